@@ -1,0 +1,3 @@
+// Headless command-line tool over the core.
+#include <cstdio>
+int main() { std::puts("dornaveltis-cli"); return 0; }

@@ -1,0 +1,100 @@
+#include "genotype_data/genotype_code.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "genotype_data/errors.h"
+
+namespace dv {
+
+std::string_view TrimLeadingBlanks(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    return s.substr(i);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    s = TrimLeadingBlanks(s);
+    size_t n = s.size();
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+    return s.substr(0, n);
+}
+
+bool IstHeterozygot(std::string_view code) {
+    std::string_view a[4] = {Allel(code, 0), Allel(code, 1), Allel(code, 2), Allel(code, 3)};
+    static constexpr int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    for (const auto& p : pairs)
+        if (a[p[0]] != a[p[1]]) return true;
+    return false;
+}
+
+namespace {
+[[noreturn]] void KeinInteger(std::string_view s) {
+    throw Fehler("'" + std::string(s) + "' ist kein gültiger Integerwert");
+}
+[[noreturn]] void KeinFloat(std::string_view s) {
+    throw Fehler("'" + std::string(s) + "' ist kein gültiger Gleitkommawert");
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::int32_t StrToInt(std::string_view s) {
+    std::string_view t = TrimLeadingBlanks(s);
+    size_t i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+    if (i == t.size()) KeinInteger(s);
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (!IsDigit(t[i])) KeinInteger(s);
+        v = v * 10 + (t[i] - '0');
+        if (v > 2147483648LL) KeinInteger(s);
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL) KeinInteger(s);
+    return static_cast<std::int32_t>(v);
+}
+
+double StrToFloat(std::string_view s) {
+    std::string_view t = TrimBlanks(s);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < t.size() && IsDigit(t[i])) ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && IsDigit(t[i])) ++i, ++digits;
+    }
+    if (digits == 0) KeinFloat(s);
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < t.size() && IsDigit(t[i])) ++i, ++expDigits;
+        if (expDigits == 0) KeinFloat(s);
+    }
+    if (i != t.size()) KeinFloat(s);
+    std::string_view num = t;
+    if (!num.empty() && num[0] == '+') num.remove_prefix(1);
+    double v = 0;
+    auto res = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large for a double: refused like any other bad text; too small gives 0.
+        size_t e = num.find_first_of("eE");
+        bool underflow = e != std::string_view::npos && e + 1 < num.size() && num[e + 1] == '-';
+        if (!underflow) KeinFloat(s);
+        return 0.0;
+    }
+    if (res.ec != std::errc()) KeinFloat(s);
+    return v;
+}
+
+std::int64_t Runde(double x) { return static_cast<std::int64_t>(std::llround(x)); }
+
+std::string IntToStr(std::int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace dv

@@ -1,0 +1,41 @@
+#include "genotype_data/workspace.h"
+
+#include "genotype_data/genotype_code.h"
+
+namespace dv {
+
+void StrukturTabelle::reset(int P, int L) {
+    P_ = P < 0 ? 0 : P;
+    L_ = L < 0 ? 0 : L;
+    entries_.assign(1, Eintrag{0, 0, 0});  // shared (0, 0, 0) of every untouched cell
+    cells_.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
+}
+
+int StrukturTabelle::n(int p, int l) const { return static_cast<int>(Runde(entry(p, l, 0)[0])); }
+
+void StrukturTabelle::allocate(int p, int l, int count) {
+    Run& r = cells_[index(p, l)];
+    r.start = entries_.size();
+    r.count = count;
+    entries_.resize(entries_.size() + count, Eintrag{0, 0, 0});
+}
+
+Workspace::Workspace() = default;
+
+std::array<TextTable*, 9> Workspace::grids() {
+    return {&StringGrid1, &StringGrid2, &StringGrid3, &StringGrid4, &StringGrid5,
+            &StringGrid6, &StringGrid7, &StringGrid8, &StringGrid9};
+}
+
+std::string_view Workspace::lokusName(int l) const {
+    if (l < 1 || static_cast<size_t>(l) >= AuswahlLoci.size()) return {};
+    int idx = AuswahlLoci[l].c - 2;
+    if (idx < 0 || static_cast<size_t>(idx) >= LociNamen.size()) return {};
+    return LociNamen[idx];
+}
+
+void Saubern(Workspace& ws) {
+    for (TextTable* g : ws.grids()) g->clear();
+}
+
+}  // namespace dv

@@ -1,0 +1,166 @@
+#pragma once
+// The analysis workspace: everything the reader, the locus selection, the analyses,
+// their display operations and the export share. The main window owns one, the
+// command-line tool owns one, tests build one. It also holds the texts of the nine
+// grids of the main window and the small view state (enabled menus, visible panels,
+// front pages, status text) that the window mirrors after every operation.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "genotype_data/text_table.h"
+
+namespace dv {
+
+// RechenStand value meaning "AllelStruktur is current for the data and the selection".
+inline constexpr std::int32_t kStrukturAktuell = 11270;
+// The no-data marker of the result tables.
+inline constexpr double kKeineDaten = -1.0;
+
+// A dense table of doubles indexed [row][col] from 0, all zeros when (re)allocated.
+class Matrix {
+public:
+    Matrix() = default;
+    Matrix(int rows, int cols) { reset(rows, cols); }
+    void reset(int rows, int cols) {
+        rows_ = rows < 0 ? 0 : rows;
+        cols_ = cols < 0 ? 0 : cols;
+        v_.assign(static_cast<size_t>(rows_) * cols_, 0.0);
+    }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    double& at(int r, int c) { return v_[static_cast<size_t>(r) * cols_ + c]; }
+    double at(int r, int c) const { return v_[static_cast<size_t>(r) * cols_ + c]; }
+
+private:
+    int rows_ = 0, cols_ = 0;
+    std::vector<double> v_;
+};
+
+// One entry of the structure tables: (value, absolute count, relative frequency).
+using Eintrag = std::array<double, 3>;
+
+// AllelStruktur / GenotypStruktur: [p][l][a][f] for population row p = 0..P and
+// selected locus l = 0..L; entry a = 0 is (n, 0, 0), entries 1..n the distinct alleles
+// (genotypes) in order of first appearance. Stored flat: each (p, l) cell points to a
+// run of entries in one shared vector.
+class StrukturTabelle {
+public:
+    // Every (p, l) gets the single entry (0, 0, 0).
+    void reset(int P, int L);
+    int P() const { return P_; }
+    int L() const { return L_; }
+    // Number of entries of (p, l), the header entry included (n + 1).
+    int entryCount(int p, int l) const { return cells_[index(p, l)].count; }
+    // n of (p, l): field 0 of entry 0, rounded to an integer.
+    int n(int p, int l) const;
+    const Eintrag& entry(int p, int l, int a) const { return entries_[cells_[index(p, l)].start + a]; }
+    Eintrag& entry(int p, int l, int a) { return entries_[cells_[index(p, l)].start + a]; }
+    // Gives (p, l) a fresh run of count entries, all (0, 0, 0).
+    void allocate(int p, int l, int count);
+
+private:
+    struct Run {
+        std::uint64_t start = 0;
+        std::int32_t count = 1;
+    };
+    size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
+    int P_ = 0, L_ = 0;
+    std::vector<Run> cells_;
+    std::vector<Eintrag> entries_;
+};
+
+// AbstandDo: [q][l][e] for pair q = 0..Q and selected locus l = 0..L. d.at(q, l) holds
+// [q][l][0] (so d.at(q, 0) is the pair number q, d.at(0, 0) is Q); mittel[q] holds
+// [q][0][1], the mean do of pair q.
+struct AbstandTabelle {
+    Matrix d;
+    std::vector<double> mittel;
+};
+
+// The locus checklist: one entry per locus in file order, then "Alle"; each ticked or not.
+struct CheckList {
+    std::vector<std::string> items;
+    std::vector<char> checked;
+    int count() const { return static_cast<int>(items.size()); }
+    void clear() { items.clear(); checked.clear(); }
+    void add(std::string text) { items.push_back(std::move(text)); checked.push_back(0); }
+};
+
+// One row of AuswahlLoci: (k, c), c being the sample-table column of selected locus k.
+struct AuswahlZeile {
+    std::int32_t k = 0;
+    std::int32_t c = 0;
+};
+
+// Page captions of the two notebooks of the main window.
+namespace seite {
+inline constexpr const char* Allgemein = "Allgemein";
+inline constexpr const char* GrunlegendeDaten = "Grunlegende Daten";
+inline constexpr const char* AllelischeStruktur = "Allelische Struktur";
+inline constexpr const char* GenotypischeStruktur = "Genotypische Struktur";
+inline constexpr const char* Diversitaet = "Diversit\xe4t";  // Windows-1252 "Diversität"
+inline constexpr const char* Heterozygotie = "Heterozygotie";
+inline constexpr const char* GenetischerAbstand = "Genetischer Abstand";
+inline constexpr const char* GenetischeDifferenzierung = "Genetische Differenzierung";
+}  // namespace seite
+
+// What the main window shows besides its grids; the window mirrors it after each operation.
+struct Ansicht {
+    bool analyseMenusEnabled = false;  // "Gen_Struktur", "Gen_Variation_intra", "Gen_Variation_inter"
+    bool panel3Visible = false;        // the work area
+    bool lociFrameVisible = false;     // frame " Name der Loci  "
+    std::string upperPage = seite::Allgemein;
+    std::string lowerPage = seite::GenetischeDifferenzierung;  // fourth page in front at start
+    std::string statusPath;            // status bar panel 0: full path of the last file read
+};
+
+struct Workspace {
+    Workspace();
+
+    // The nine grids of the main window.
+    TextTable StringGrid1{4, 2};  // sample table
+    TextTable StringGrid2{3, 2};  // population table
+    TextTable StringGrid3{3, 2};  // genotypic structure
+    TextTable StringGrid4{5, 2};  // allelic structure
+    TextTable StringGrid5{3, 2};  // Ha
+    TextTable StringGrid6{3, 2};  // He
+    TextTable StringGrid7{3, 2};  // diversity
+    TextTable StringGrid8{3, 2};  // distance do
+    TextTable StringGrid9{3, 2};  // differentiation Dj
+    CheckList CheckListBox1;      // locus checklist
+
+    std::int32_t LociAnzahl = 0;
+    std::vector<std::string> LociNamen;  // entry k: name of locus k; entry 0 empty
+    std::int32_t ListeAnzahl = 0;
+    std::int32_t AuswahlAnzahl = 0;
+    std::vector<AuswahlZeile> AuswahlLoci;
+    std::int32_t RechenStand = 0;
+    std::string FormatMuster = "0.00000";
+
+    StrukturTabelle AllelStruktur;
+    StrukturTabelle GenotypStruktur;
+    Matrix DiversitaetWerte;
+    Matrix HaWerte;
+    Matrix HeWerte;
+    AbstandTabelle AbstandDo;
+    Matrix DifferenzierungDj;
+
+    Ansicht ansicht;
+
+    // The nine grids in the order StringGrid1 .. StringGrid9.
+    std::array<TextTable*, 9> grids();
+
+    // Number of populations: the population table's row count minus 1.
+    int populationCount() const { return StringGrid2.rowCount() - 1; }
+    // Name of the l-th selected locus (l = 1..AuswahlAnzahl): LociNamen[c - 2].
+    std::string_view lokusName(int l) const;
+};
+
+// Every cell of the nine grids within their counts becomes empty; the counts stay.
+void Saubern(Workspace& ws);
+// Marks the allelic structure as no longer current.
+inline void ActivarCal(Workspace& ws) { ws.RechenStand = 0; }
+
+}  // namespace dv

@@ -1,0 +1,32 @@
+#pragma once
+// The number format of every result grid: the pattern FormatMuster ("0", or "0." and
+// one "0" per decimal place) and how a number is written with it. Rounding works on the
+// value's decimal form to 18 significant digits and rounds a 5 away from zero; the
+// separator is always "."; a negative value that rounds to zero has no sign.
+#include <string>
+#include <string_view>
+
+namespace dv {
+
+struct Workspace;
+
+// "0" for 0 places, else "0." followed by d zeros.
+std::string FormatMusterFuer(int decimals);
+
+// Number of decimal places a pattern asks for (the zeros after its ".").
+int DezimalStellen(std::string_view muster);
+
+// x written with the given number of decimal places (d >= 0).
+std::string FormatFloat(int decimals, double x);
+// Appends the same text to out (no allocation when out has room).
+void FormatFloatAppend(int decimals, double x, std::string& out);
+// x written with a pattern.
+inline std::string FormatFloat(std::string_view muster, double x) {
+    return FormatFloat(DezimalStellen(muster), x);
+}
+
+// The change of the decimal-places spin edit: a value below 0 becomes 0 (the caller's
+// value is corrected), FormatMuster is built afresh from it. Returns the label text.
+std::string SpinEdit1Change(Workspace& ws, int& value);
+
+}  // namespace dv
