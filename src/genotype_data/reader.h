@@ -1,0 +1,26 @@
+#pragma once
+// The genotype data file reader: "Datei > Oeffnen" after the file dialog.
+#include <string>
+#include <string_view>
+
+namespace dv {
+
+struct Workspace;
+
+enum class LeseErgebnis {
+    Gelesen,    // the file was read (the tables describe it)
+    Ungueltig,  // first line is not the magic word: beep, "Datei nicht gültig", nothing changed
+};
+
+// Reads the file at path into the workspace. Throws Fehler with the run time's message
+// when the file cannot be opened (before anything changes) or when reading stops on bad
+// content (the tables keep what was written up to there).
+LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path);
+
+// The same for file contents already in memory; statusPath is what the status bar shows.
+LeseErgebnis LeseGenotypText(Workspace& ws, std::string_view bytes, const std::string& statusPath);
+
+// The open dialog was cancelled: the allelic structure counts as no longer current.
+void OeffnenAbgebrochen(Workspace& ws);
+
+}  // namespace dv
