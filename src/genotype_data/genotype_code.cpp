@@ -30,10 +30,10 @@ bool IstHeterozygot(std::string_view code) {
 
 namespace {
 [[noreturn]] void KeinInteger(std::string_view s) {
-    throw Fehler("'" + std::string(s) + "' ist kein gültiger Integerwert");
+    throw Fehler("'" + std::string(s) + "' ist kein g\xfcltiger Integerwert");
 }
 [[noreturn]] void KeinFloat(std::string_view s) {
-    throw Fehler("'" + std::string(s) + "' ist kein gültiger Gleitkommawert");
+    throw Fehler("'" + std::string(s) + "' ist kein g\xfcltiger Gleitkommawert");
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
