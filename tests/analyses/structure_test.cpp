@@ -1,0 +1,547 @@
+// Allelic and genotypic structure: the counts and frequencies per population and locus,
+// their grids, and what a conversion error leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analyses/structure.h"
+#include "genotype_data/errors.h"
+#include "genotype_data/genotype_code.h"
+#include "genotype_data/workspace.h"
+#include "main_window/number_format.h"
+#include "../test_support.h"
+
+namespace dv {
+namespace {
+
+using test::MakeWorkspace;
+using test::Population;
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows Cells(const TextTable& t) {
+    Rows rows(t.rowCount());
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.colCount(); ++c) rows[r].emplace_back(t.cell(c, r));
+    return rows;
+}
+
+std::vector<Eintrag> Entries(const StrukturTabelle& t, int p, int l) {
+    std::vector<Eintrag> e;
+    for (int a = 0; a < t.entryCount(p, l); ++a) e.push_back(t.entry(p, l, a));
+    return e;
+}
+
+// One population, one locus: the entries of (1, 1).
+std::vector<Eintrag> AllelEntries(const std::vector<std::string>& codes) {
+    Population pop{"P", {}};
+    for (const auto& c : codes) pop.samples.push_back({c});
+    Workspace ws = MakeWorkspace({"L"}, {pop});
+    allelischeStruktur1Click(ws);
+    return Entries(ws.AllelStruktur, 1, 1);
+}
+
+std::vector<Eintrag> GenotypEntries(const std::vector<std::string>& codes) {
+    Population pop{"P", {}};
+    for (const auto& c : codes) pop.samples.push_back({c});
+    Workspace ws = MakeWorkspace({"L"}, {pop});
+    genotypischeStruktur1Click(ws);
+    return Entries(ws.GenotypStruktur, 1, 1);
+}
+
+std::string Gleitkomma(const std::string& s) { return "'" + s + "' ist kein g\xfcltiger Gleitkommawert"; }
+
+// ---------------------------------------------------------------------------------------
+// Computation
+
+TEST(AllelStruktur, WorkedExampleAndUnusedIndexZero) {
+    Workspace ws = MakeWorkspace({"L1", "L2"}, {{"A", {{"2211", "1111"}, {"xxxx", "1111"}, {"1133", "1111"}}}});
+    allelischeStruktur1Click(ws);
+    const StrukturTabelle& t = ws.AllelStruktur;
+    ASSERT_EQ(t.P(), 1);
+    ASSERT_EQ(t.L(), 2);
+    EXPECT_EQ(Entries(t, 1, 1), (std::vector<Eintrag>{{3, 0, 0}, {2, 2, 0.25}, {1, 4, 0.5}, {3, 2, 0.25}}));
+    EXPECT_EQ(Entries(t, 1, 2), (std::vector<Eintrag>{{1, 0, 0}, {1, 12, 1.0}}));
+    for (int l = 0; l <= 2; ++l) EXPECT_EQ(Entries(t, 0, l), (std::vector<Eintrag>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(t, 1, 0), (std::vector<Eintrag>{{0, 0, 0}}));
+    EXPECT_EQ(t.n(1, 1), 3);
+    EXPECT_EQ(ws.RechenStand, kStrukturAktuell);
+    EXPECT_EQ(ws.ansicht.upperPage, seite::AllelischeStruktur);
+}
+
+TEST(AllelStruktur, CasesOfOnePopulation) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> codes;
+        std::vector<Eintrag> entries;
+    };
+    const Case cases[] = {
+        {"all missing", {"xxxx", "  xxxx"}, {{0, 0, 0}}},
+        {"leading blanks and control characters", {"   1234", "\t\x01xxxx"},
+         {{4, 0, 0}, {1, 1, 0.25}, {2, 1, 0.25}, {3, 1, 0.25}, {4, 1, 0.25}}},
+        {"homozygote counts four", {"1111"}, {{1, 0, 0}, {1, 4, 1.0}}},
+        {"fifth character ignored, one genotype", {"12345", "1111"},
+         {{4, 0, 0}, {1, 5, 0.625}, {2, 1, 0.125}, {3, 1, 0.125}, {4, 1, 0.125}}},
+        {"order of first appearance, not sorted", {"9907", "0770"},
+         {{3, 0, 0}, {9, 2, 0.25}, {0, 3, 0.375}, {7, 3, 0.375}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AllelEntries(c.codes), c.entries) << c.what;
+}
+
+TEST(AllelStruktur, PopulationWithoutSamplesAfterOneWithData) {
+    Workspace ws = MakeWorkspace({"L1", "L2"}, {{"A", {{"1234", "5555"}}}, {"leer", {}}, {"C", {{"xxxx", "6666"}}}});
+    allelischeStruktur1Click(ws);
+    const StrukturTabelle& t = ws.AllelStruktur;
+    EXPECT_EQ(t.n(1, 1), 4);
+    for (int l = 1; l <= 2; ++l) EXPECT_EQ(Entries(t, 2, l), (std::vector<Eintrag>{{0, 0, 0}})) << l;
+    EXPECT_EQ(Entries(t, 3, 1), (std::vector<Eintrag>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(t, 3, 2), (std::vector<Eintrag>{{1, 0, 0}, {6, 4, 1.0}}));
+}
+
+TEST(AllelStruktur, SameAlleleAtDifferentPositionsInPopulations) {
+    Workspace ws = MakeWorkspace({"L"}, {{"A", {{"1223"}}}, {"B", {{"3321"}}}});
+    allelischeStruktur1Click(ws);
+    EXPECT_EQ(ws.AllelStruktur.entry(1, 1, 1)[0], 1);
+    EXPECT_EQ(ws.AllelStruktur.entry(2, 1, 1)[0], 3);
+    EXPECT_EQ(ws.AllelStruktur.entry(2, 1, 3)[0], 1);
+}
+
+TEST(GenotypStruktur, WorkedExampleLeavesRechenStandAlone) {
+    Workspace ws = MakeWorkspace({"L"}, {{"A", {{"1122"}, {"2211"}, {"1122"}, {"xxxx"}}}});
+    ws.RechenStand = 4711;
+    genotypischeStruktur1Click(ws);
+    EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 1),
+              (std::vector<Eintrag>{{2, 0, 0}, {1122, 2, 2.0 / 3.0}, {2211, 1, 1.0 / 3.0}}));
+    EXPECT_EQ(Entries(ws.GenotypStruktur, 0, 1), (std::vector<Eintrag>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 0), (std::vector<Eintrag>{{0, 0, 0}}));
+    EXPECT_EQ(ws.RechenStand, 4711);
+    EXPECT_EQ(ws.ansicht.upperPage, seite::GenotypischeStruktur);
+}
+
+TEST(GenotypStruktur, CasesOfOnePopulation) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> codes;
+        std::vector<Eintrag> entries;
+    };
+    const Case cases[] = {
+        {"all missing", {"xxxx", " xxxx"}, {{0, 0, 0}}},
+        {"leading blanks ignored", {"  1122", "1122", "\t1122"}, {{1, 0, 0}, {1122, 3, 1.0}}},
+        {"copies in another order are another genotype", {"1212", "2211", "1122", "1212"},
+         {{3, 0, 0}, {1212, 2, 0.5}, {2211, 1, 0.25}, {1122, 1, 0.25}}},
+        {"leading zero: text kept for matching, lost in the value", {"0112", "0112", "1120"},
+         {{2, 0, 0}, {112, 2, 2.0 / 3.0}, {1120, 1, 1.0 / 3.0}}},
+        {"five characters are one genotype", {"11223", "1122"}, {{2, 0, 0}, {11223, 1, 0.5}, {1122, 1, 0.5}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GenotypEntries(c.codes), c.entries) << c.what;
+}
+
+// A straightforward reading of the computation: labels searched one by one in a list,
+// one collecting and one counting pass.
+std::vector<Eintrag> NaiveStructure(const std::vector<std::string>& cells, bool alleles) {
+    std::vector<std::string> labels;
+    std::vector<Eintrag> e{{0, 0, 0}};
+    auto each = [&](auto f) {
+        for (const auto& cell : cells) {
+            std::string_view code = TrimLeadingBlanks(cell);
+            if (code == "xxxx") continue;
+            if (alleles)
+                for (int i = 0; i < 4; ++i) f(std::string(Allel(code, i)));
+            else
+                f(std::string(code));
+        }
+    };
+    each([&](const std::string& s) {
+        if (std::find(labels.begin(), labels.end(), s) == labels.end()) {
+            labels.push_back(s);
+            e.push_back({StrToFloat(s), 0, 0});
+        }
+    });
+    e[0][0] = static_cast<double>(labels.size());
+    int G = 0;
+    for (const auto& cell : cells)
+        if (TrimLeadingBlanks(cell) != "xxxx") ++G;
+    each([&](const std::string& s) {
+        e[1 + (std::find(labels.begin(), labels.end(), s) - labels.begin())][1] += 1;
+    });
+    for (size_t a = 1; a < e.size(); ++a) e[a][2] = e[a][1] / (alleles ? 4.0 * G : G);
+    return e;
+}
+
+// The grid built the plain way: union by linear search, "   -" first, then the entries.
+Rows NaiveGrid(const Workspace& ws, const StrukturTabelle& t, const std::string& rel, const std::string& abs) {
+    const int P = ws.populationCount(), L = ws.AuswahlAnzahl;
+    std::vector<std::int64_t> u;
+    for (int l = 1; l <= L; ++l)
+        for (int p = 1; p <= P; ++p)
+            for (int a = 1; a <= t.n(p, l); ++a) {
+                std::int64_t v = Runde(t.entry(p, l, a)[0]);
+                if (std::find(u.begin(), u.end(), v) == u.end()) u.push_back(v);
+            }
+    std::sort(u.begin(), u.end());
+    const int U = static_cast<int>(u.size());
+    Rows g(1 + P * (1 + L), std::vector<std::string>(2 * U + 1));
+    auto head = [&](int row) {
+        for (int b = 0; b < U; ++b) {
+            g[row][1 + b] = rel + IntToStr(u[b]);
+            g[row][1 + U + b] = abs + IntToStr(u[b]);
+        }
+    };
+    g[0][0] = "Pop./Loci";
+    head(0);
+    for (int p = 1; p <= P; ++p) {
+        const int h = 1 + (p - 1) * (1 + L);
+        g[h][0] = std::string(ws.StringGrid2.cell(0, p));
+        head(h);
+        for (int l = 1; l <= L; ++l) {
+            auto& row = g[h + l];
+            row[0] = std::string(ws.lokusName(l));
+            for (int b = 1; b <= 2 * U; ++b) row[b] = "   -";
+            for (int a = 1; a <= t.n(p, l); ++a) {
+                const Eintrag& e = t.entry(p, l, a);
+                const int b = 1 + static_cast<int>(std::find(u.begin(), u.end(), Runde(e[0])) - u.begin());
+                row[b] = FormatFloat(ws.FormatMuster, e[2]);
+                row[U + b] = FormatFloat("0", e[1]);
+            }
+        }
+    }
+    return g;
+}
+
+// Populations of varied sizes (one empty, one large enough for many distinct genotypes),
+// loci with few and many alleles, missing and blank-led codes.
+std::vector<Population> GeneratedPopulations(int loci, bool oddGenotypes) {
+    std::mt19937 rng(20240611);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int sizes[] = {5, 0, 60, 1, 17};
+    std::vector<Population> pops;
+    for (int p = 0; p < 5; ++p) {
+        Population pop{"Pop " + std::to_string(p + 1), {}};
+        for (int s = 0; s < sizes[p]; ++s) {
+            std::vector<std::string> sample;
+            for (int k = 0; k < loci; ++k) {
+                const int alleles = 2 + k * 2;  // locus k has 2, 4, 6 ... alleles
+                std::string code;
+                const int r = pick(20);
+                if (r == 0) {
+                    code = "xxxx";
+                } else if (oddGenotypes && r == 1) {
+                    const char* odd[] = {"-112", "999999", "112", "0112", "4e5", "12345678"};
+                    code = odd[pick(6)];
+                } else {
+                    for (int i = 0; i < 4; ++i) code += static_cast<char>('0' + pick(alleles));
+                    if (r == 2) code = "  " + code;
+                    if (r == 3) code += static_cast<char>('0' + pick(10));
+                }
+                sample.push_back(code);
+            }
+            pop.samples.push_back(sample);
+        }
+        pops.push_back(pop);
+    }
+    return pops;
+}
+
+std::vector<std::string> LocusCells(const Workspace& ws, int p, int l) {
+    std::vector<std::string> cells;
+    const int r1 = StrToInt(ws.StringGrid2.cell(1, p)), r2 = StrToInt(ws.StringGrid2.cell(2, p));
+    for (int r = r1; r <= r2; ++r) cells.emplace_back(ws.StringGrid1.cell(ws.AuswahlLoci[l].c, r));
+    return cells;
+}
+
+TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
+    const std::vector<std::string> loci = {"a", "b", "c", "d", "e"};
+    {
+        Workspace ws = MakeWorkspace(loci, GeneratedPopulations(5, false), {1, 3, 4, 5});
+        allelischeStruktur1Click(ws);
+        genotypischeStruktur1Click(ws);
+        for (int p = 1; p <= 5; ++p)
+            for (int l = 1; l <= 4; ++l) {
+                const auto cells = LocusCells(ws, p, l);
+                EXPECT_EQ(Entries(ws.AllelStruktur, p, l), NaiveStructure(cells, true)) << p << "," << l;
+                EXPECT_EQ(Entries(ws.GenotypStruktur, p, l), NaiveStructure(cells, false)) << p << "," << l;
+            }
+        EXPECT_GT(ws.GenotypStruktur.n(3, 4), 30);  // the large population meets many genotypes
+        EXPECT_EQ(Cells(ws.StringGrid4), NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   "));
+        EXPECT_EQ(Cells(ws.StringGrid3), NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
+    }
+    {
+        // Genotype values far from four digits, negative, and two texts of one value.
+        Workspace ws = MakeWorkspace(loci, GeneratedPopulations(5, true));
+        ws.FormatMuster = "0.00";
+        genotypischeStruktur1Click(ws);
+        for (int p = 1; p <= 5; ++p)
+            for (int l = 1; l <= 5; ++l)
+                EXPECT_EQ(Entries(ws.GenotypStruktur, p, l), NaiveStructure(LocusCells(ws, p, l), false));
+        const Rows grid = Cells(ws.StringGrid3);
+        EXPECT_EQ(grid, NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
+        EXPECT_NE(std::find(grid[0].begin(), grid[0].end(), "Gtyp_-112"), grid[0].end());
+        EXPECT_NE(std::find(grid[0].begin(), grid[0].end(), "Gtyp_999999"), grid[0].end());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Grids
+
+Workspace SmallCase() {
+    return MakeWorkspace({"L1", "L2"}, {{"Pop A", {{"3312", "xxxx"}, {"1122", "xxxx"}}}, {"Pop B", {{"2222", "1111"}}}});
+}
+
+TEST(StrukturAnzeige, AllelGridCellForCell) {
+    Workspace ws = SmallCase();
+    allelischeStruktur1Click(ws);
+    const std::vector<std::string> head = {"Allel_1", "Allel_2", "Allel_3", "   1", "   2", "   3"};
+    auto heading = [&](std::string first) {
+        std::vector<std::string> r{first};
+        r.insert(r.end(), head.begin(), head.end());
+        return r;
+    };
+    const std::string d = "   -";
+    const Rows expected = {
+        heading("Pop./Loci"),
+        heading("Pop A"),
+        {"L1", "0.37500", "0.37500", "0.25000", "3", "3", "2"},
+        {"L2", d, d, d, d, d, d},
+        heading("Pop B"),
+        {"L1", d, "1.00000", d, d, "4", d},
+        {"L2", "1.00000", d, d, "4", d, d},
+    };
+    EXPECT_EQ(Cells(ws.StringGrid4), expected);
+    EXPECT_EQ(ws.StringGrid4.colCount(), 7);
+    EXPECT_EQ(ws.StringGrid4.rowCount(), 7);
+}
+
+TEST(StrukturAnzeige, GenotypGridCellForCell) {
+    Workspace ws = SmallCase();
+    ws.ansicht.upperPage = seite::Allgemein;
+    genotypischeStruktur1Click(ws);
+    const std::vector<std::string> head = {"Gtyp_1111", "Gtyp_1122", "Gtyp_2222", "Gtyp_3312",
+                                           "    1111",  "    1122",  "    2222",  "    3312"};
+    auto heading = [&](std::string first) {
+        std::vector<std::string> r{first};
+        r.insert(r.end(), head.begin(), head.end());
+        return r;
+    };
+    const std::string d = "   -";
+    const Rows expected = {
+        heading("Pop./Loci"),
+        heading("Pop A"),
+        {"L1", d, "0.50000", d, "0.50000", d, "1", d, "1"},
+        {"L2", d, d, d, d, d, d, d, d},
+        heading("Pop B"),
+        {"L1", d, d, "1.00000", d, d, d, "1", d},
+        {"L2", "1.00000", d, d, d, "1", d, d, d},
+    };
+    EXPECT_EQ(Cells(ws.StringGrid3), expected);
+    EXPECT_EQ(ws.ansicht.upperPage, seite::GenotypischeStruktur);
+    EXPECT_EQ(ws.StringGrid4.cell(1, 0), "");  // the allelic grid is not touched
+}
+
+TEST(StrukturAnzeige, NothingPresentLeavesColumnZeroAlone) {
+    Workspace ws = MakeWorkspace({"L1", "L2"}, {{"A", {{"xxxx", "xxxx"}}}, {"B", {}}});
+    allelischeStruktur1Click(ws);
+    genotypischeStruktur1Click(ws);
+    const Rows expected = {{"Pop./Loci"}, {"A"}, {"L1"}, {"L2"}, {"B"}, {"L1"}, {"L2"}};
+    EXPECT_EQ(Cells(ws.StringGrid4), expected);
+    EXPECT_EQ(Cells(ws.StringGrid3), expected);
+}
+
+TEST(StrukturAnzeige, SelectedLociNameTheRowsAndSupplyTheData) {
+    Workspace ws = MakeWorkspace({"A", "B", "C", "D"}, {{"P", {{"3333", "1111", "4444", "2222"}}}}, {2, 4});
+    allelischeStruktur1Click(ws);
+    const Rows expected = {
+        {"Pop./Loci", "Allel_1", "Allel_2", "   1", "   2"},
+        {"P", "Allel_1", "Allel_2", "   1", "   2"},
+        {"B", "1.00000", "   -", "4", "   -"},
+        {"D", "   -", "1.00000", "   -", "4"},
+    };
+    EXPECT_EQ(Cells(ws.StringGrid4), expected);
+}
+
+TEST(StrukturAnzeige, GenotypeWithLeadingZeroIsHeadedWithoutIt) {
+    Workspace ws = MakeWorkspace({"L"}, {{"P", {{"0112"}, {"0112"}, {"1120"}, {"1120"}}}});
+    ws.FormatMuster = "0.0";
+    genotypischeStruktur1Click(ws);
+    const Rows expected = {
+        {"Pop./Loci", "Gtyp_112", "Gtyp_1120", "    112", "    1120"},
+        {"P", "Gtyp_112", "Gtyp_1120", "    112", "    1120"},
+        {"L", "0.5", "0.5", "2", "2"},
+    };
+    EXPECT_EQ(Cells(ws.StringGrid3), expected);
+}
+
+TEST(StrukturAnzeige, NewDecimalPlacesShowOnlyAtTheNextRun) {
+    Workspace ws = SmallCase();
+    allelischeStruktur1Click(ws);
+    genotypischeStruktur1Click(ws);
+    int places = 2;
+    SpinEdit1Change(ws, places);
+    EXPECT_EQ(ws.StringGrid4.cell(1, 2), "0.37500");
+    EXPECT_EQ(ws.StringGrid3.cell(2, 2), "0.50000");
+    allelischeStruktur1Click(ws);
+    EXPECT_EQ(ws.StringGrid4.cell(1, 2), "0.38");
+    EXPECT_EQ(ws.StringGrid4.cell(3, 2), "0.25");
+    EXPECT_EQ(ws.StringGrid4.cell(4, 2), "3");
+    EXPECT_EQ(ws.StringGrid3.cell(2, 2), "0.50000");
+    places = 0;
+    SpinEdit1Change(ws, places);
+    genotypischeStruktur1Click(ws);
+    EXPECT_EQ(ws.StringGrid3.cell(2, 2), "1");  // 0.5 rounds away from zero
+    EXPECT_EQ(ws.StringGrid3.cell(3, 5), "1");
+}
+
+TEST(StrukturAnzeige, SmallerSecondRunLeavesNoOldCell) {
+    Workspace big = MakeWorkspace({"L1", "L2", "L3"},
+                                  {{"A", {{"1234", "5678", "9012"}}}, {"B", {{"1111", "2222", "3333"}}}});
+    allelischeStruktur1Click(big);
+    genotypischeStruktur1Click(big);
+    ASSERT_EQ(big.StringGrid4.colCount(), 21);
+    ASSERT_EQ(big.StringGrid4.rowCount(), 9);
+
+    // Same data, only the first locus selected now.
+    big.AuswahlAnzahl = 1;
+    big.AuswahlLoci.resize(2);
+    big.AuswahlLoci[0] = {1, 0};
+    allelischeStruktur1Click(big);
+    genotypischeStruktur1Click(big);
+    const Rows allel = {
+        {"Pop./Loci", "Allel_1", "Allel_2", "Allel_3", "Allel_4", "   1", "   2", "   3", "   4"},
+        {"A", "Allel_1", "Allel_2", "Allel_3", "Allel_4", "   1", "   2", "   3", "   4"},
+        {"L1", "0.25000", "0.25000", "0.25000", "0.25000", "1", "1", "1", "1"},
+        {"B", "Allel_1", "Allel_2", "Allel_3", "Allel_4", "   1", "   2", "   3", "   4"},
+        {"L1", "1.00000", "   -", "   -", "   -", "4", "   -", "   -", "   -"},
+    };
+    EXPECT_EQ(Cells(big.StringGrid4), allel);
+    EXPECT_EQ(big.StringGrid3.colCount(), 5);
+    EXPECT_EQ(big.StringGrid3.rowCount(), 5);
+    // Growing the grid again shows empty cells, not the first run's texts.
+    for (TextTable* g : {&big.StringGrid4, &big.StringGrid3}) {
+        const int cols = g->colCount(), rows = g->rowCount();
+        g->setColCount(21);
+        g->setRowCount(9);
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 21; ++c) {
+                if (r < rows && c < cols) continue;
+                EXPECT_EQ(g->cell(c, r), "") << c << "," << r;
+            }
+    }
+}
+
+TEST(StrukturAnzeige, RerunRewritesMovedCells) {
+    Workspace ws = SmallCase();
+    allelischeStruktur1Click(ws);
+    const Rows before = Cells(ws.StringGrid4);
+    ws.StringGrid4.moveColumn(1, 5);
+    ws.StringGrid4.moveRow(2, 6);
+    allelischeStruktur1Click(ws);
+    EXPECT_EQ(Cells(ws.StringGrid4), before);
+}
+
+// ---------------------------------------------------------------------------------------
+// Failures
+
+TEST(StrukturFehler, ConversionErrorsCarryTheLabel) {
+    struct Case {
+        std::string code;
+        std::string allelMessage;
+        std::string genotypMessage;  // empty: the code is a number as a whole genotype
+    };
+    const Case cases[] = {
+        {"12X4", Gleitkomma("X"), Gleitkomma("12X4")},
+        {"", Gleitkomma(""), Gleitkomma("")},
+        {"XXXX", Gleitkomma("X"), Gleitkomma("XXXX")},
+        {"11 2", Gleitkomma(" "), Gleitkomma("11 2")},
+        {"1-22", Gleitkomma("-"), Gleitkomma("1-22")},
+        {"  12", Gleitkomma(""), ""},  // too short for four alleles, yet the genotype 12
+    };
+    for (const Case& c : cases) {
+        Workspace ws = MakeWorkspace({"L"}, {{"P", {{"1234"}, {c.code}}}});
+        try {
+            allelischeStruktur1Click(ws);
+            ADD_FAILURE() << "no error for '" << c.code << "'";
+        } catch (const Fehler& e) {
+            EXPECT_EQ(std::string(e.what()), c.allelMessage) << c.code;
+        }
+        if (c.genotypMessage.empty()) {
+            genotypischeStruktur1Click(ws);
+            EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 1),
+                      (std::vector<Eintrag>{{2, 0, 0}, {1234, 1, 0.5}, {12, 1, 0.5}}));
+            continue;
+        }
+        try {
+            genotypischeStruktur1Click(ws);
+            ADD_FAILURE() << "no error for '" << c.code << "'";
+        } catch (const Fehler& e) {
+            EXPECT_EQ(std::string(e.what()), c.genotypMessage) << c.code;
+        }
+    }
+}
+
+TEST(StrukturFehler, FailedRunLeavesStateAndGridsAsTheyWere) {
+    Workspace ws = SmallCase();
+    allelischeStruktur1Click(ws);
+    genotypischeStruktur1Click(ws);
+    const Rows allelGrid = Cells(ws.StringGrid4);
+    const Rows genotypGrid = Cells(ws.StringGrid3);
+
+    // A bad code in the second population, after the first has been computed.
+    ws.StringGrid1.setCell(3, 3, "22X2");
+    ws.RechenStand = 0;
+    ws.ansicht.upperPage = seite::Diversitaet;
+    try {
+        allelischeStruktur1Click(ws);
+        FAIL() << "no error";
+    } catch (const Fehler& e) {
+        EXPECT_EQ(std::string(e.what()), Gleitkomma("X"));
+    }
+    EXPECT_EQ(ws.RechenStand, 0);
+    EXPECT_EQ(Cells(ws.StringGrid4), allelGrid);
+    EXPECT_EQ(ws.ansicht.upperPage, seite::Diversitaet);
+
+    ws.RechenStand = 123;
+    try {
+        genotypischeStruktur1Click(ws);
+        FAIL() << "no error";
+    } catch (const Fehler& e) {
+        EXPECT_EQ(std::string(e.what()), Gleitkomma("22X2"));
+    }
+    EXPECT_EQ(ws.RechenStand, 123);
+    EXPECT_EQ(Cells(ws.StringGrid3), genotypGrid);
+    EXPECT_EQ(Cells(ws.StringGrid4), allelGrid);
+    EXPECT_EQ(ws.ansicht.upperPage, seite::Diversitaet);
+}
+
+TEST(StrukturFehler, PopulationRowWithoutANumber) {
+    for (const char* text : {"", "abc", "1.5"}) {
+        Workspace ws = MakeWorkspace({"L"}, {{"A", {{"1111"}}}, {"B", {{"2222"}}}});
+        ws.StringGrid2.setCell(2, 2, text);
+        const std::string message = std::string("'") + text + "' ist kein g\xfcltiger Integerwert";
+        try {
+            allelischeStruktur1Click(ws);
+            ADD_FAILURE() << "no error for '" << text << "'";
+        } catch (const Fehler& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(ws.RechenStand, 0);
+        try {
+            genotypischeStruktur1Click(ws);
+            ADD_FAILURE() << "no error for '" << text << "'";
+        } catch (const Fehler& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+    // The population table of a program that has read nothing: one row, no numbers.
+    Workspace leer;
+    try {
+        allelischeStruktur1Click(leer);
+        ADD_FAILURE() << "no error";
+    } catch (const Fehler& e) {
+        EXPECT_EQ(std::string(e.what()), "'' ist kein g\xfcltiger Integerwert");
+    }
+}
+
+}  // namespace
+}  // namespace dv
