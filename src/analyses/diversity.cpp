@@ -1,8 +1,47 @@
-// Placeholder until the real implementation lands; every operation reports that it is missing.
+// Allelic diversity: the reciprocal of the sum of squared allele frequencies of a
+// population at a locus, and per population the harmonic mean over the loci with data.
 #include "analyses/diversity.h"
-#include "genotype_data/errors.h"
+
+#include "analyses/result_grid.h"
 #include "genotype_data/workspace.h"
+
 namespace dv {
-void Diversitt1Click(Workspace&) { throw Fehler("nicht gebaut"); }
-void ZeigenDiv(Workspace&) { throw Fehler("nicht gebaut"); }
+
+void Diversitt1Click(Workspace& ws) {
+    StrukturAktualisieren(ws);
+
+    const int P = ws.populationCount();
+    const int L = ws.AuswahlAnzahl;
+    Matrix werte(P + 1, L + 1);
+    const StrukturTabelle& s = ws.AllelStruktur;
+    for (int p = 1; p <= P; ++p) {
+        double sum = 0.0;  // sum of the per-locus homozygosities
+        int m = 0;         // loci with data
+        for (int l = 1; l <= L; ++l) {
+            const int n = AlleleAnzahl(s, p, l);
+            double d = 0.0;
+            for (int a = 1; a <= n; ++a) {
+                const double f = s.entry(p, l, a)[2];
+                d = d + f * f;
+            }
+            if (d > 0) {
+                werte.at(p, l) = 1 / d;
+                sum = sum + d;
+            } else {
+                werte.at(p, l) = kKeineDaten;  // no allele: nothing to compute from
+            }
+            if (n > 0) ++m;
+        }
+        // Harmonic mean of the diversities 1/d: first the reciprocal of the sum, then times m.
+        werte.at(p, 0) = sum > 0 ? (1 / sum) * m : kKeineDaten;
+    }
+    ws.DiversitaetWerte = std::move(werte);
+    ZeigenDiv(ws);
 }
+
+void ZeigenDiv(Workspace& ws) {
+    ZeigePopulationsTabelle(ws, ws.StringGrid7, ws.DiversitaetWerte, true);
+    ws.ansicht.lowerPage = seite::Diversitaet;
+}
+
+}  // namespace dv

@@ -1,11 +1,107 @@
-// Placeholder until the real implementation lands; every operation reports that it is missing.
+// Observed heterozygosity Ha, counted from the genotype texts of the sample table, and
+// expected heterozygosity He = 1 - sum of the fourth powers of the allele frequencies.
 #include "analyses/heterozygosity.h"
-#include "genotype_data/errors.h"
+
+#include <string_view>
+
+#include "analyses/result_grid.h"
+#include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
+
 namespace dv {
-void Heterozygotie1Click(Workspace&) { throw Fehler("nicht gebaut"); }
-void HeterozygotieHa(Workspace&) { throw Fehler("nicht gebaut"); }
-void ZeigenHa(Workspace&) { throw Fehler("nicht gebaut"); }
-void HeterozygotieHe(Workspace&) { throw Fehler("nicht gebaut"); }
-void ZeigenHe(Workspace&) { throw Fehler("nicht gebaut"); }
+
+namespace {
+
+enum class Art { Fehlend, Homozygot, Heterozygot };
+
+// Classifies one genotype cell. The four copies are the characters 1 to 4 of the code
+// after its leading blanks, a position past the end giving the empty text; the genotype
+// is heterozygous unless all four are equal (the same rule as IstHeterozygot, taken in
+// one step: a code of one to three characters mixes characters with empty texts).
+inline Art Einordnen(std::string_view zelle) {
+    const std::string_view code = TrimLeadingBlanks(zelle);
+    if (IstFehlend(code)) return Art::Fehlend;
+    const size_t len = code.size();
+    if (len == 0) return Art::Homozygot;
+    if (len < 4) return Art::Heterozygot;
+    return (code[0] == code[1] && code[0] == code[2] && code[0] == code[3]) ? Art::Homozygot : Art::Heterozygot;
 }
+
+}  // namespace
+
+void Heterozygotie1Click(Workspace& ws) {
+    HeterozygotieHa(ws);
+    ZeigenHa(ws);
+    HeterozygotieHe(ws);  // a failure of the allelic structure ends the command here
+    ZeigenHe(ws);
+    ws.ansicht.lowerPage = seite::Heterozygotie;
+}
+
+void HeterozygotieHa(Workspace& ws) {
+    const int P = ws.populationCount();
+    const int L = ws.AuswahlAnzahl;
+    ws.HaWerte.reset(P + 1, L + 1);
+    Matrix& werte = ws.HaWerte;
+    const TextTable& proben = ws.StringGrid1;
+    for (int p = 1; p <= P; ++p) {
+        const int erste = StrToInt(ws.StringGrid2.cell(1, p));
+        const int letzte = StrToInt(ws.StringGrid2.cell(2, p));
+        double sum = 0.0;
+        int m = 0;  // loci with at least one genotype
+        for (int l = 1; l <= L; ++l) {
+            const int c = ws.AuswahlLoci[l].c;
+            int N = 0, H = 0;
+            for (int r = erste; r <= letzte; ++r) {
+                const Art art = Einordnen(proben.cell(c, r));
+                if (art == Art::Fehlend) continue;
+                ++N;
+                if (art == Art::Heterozygot) ++H;
+            }
+            if (N == 0) {
+                werte.at(p, l) = kKeineDaten;
+            } else {
+                const double ha = static_cast<double>(H) / N;
+                werte.at(p, l) = ha;
+                sum = sum + ha;
+                ++m;
+            }
+        }
+        werte.at(p, 0) = m > 0 ? sum / m : kKeineDaten;
+    }
+}
+
+void ZeigenHa(Workspace& ws) { ZeigePopulationsTabelle(ws, ws.StringGrid5, ws.HaWerte, true); }
+
+void HeterozygotieHe(Workspace& ws) {
+    StrukturAktualisieren(ws);
+
+    const int P = ws.populationCount();
+    const int L = ws.AuswahlAnzahl;
+    ws.HeWerte.reset(P + 1, L + 1);
+    Matrix& werte = ws.HeWerte;
+    const StrukturTabelle& s = ws.AllelStruktur;
+    for (int p = 1; p <= P; ++p) {
+        double sum = 0.0;
+        int m = 0;  // loci with data
+        for (int l = 1; l <= L; ++l) {
+            const int n = AlleleAnzahl(s, p, l);
+            if (n == 0) {
+                werte.at(p, l) = kKeineDaten;
+                continue;
+            }
+            double total = 0.0;
+            for (int a = 1; a <= n; ++a) {
+                const double f = s.entry(p, l, a)[2];
+                total = total + f * f * f * f;
+            }
+            werte.at(p, l) = 1.0 - total;
+            sum = sum + werte.at(p, l);
+            ++m;
+        }
+        werte.at(p, 0) = m > 0 ? sum / m : kKeineDaten;
+    }
+}
+
+void ZeigenHe(Workspace& ws) { ZeigePopulationsTabelle(ws, ws.StringGrid6, ws.HeWerte, true); }
+
+}  // namespace dv

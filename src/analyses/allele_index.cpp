@@ -1,0 +1,60 @@
+#include "analyses/allele_index.h"
+
+#include <algorithm>
+
+#include "analyses/result_grid.h"
+#include "genotype_data/genotype_code.h"
+
+namespace dv {
+
+int LocusAllele::nummer(std::int64_t wert) {
+    if (wert >= 0 && wert < kDirekt) {
+        int& slot = direkt_[static_cast<size_t>(wert)];
+        if (slot == 0) {
+            slot = ++K_;
+            direktBenutzt_.push_back(wert);
+        }
+        return slot - 1;
+    }
+    auto [it, neu] = sonst_.try_emplace(wert, K_);
+    if (neu) ++K_;
+    return it->second;
+}
+
+void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
+    if (direkt_.empty()) direkt_.assign(kDirekt, 0);
+    for (std::int64_t w : direktBenutzt_) direkt_[static_cast<size_t>(w)] = 0;
+    direktBenutzt_.clear();
+    sonst_.clear();
+    K_ = 0;
+
+    n_.assign(static_cast<size_t>(P) + 1, 0);
+    start_.assign(static_cast<size_t>(P) + 2, 0);
+    id_.clear();
+    f_.clear();
+    for (int p = 1; p <= P; ++p) {
+        const int n = AlleleAnzahl(s, p, l);
+        n_[p] = n;
+        start_[p] = static_cast<int>(id_.size());
+        for (int a = 1; a <= n; ++a) {
+            const Eintrag& e = s.entry(p, l, a);
+            const int id = nummer(Runde(e[0]));
+            if (static_cast<size_t>(id) >= zuletzt_.size()) zuletzt_.resize(static_cast<size_t>(id) + 1, 0);
+            if (zuletzt_[id] == p) continue;  // a value met twice in one population: its first entry counts
+            zuletzt_[id] = p;
+            id_.push_back(id);
+            f_.push_back(e[2]);
+        }
+    }
+    start_[static_cast<size_t>(P) + 1] = static_cast<int>(id_.size());
+    // Forget the populations for the next locus (population numbers restart at 1).
+    std::fill(zuletzt_.begin(), zuletzt_.end(), 0);
+
+    dicht_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
+    for (int p = 1; p <= P; ++p) {
+        double* row = dicht_.data() + static_cast<size_t>(p) * K_;
+        for (int i = start_[p]; i < start_[p + 1]; ++i) row[id_[i]] = f_[i];
+    }
+}
+
+}  // namespace dv
