@@ -1,3 +1,11 @@
+// The desktop program: one main window, run until it is closed.
 #include <QApplication>
-#include <QMainWindow>
-int main(int argc, char** argv) { QApplication app(argc, argv); QMainWindow w; w.show(); return app.exec(); }
+
+#include "main_window/tform1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TForm1 form1;
+    form1.show();
+    return app.exec();
+}

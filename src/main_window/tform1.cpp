@@ -1,0 +1,566 @@
+#include "main_window/tform1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <clocale>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "analyses/differentiation.h"
+#include "analyses/distance.h"
+#include "analyses/diversity.h"
+#include "analyses/heterozygosity.h"
+#include "analyses/structure.h"
+#include "export/export_grid.h"
+#include "export/tform2.h"
+#include "genotype_data/errors.h"
+#include "genotype_data/locus_selection.h"
+#include "genotype_data/reader.h"
+#include "main_window/check_list_model.h"
+#include "main_window/number_format.h"
+#include "main_window/text_table_model.h"
+
+namespace {
+
+const QString kTitel = QStringLiteral("Dornaveltis");
+
+// The hourglass while an operation runs; back to normal also when it fails.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The splitters of the window: a thin aqua bar.
+class AquaHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 255, 255));
+    }
+};
+
+class AquaSplitter : public QSplitter {
+public:
+    AquaSplitter(Qt::Orientation o, int width, QWidget* parent) : QSplitter(o, parent) {
+        setHandleWidth(width);
+        setChildrenCollapsible(false);
+    }
+
+protected:
+    QSplitterHandle* createHandle() override { return new AquaHandle(orientation(), this); }
+};
+
+// A captioned frame holding one widget that fills it.
+QGroupBox* Rahmen(const QString& caption, const QString& name, QWidget* content) {
+    auto* box = new QGroupBox(caption);
+    box->setObjectName(name);
+    box->setAccessibleName(caption);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return box;
+}
+
+QWidget* Seite(const char* caption, QWidget* content) {
+    auto* page = new QWidget;
+    page->setAccessibleName(DecodeText(caption));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(content);
+    return page;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("Form1");
+    setWindowTitle(kTitel);
+    setAccessibleName(kTitel);
+    move(190, 113);
+    resize(692, 544);
+
+    mirroring_ = true;  // building the notebooks turns their pages; the view state decides
+    buildMenus();
+    buildWorkArea();
+    mirroring_ = false;
+
+    Partir();
+    mirrorView();
+}
+
+TForm1::~TForm1() = default;
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+void TForm1::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    bar->setAccessibleName("MainMenu1");
+
+    auto item = [this](QMenu* menu, const QString& caption, const char* name, void (TForm1::*handler)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto submenu = [](QMenu* parentMenu, const QString& caption, const char* name) {
+        QMenu* m = parentMenu->addMenu(caption);
+        m->setObjectName(name);
+        m->setAccessibleName(caption);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+
+    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
+    datei->setObjectName("Datei1");
+    datei->setAccessibleName(QStringLiteral("Datei"));
+    item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click);
+    item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click);
+
+    QMenu* analyse = bar->addMenu(QStringLiteral("Analyse"));
+    analyse->setObjectName("Analyse1");
+    analyse->setAccessibleName(QStringLiteral("Analyse"));
+    GenStruktur1_ = submenu(analyse, QStringLiteral("Gen_Struktur"), "GenStruktur1");
+    item(GenStruktur1_, QStringLiteral("allelische_Struktur"), "allelischeStruktur1", &TForm1::allelischeStruktur1Click);
+    item(GenStruktur1_, QStringLiteral("genotypische_Struktur"), "genotypischeStruktur1",
+         &TForm1::genotypischeStruktur1Click);
+    GenVariationintra1_ = submenu(analyse, QStringLiteral("Gen_Variation_intra"), "GenVariationintra1");
+    item(GenVariationintra1_, DecodeText(dv::seite::Diversitaet), "Diversitt1", &TForm1::Diversitt1Click);
+    item(GenVariationintra1_, QStringLiteral("Heterozygotie"), "Heterozygotie1", &TForm1::Heterozygotie1Click);
+    GenVariationinter1_ = submenu(analyse, QStringLiteral("Gen_Variation_inter"), "GenVariationinter1");
+    item(GenVariationinter1_, QStringLiteral("Gen_Abstand_do"), "GenAbstanddo1", &TForm1::GenAbstanddo1Click);
+    item(GenVariationinter1_, QStringLiteral("Gen_Differenzierung_Dj"), "GenDifferenzierungDj1",
+         &TForm1::GenDifferenzierungDj1Click);
+}
+
+TextTableView* TForm1::makeGrid(int n, dv::TextTable& table, int shadedColumns) {
+    const QString name = QStringLiteral("StringGrid%1").arg(n);
+    auto* model = new TextTableModel(&table, true, shadedColumns, this);
+    auto* view = new TextTableView;
+    view->setObjectName(name);
+    view->setAccessibleName(name);
+    view->setTextModel(model);
+    models_[static_cast<size_t>(n - 1)] = model;
+    grids_[static_cast<size_t>(n - 1)] = view;
+    return view;
+}
+
+QWidget* TForm1::buildPageAllgemein() {
+    auto* page = new QWidget;
+    page->setAccessibleName(DecodeText(dv::seite::Allgemein));
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(4);
+
+    // Left: the locus checklist in its frame (shown once a file has been read).
+    auto* left = new QWidget;
+    left->setObjectName("Panel1");
+    left->setFixedWidth(161);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    checkListModel_ = new CheckListModel(&ws_.CheckListBox1, this);
+    CheckListBox1_ = new QListView;
+    CheckListBox1_->setObjectName("CheckListBox1");
+    CheckListBox1_->setAccessibleName("CheckListBox1");
+    CheckListBox1_->setToolTip(QStringLiteral("w\u00e4hlen Sie die Loci zur Analyse aus"));
+    CheckListBox1_->setUniformItemSizes(true);
+    CheckListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    CheckListBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CheckListBox1_->setModel(checkListModel_);
+    GroupBox5_ = Rahmen(QStringLiteral(" Name der Loci  "), "GroupBox5", CheckListBox1_);
+    GroupBox5_->setVisible(false);
+    leftLayout->addWidget(GroupBox5_);
+
+    // A tick toggled by mouse or space bar re-evaluates the selection; so does a click on
+    // an entry that toggles nothing (but a click on a tick box only once).
+    connect(CheckListBox1_, &QAbstractItemView::pressed, this, [this] { tickSinceMousePress_ = false; });
+    connect(checkListModel_, &CheckListModel::tickToggled, this, [this] {
+        tickSinceMousePress_ = true;
+        CheckListBox1Click();
+    });
+    connect(CheckListBox1_, &QAbstractItemView::clicked, this, [this] {
+        if (!tickSinceMousePress_) CheckListBox1Click();
+        tickSinceMousePress_ = false;
+    });
+
+    // Right: the options at the bottom.
+    auto* right = new QWidget;
+    right->setObjectName("Panel2");
+    right->setFixedWidth(336);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addStretch(1);
+
+    Label1_ = new QLabel(QStringLiteral("0.00000"));
+    Label1_->setObjectName("Label1");
+    Label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1_->setAccessibleDescription(QStringLiteral("Label1"));
+
+    SpinEdit1_ = new QSpinBox;
+    SpinEdit1_->setObjectName("SpinEdit1");
+    SpinEdit1_->setAccessibleName(QStringLiteral("SpinEdit1"));
+    SpinEdit1_->setAccessibleDescription(QStringLiteral("Anzahl_Dezimale"));
+    // No limits of its own: stepping below 0 reaches -1, which the handler turns back to 0.
+    SpinEdit1_->setRange(-1, 1000);
+    SpinEdit1_->setValue(5);
+    SpinEdit1_->setFixedWidth(48);
+    if (auto* edit = SpinEdit1_->findChild<QLineEdit*>()) edit->setReadOnly(true);  // arrows only
+    connect(SpinEdit1_, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+
+    auto* dezimale = new QGroupBox(QStringLiteral("Anzahl_Dezimale"));
+    dezimale->setObjectName("GroupBox2");
+    dezimale->setAccessibleName(dezimale->title());
+    dezimale->setFixedWidth(175);
+    auto* dezLayout = new QHBoxLayout(dezimale);
+    dezLayout->setContentsMargins(6, 2, 6, 4);
+    dezLayout->addWidget(Label1_, 1);
+    dezLayout->addWidget(SpinEdit1_);
+
+    auto* optionen = new QGroupBox(QStringLiteral("  Optionen  "));
+    optionen->setObjectName("GroupBox1");
+    optionen->setAccessibleName(optionen->title());
+    optionen->setFixedHeight(101);
+    auto* optLayout = new QVBoxLayout(optionen);
+    optLayout->setContentsMargins(8, 4, 8, 8);
+    optLayout->addWidget(dezimale, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    rightLayout->addWidget(optionen);
+
+    row->addWidget(left);
+    row->addWidget(right);
+    row->addStretch(1);
+    return page;
+}
+
+QWidget* TForm1::buildPageGrunlegendeDaten() {
+    auto* split = new AquaSplitter(Qt::Horizontal, 2, nullptr);
+    split->setObjectName("Splitter2");
+    TextTableView* g1 = makeGrid(1, ws_.StringGrid1, 2);
+    TextTableView* g2 = makeGrid(2, ws_.StringGrid2);
+    split->addWidget(Rahmen(QStringLiteral("Genotypen der Proben "), "GroupBoxGenotypen", g1));
+    split->addWidget(Rahmen(QStringLiteral("Populationen"), "GroupBoxPopulationen", g2));
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({281, 380});
+    return Seite(dv::seite::GrunlegendeDaten, split);
+}
+
+void TForm1::buildWorkArea() {
+    auto* client = new QWidget;
+    client->setObjectName("Form1Client");
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(client);
+
+    Panel3_ = new QWidget;
+    Panel3_->setObjectName("Panel3");
+    Panel3_->setAccessibleName("Panel3");
+    Panel3_->setVisible(false);
+    clientLayout->addWidget(Panel3_);
+    auto* panelLayout = new QVBoxLayout(Panel3_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+
+    // Upper notebook: data and structure.
+    TabbedNotebook1_ = new QTabWidget;
+    TabbedNotebook1_->setObjectName("TabbedNotebook1");
+    TabbedNotebook1_->setAccessibleName("TabbedNotebook1");
+    TabbedNotebook1_->setDocumentMode(false);
+    TabbedNotebook1_->addTab(buildPageAllgemein(), DecodeText(dv::seite::Allgemein));
+    TabbedNotebook1_->addTab(buildPageGrunlegendeDaten(), DecodeText(dv::seite::GrunlegendeDaten));
+    {
+        TextTableView* g4 = makeGrid(4, ws_.StringGrid4);
+        g4->setMovable(true);
+        // The allelic structure grid has the background of the menus.
+        QPalette pal = g4->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window).lighter(104));
+        g4->setPalette(pal);
+        TabbedNotebook1_->addTab(
+            Seite(dv::seite::AllelischeStruktur,
+                  Rahmen(QStringLiteral("Relative und absolute Frequenz  je Allel "), "GroupBoxAllel", g4)),
+            DecodeText(dv::seite::AllelischeStruktur));
+        TextTableView* g3 = makeGrid(3, ws_.StringGrid3);
+        TabbedNotebook1_->addTab(
+            Seite(dv::seite::GenotypischeStruktur,
+                  Rahmen(QStringLiteral("Relative und absolute Frequenz  je Genotyp"), "GroupBoxGenotyp", g3)),
+            DecodeText(dv::seite::GenotypischeStruktur));
+    }
+
+    // Lower notebook: variation within and between populations.
+    TabbedNotebook2_ = new QTabWidget;
+    TabbedNotebook2_->setObjectName("TabbedNotebook2");
+    TabbedNotebook2_->setAccessibleName("TabbedNotebook2");
+    {
+        TextTableView* g7 = makeGrid(7, ws_.StringGrid7);
+        QGroupBox* inner = Rahmen(DecodeText(" Diversit\xe4t der Proben je Loci und Population "), "GroupBoxDiversitaet", g7);
+        TabbedNotebook2_->addTab(Seite(dv::seite::Diversitaet, Rahmen(QStringLiteral("   "), "GroupBoxDiversitaetAussen", inner)),
+                                 DecodeText(dv::seite::Diversitaet));
+
+        auto* hetSplit = new AquaSplitter(Qt::Horizontal, 3, nullptr);
+        hetSplit->setObjectName("Splitter3");
+        hetSplit->addWidget(Rahmen(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
+        hetSplit->addWidget(Rahmen(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
+        hetSplit->setStretchFactor(0, 0);
+        hetSplit->setStretchFactor(1, 1);
+        hetSplit->setSizes({279, 380});
+        TabbedNotebook2_->addTab(
+            Seite(dv::seite::Heterozygotie,
+                  Rahmen(QStringLiteral(" Heterozygotie je Loci und Population   "), "GroupBoxHeterozygotie", hetSplit)),
+            DecodeText(dv::seite::Heterozygotie));
+
+        TabbedNotebook2_->addTab(
+            Seite(dv::seite::GenetischerAbstand,
+                  Rahmen(QStringLiteral(" Genetischer Abstand do "), "GroupBoxAbstand", makeGrid(8, ws_.StringGrid8))),
+            DecodeText(dv::seite::GenetischerAbstand));
+        TabbedNotebook2_->addTab(
+            Seite(dv::seite::GenetischeDifferenzierung,
+                  Rahmen(QStringLiteral(" Genetische Differenzierung Dj "), "GroupBoxDifferenzierung",
+                         makeGrid(9, ws_.StringGrid9))),
+            DecodeText(dv::seite::GenetischeDifferenzierung));
+    }
+
+    // The user may turn pages at will; the view state follows, so that the window never
+    // turns a page back on its own.
+    connect(TabbedNotebook1_, &QTabWidget::currentChanged, this, [this](int i) {
+        if (!mirroring_ && i >= 0) ws_.ansicht.upperPage = EncodeText(TabbedNotebook1_->tabText(i));
+    });
+    connect(TabbedNotebook2_, &QTabWidget::currentChanged, this, [this](int i) {
+        if (!mirroring_ && i >= 0) ws_.ansicht.lowerPage = EncodeText(TabbedNotebook2_->tabText(i));
+    });
+
+    auto* split = new AquaSplitter(Qt::Vertical, 2, nullptr);
+    split->setObjectName("Splitter1");
+    split->addWidget(TabbedNotebook1_);
+    split->addWidget(TabbedNotebook2_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({300, 185});
+    panelLayout->addWidget(split, 1);
+
+    StatusBar1_ = new QStatusBar;
+    StatusBar1_->setObjectName("StatusBar1");
+    StatusBar1_->setAccessibleName("StatusBar1");
+    StatusBar1_->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        panel->setAccessibleName(QStringLiteral("StatusBar1 Panel %1").arg(i));
+        panel->setFixedWidth(i == 0 ? 300 : 50);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        StatusBar1_->addWidget(panel);
+        statusPanels_[static_cast<size_t>(i)] = panel;
+    }
+    panelLayout->addWidget(StatusBar1_);
+
+    // Initial column widths of the grids (the heading column is table column 0).
+    const int widths1[] = {32, 59, 47, 64};
+    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, widths1[c]);
+    const int widths4[] = {63, 65, 67, 67, 72};
+    for (int c = 0; c < 5; ++c) grid(4)->setTableColumnWidth(c, widths4[c]);
+}
+
+// ---------------------------------------------------------------------------
+// Running operations
+
+bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste) {
+    QString fehler;
+    bool ok = true;
+    {
+        BusyCursor busy;
+        try {
+            operation();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            fehler = QStringLiteral("Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
+            ok = false;
+            fehler = DecodeText(e.what());
+        }
+        // What the operation changed, also before a failure, is shown.
+        for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
+        if (liste) checkListModel_->refresh();
+        mirrorView();
+    }
+    if (!ok) showMessage(Meldung::Fehler, fehler);
+    return ok;
+}
+
+bool TForm1::analyse(const std::function<void()>& operation, std::vector<int> grids) {
+    // The allelic structure (and its grid) is computed first when it is not current.
+    if (ws_.RechenStand != dv::kStrukturAktuell) grids.push_back(4);
+    return ausfuehren(operation, grids);
+}
+
+void TForm1::mirrorView() {
+    const bool wasMirroring = mirroring_;
+    mirroring_ = true;
+    const dv::Ansicht& a = ws_.ansicht;
+    for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_}) m->menuAction()->setEnabled(a.analyseMenusEnabled);
+    Panel3_->setVisible(a.panel3Visible);
+    GroupBox5_->setVisible(a.lociFrameVisible);
+    setFrontPage(TabbedNotebook1_, a.upperPage);
+    setFrontPage(TabbedNotebook2_, a.lowerPage);
+    // The status text is a path of the file system, in its encoding.
+    statusPanels_[0]->setText(QFile::decodeName(QByteArray::fromStdString(a.statusPath)));
+    mirroring_ = wasMirroring;
+}
+
+void TForm1::setFrontPage(QTabWidget* notebook, const std::string& caption) {
+    const QString text = DecodeText(caption);
+    for (int i = 0; i < notebook->count(); ++i)
+        if (notebook->tabText(i) == text) {
+            notebook->setCurrentIndex(i);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TForm1::Partir() {
+    ws_.FormatMuster = "0.00000";
+    // The decimal point is "." for every number written or read, whatever the region.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+    dv::Saubern(ws_);
+    for (TextTableModel* m : models_) m->refresh();
+}
+
+void TForm1::Genotypen1Click() {
+    const std::optional<QString> datei = chooseFile();
+    if (!datei) {
+        ausfuehren([this] { dv::OeffnenAbgebrochen(ws_); }, {});
+        return;
+    }
+    const std::string path = QFile::encodeName(*datei).toStdString();
+    dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
+    ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
+    if (ergebnis == dv::LeseErgebnis::Ungueltig) {
+        beep();
+        showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig"));
+    }
+}
+
+void TForm1::Exportieren1Click() {
+    std::array<int, 8> vorhanden{};
+    if (!ausfuehren([&] { vorhanden = dv::ErgebnisVorhandenPruefen(ws_); }, {})) return;
+    int anzahl = 0;
+    for (int k = 1; k <= 7; ++k)
+        if (vorhanden[static_cast<size_t>(k)] == 1) ++anzahl;
+    if (anzahl == 0) {
+        // An earlier dialog stays exactly as it is.
+        showMessage(Meldung::Hinweis, QStringLiteral("es gibt nichts zu exportieren..!"));
+        return;
+    }
+    ausfuehren(
+        [this] {
+            delete Form2_.data();  // nothing of an earlier dialog survives
+            Form2_ = new TForm2(ws_, this);
+            Form2_->show();
+            Form2_->raise();
+            Form2_->activateWindow();
+        },
+        {});
+}
+
+void TForm1::CheckListBox1Click() {
+    ausfuehren([this] { dv::CheckListBox1Click(ws_); }, {});
+    checkListModel_->ticksChanged();  // "Alle" ticks every entry
+}
+
+void TForm1::SpinEdit1Change() {
+    int value = SpinEdit1_->value();
+    std::string muster;
+    ausfuehren([&] { muster = dv::SpinEdit1Change(ws_, value); }, {});
+    Label1_->setText(DecodeText(ws_.FormatMuster));
+    // A value below 0 goes back to 0; that change runs this handler again.
+    if (value != SpinEdit1_->value()) SpinEdit1_->setValue(value);
+}
+
+void TForm1::allelischeStruktur1Click() {
+    ausfuehren([this] { dv::allelischeStruktur1Click(ws_); }, {4});
+}
+
+void TForm1::genotypischeStruktur1Click() {
+    ausfuehren([this] { dv::genotypischeStruktur1Click(ws_); }, {3});
+}
+
+void TForm1::Diversitt1Click() {
+    analyse([this] { dv::Diversitt1Click(ws_); }, {7});
+}
+
+void TForm1::Heterozygotie1Click() {
+    analyse([this] { dv::Heterozygotie1Click(ws_); }, {5, 6});
+}
+
+void TForm1::GenAbstanddo1Click() {
+    analyse([this] { dv::GenAbstanddo1Click(ws_); }, {8});
+}
+
+void TForm1::GenDifferenzierungDj1Click() {
+    analyse([this] { dv::GenDifferenzierungDj1Click(ws_); }, {9});
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs and closing
+
+std::optional<QString> TForm1::chooseFile() {
+    if (!OpenDialog1_) {
+        OpenDialog1_ = new QFileDialog(this);
+        OpenDialog1_->setObjectName("OpenDialog1");
+        OpenDialog1_->setAccessibleName(QStringLiteral("OpenDialog1"));
+        OpenDialog1_->setWindowTitle(QStringLiteral("\u00d6ffnen"));
+        OpenDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
+        // The name of a file that does not exist is accepted; reading it then fails.
+        OpenDialog1_->setFileMode(QFileDialog::AnyFile);
+        OpenDialog1_->setNameFilter(QStringLiteral("*.txt (*.txt)"));
+        OpenDialog1_->setSizeGripEnabled(true);
+    }
+    if (OpenDialog1_->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = OpenDialog1_->selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.first();
+}
+
+void TForm1::showMessage(Meldung kind, const QString& text) {
+    QMessageBox box(kind == Meldung::Fehler ? QMessageBox::Critical : QMessageBox::NoIcon, kTitel, text,
+                    QMessageBox::Ok, this);
+    box.setAccessibleName(kTitel);
+    box.exec();
+}
+
+void TForm1::beep() { QApplication::beep(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, also while the export dialog is open.
+    if (Form2_) Form2_->close();
+    QMainWindow::closeEvent(event);
+}

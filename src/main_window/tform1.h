@@ -1,0 +1,117 @@
+#pragma once
+// The main window: the menus, the two notebooks with the nine grids, the locus
+// checklist, the decimal places and the status bar. It owns the workspace; every
+// handler runs the core operation of the same name, then refreshes the views that the
+// operation touched and mirrors the workspace's view state (menus, panels, front pages,
+// status text). A failure that ends an operation is shown by the general error report,
+// after the views show what the operation had changed up to then.
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "export/tform2.h"
+#include "genotype_data/workspace.h"
+
+class QAction;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QSpinBox;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class CheckListModel;
+class TextTableModel;
+class TextTableView;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    dv::Workspace& workspace() { return ws_; }
+    // The export dialog of the last launch that found a result (null before that).
+    TForm2* exportDialog() const { return Form2_; }
+    // StringGrid1 .. StringGrid9.
+    TextTableView* grid(int n) const { return grids_.at(static_cast<size_t>(n - 1)); }
+
+    // How a message is shown: a plain box with OK, or the general error report.
+    enum class Meldung { Hinweis, Fehler };
+
+public slots:
+    // Creation of the window: number format, decimal point ".", empty grids.
+    void Partir();
+    // Datei > Oeffnen: choose a genotype file and read it.
+    void Genotypen1Click();
+    // Datei > Exportieren: launch the export dialog when a result is present.
+    void Exportieren1Click();
+    // A click (or a toggled tick) on the locus checklist.
+    void CheckListBox1Click();
+    // The decimal places changed.
+    void SpinEdit1Change();
+    // Analyse > ...
+    void allelischeStruktur1Click();
+    void genotypischeStruktur1Click();
+    void Diversitt1Click();
+    void Heterozygotie1Click();
+    void GenAbstanddo1Click();
+    void GenDifferenzierungDj1Click();
+
+protected:
+    // The file chosen in the open dialog; nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseFile();
+    // Shows a message box with one OK button.
+    virtual void showMessage(Meldung kind, const QString& text);
+    // The system's default beep.
+    virtual void beep();
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildWorkArea();
+    QWidget* buildPageAllgemein();
+    QWidget* buildPageGrunlegendeDaten();
+    TextTableView* makeGrid(int n, dv::TextTable& table, int shadedColumns = 0);
+
+    // Runs one core operation under the busy cursor and the error report, then refreshes
+    // the listed grids (1..9) and mirrors the view state.
+    // Returns whether it ran to its end. liste: the locus checklist was filled anew.
+    bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false);
+    // The same for an analysis that first computes the allelic structure when it is not
+    // current (its grid StringGrid4 is refreshed then too).
+    bool analyse(const std::function<void()>& operation, std::vector<int> grids);
+    void mirrorView();
+    void setFrontPage(QTabWidget* notebook, const std::string& caption);
+
+    dv::Workspace ws_;
+
+    QMenu* GenStruktur1_ = nullptr;
+    QMenu* GenVariationintra1_ = nullptr;
+    QMenu* GenVariationinter1_ = nullptr;
+    QWidget* Panel3_ = nullptr;
+    QTabWidget* TabbedNotebook1_ = nullptr;
+    QTabWidget* TabbedNotebook2_ = nullptr;
+    QGroupBox* GroupBox5_ = nullptr;
+    QListView* CheckListBox1_ = nullptr;
+    CheckListModel* checkListModel_ = nullptr;
+    QSpinBox* SpinEdit1_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QStatusBar* StatusBar1_ = nullptr;
+    std::array<QLabel*, 2> statusPanels_{};
+    std::array<TextTableView*, 9> grids_{};
+    std::array<TextTableModel*, 9> models_{};
+    QFileDialog* OpenDialog1_ = nullptr;
+    QPointer<TForm2> Form2_;
+
+    bool mirroring_ = false;          // the window itself turns a notebook page
+    bool tickSinceMousePress_ = false;  // a mouse click on a tick box already re-evaluated the list
+};
