@@ -1,7 +1,119 @@
-// Placeholder until the real implementation lands; every operation reports that it is missing.
 #include "export/export_grid.h"
-#include "genotype_data/errors.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
 #include "genotype_data/workspace.h"
+
 namespace dv {
-std::array<int, 8> ErgebnisVorhandenPruefen(const Workspace&) { throw Fehler("nicht gebaut"); }
+
+std::array<int, 8> ErgebnisVorhandenPruefen(const Workspace& ws) {
+    std::array<int, 8> vorhanden{};
+    for (int k = 1; k <= kErgebnisAnzahl; ++k)
+        if (!ErgebnisGitter(ws, k).cell(1, 1).empty()) vorhanden[k] = 1;
+    return vorhanden;
 }
+
+namespace {
+
+// Steps shared by every accept: empty the old content, then row count 2, column count 1.
+void GitterLeeren(TextTable& gitter) {
+    gitter.clear();  // every cell within the old counts (and any beyond) becomes empty
+    gitter.setRowCount(2);
+    gitter.setColCount(1);
+}
+
+// Copies every ticked item of list k (all but the last, "Alle") as the next export
+// column: heading = item text + suffix, rows 1..R-1 from the result grid as it is now.
+// k is the last export column written so far and is advanced. Returns the number of
+// columns copied.
+int SpaltenKopieren(const Workspace& ws, const ExportListen& listen, int liste, std::string_view suffix, int R,
+                    TextTable& gitter, int& k) {
+    const CheckList& l = listen.liste(liste);
+    const TextTable& quelle = ErgebnisGitter(ws, liste);
+    const int n = l.count();
+    int kopiert = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!l.checked[i]) continue;
+        ++k;
+        ++kopiert;
+        if (suffix.empty()) {
+            gitter.setCell(k, 0, l.items[i]);
+        } else {
+            std::string heading = l.items[i];
+            heading.append(suffix);
+            gitter.setCell(k, 0, heading);
+        }
+        for (int r = 1; r < R; ++r) gitter.setCell(k, r, quelle.cell(i, r));
+    }
+    return kopiert;
+}
+
+void ZaehlerSetzen(TextTable& gitter, int R, int k) {
+    gitter.setRowCount(R);
+    gitter.setColCount(std::max(k + 1, 1));
+}
+
+void Zeigen(ExportAnzeige& anzeige) {
+    anzeige.speichernAktiv = true;
+    anzeige.gitterSichtbar = true;
+    anzeige.aktiveSeite = kSeiteExportGitter;
+}
+
+const char* EditText(int k) {
+    switch (k) {
+        case ergebnis::AllelStruktur: return "Allelische Struktur";
+        case ergebnis::GenotypStruktur: return "Genotypische Struktur";
+        case ergebnis::AbstandDo: return "Genetischer Abstand do";
+        case ergebnis::DifferenzierungDj: return "Genetische Differenzierung Dj";
+    }
+    throw std::invalid_argument("not a result of the first export page");
+}
+
+}  // namespace
+
+int AkzeptierenSeite1(const Workspace& ws, const ExportListen& listen, int k, TextTable& gitter,
+                      ExportAnzeige& anzeige) {
+    const char* text = EditText(k);
+    anzeige.edit1.clear();
+    GitterLeeren(gitter);
+    const int R = ErgebnisGitter(ws, k).rowCount();
+    int letzte = -1;
+    const int kopiert = SpaltenKopieren(ws, listen, k, {}, R, gitter, letzte);
+    ZaehlerSetzen(gitter, R, letzte);
+    if (letzte >= 2) {
+        Zeigen(anzeige);
+        anzeige.edit1 = text;
+    }
+    return kopiert;
+}
+
+int ZeilenzahlSeite2(const Workspace& ws, const ExportListen& listen) {
+    int R = -1;
+    for (int k : {ergebnis::Diversitaet, ergebnis::Ha, ergebnis::He}) {
+        const CheckList& l = listen.liste(k);
+        bool ticked = false;
+        for (int i = 0; i + 1 < l.count() && !ticked; ++i) ticked = l.checked[i] != 0;
+        if (ticked) R = std::max(R, ErgebnisGitter(ws, k).rowCount());
+    }
+    return R >= 0 ? R : ws.StringGrid5.rowCount();
+}
+
+int AkzeptierenSeite2(const Workspace& ws, const ExportListen& listen, TextTable& gitter, ExportAnzeige& anzeige) {
+    anzeige.edit1.clear();
+    GitterLeeren(gitter);
+    const int R = ZeilenzahlSeite2(ws, listen);
+    int letzte = -1;
+    if (SpaltenKopieren(ws, listen, ergebnis::Diversitaet, {}, R, gitter, letzte) > 0)
+        anzeige.edit1 = "Diversit\xe4t /";
+    if (SpaltenKopieren(ws, listen, ergebnis::Ha, "_Ha", R, gitter, letzte) > 0)
+        anzeige.edit1 += "  Heterozygotie Ha /";
+    if (SpaltenKopieren(ws, listen, ergebnis::He, "_He", R, gitter, letzte) > 0)
+        anzeige.edit1 += "  Heterozygotie He";
+    ZaehlerSetzen(gitter, R, letzte);
+    if (letzte >= 2) Zeigen(anzeige);
+    return letzte + 1;
+}
+
+}  // namespace dv
