@@ -1,3 +1,155 @@
-// Headless command-line tool over the core.
+// dornaveltis-cli: the analyses of tetraploid genotype data without the desktop program,
+// for scripts, pipelines and large files. It reads a genotype data file as the menu
+// "Oeffnen" does, ticks loci as clicks on the locus list do, runs the menu handlers of
+// the analyses and prints the grids the main window would show, or writes the export
+// file the export dialog would write.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-int main() { std::puts("dornaveltis-cli"); return 0; }
+#include <exception>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/table_output.h"
+
+namespace {
+
+using dv::cli::Format;
+
+const std::map<std::string, Format> kFormats = {{"text", Format::Text}, {"tsv", Format::Tsv}, {"csv", Format::Csv}};
+
+const char* const kFormatHelp =
+    "Output format: text (aligned columns), tsv or csv. All output is UTF-8.";
+
+const char* const kFormatsFooter = R"TXT(
+Formats:
+  text  Aligned columns for people, a title line "NAME (C columns, R rows)" per grid.
+  tsv   Per grid a line "## NAME C R" (C columns, R rows), then exactly R lines of C
+        tab-separated cells, the heading row first. Inside a cell a backslash, tab, CR
+        or LF is written as \\, \t, \r or \n. LF line ends.
+  csv   Per grid a record "## NAME C R", then exactly R records of C fields
+        (RFC 4180: fields with a comma, quote, CR or LF are quoted and their quotes
+        doubled; CRLF line ends). A record of one empty field is written as "".
+  The counts in the "##" line tell a reader where each grid ends.
+
+Exit status: 0 done; 1 the file or an analysis failed (message on stderr);
+2 bad arguments.)TXT";
+
+const char* const kLociHelp =
+    "Loci to analyse: all (ticks \"Alle\"), or comma-separated locus numbers counted from 1, "
+    "ranges such as 2-5, and locus names. Loci are analysed in file order.";
+
+const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 100).";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "dornaveltis-cli: population genetics of tetraploid genotype data (four allele copies "
+        "per locus) from the command line.",
+        "dornaveltis-cli"};
+    app.set_version_flag("--version", DV_VERSION, "Print the version and exit");
+    app.require_subcommand(1);
+    app.footer("Run 'dornaveltis-cli COMMAND --help' for the options of a command.\n"
+               "Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad arguments.");
+
+    std::string format = "text";
+
+    // tables
+    dv::cli::TablesOptions tablesOpt;
+    CLI::App* tables = app.add_subcommand("tables", "Read a genotype data file and print its sample table and "
+                                                    "population table (blocks \"samples\" and \"populations\").");
+    tables->add_option("FILE", tablesOpt.file, "Genotype data file")->required();
+    tables->add_option("--format", format, kFormatHelp)
+        ->check(CLI::IsMember(kFormats))
+        ->capture_default_str();
+    tables->footer(kFormatsFooter);
+
+    // analyse
+    dv::cli::AnalyseOptions analyseOpt;
+    CLI::App* analyse = app.add_subcommand(
+        "analyse",
+        "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
+        "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
+        "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
+    analyse->add_option("FILE", analyseOpt.file, "Genotype data file")->required();
+    analyse->add_option("--loci", analyseOpt.loci, kLociHelp)->capture_default_str();
+    analyse->add_option("--decimals", analyseOpt.decimals, kDecimalsHelp)
+        ->check(CLI::Range(0, dv::cli::kMaxDecimals))
+        ->capture_default_str();
+    analyse->add_option("--only", analyseOpt.only,
+                        "Analyses to run, comma-separated: allelic, genotypic, diversity, heterozygosity, "
+                        "distance, differentiation, or all. They run in menu order whatever the order given.")
+        ->capture_default_str();
+    analyse->add_option("--format", format, kFormatHelp)
+        ->check(CLI::IsMember(kFormats))
+        ->capture_default_str();
+    analyse->add_option("--output-dir", analyseOpt.outputDir,
+                        "Write each grid to DIR/NAME.tsv, .csv or .txt (no \"##\" or title line) "
+                        "instead of standard output; DIR is created if missing.");
+    analyse->footer(std::string(kFormatsFooter) +
+                    "\n\nAn analysis that fails reports its message on stderr; the others still run and the "
+                    "exit status is 1.");
+
+    // export
+    dv::cli::ExportOptions exportOpt;
+    CLI::App* exp = app.add_subcommand(
+        "export",
+        "Write the export file of the export dialog (fixed fields of 12 bytes, CRLF, Windows-1252). "
+        "First page: --result with --columns. Second page: any of --diversity, --ha, --he. "
+        "Column lists are comma-separated column numbers of the result grid counted from 0, ranges such "
+        "as 2-5, or all; columns are exported in grid order. Unlike the dialog, fewer than three columns "
+        "are written too.");
+    exp->add_option("FILE", exportOpt.file, "Genotype data file")->required();
+    exp->add_option("--result", exportOpt.result, "First page: allelic, genotypic, distance or differentiation")
+        ->check(CLI::IsMember({"allelic", "genotypic", "distance", "differentiation"}));
+    exp->add_option("--columns", exportOpt.columns, "First page: columns of the result grid");
+    exp->add_option("--diversity", exportOpt.diversity, "Second page: columns of the diversity grid");
+    exp->add_option("--ha", exportOpt.ha, "Second page: columns of the Ha grid (headings get \"_Ha\")");
+    exp->add_option("--he", exportOpt.he, "Second page: columns of the He grid (headings get \"_He\")");
+    exp->add_option("--output", exportOpt.output, "Export file to write (replaced if it exists); - for stdout")
+        ->required();
+    exp->add_option("--loci", exportOpt.loci, kLociHelp)->capture_default_str();
+    exp->add_option("--decimals", exportOpt.decimals, kDecimalsHelp)
+        ->check(CLI::Range(0, dv::cli::kMaxDecimals))
+        ->capture_default_str();
+    exp->footer("Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad arguments, "
+                "also a column beyond the grid.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // The message, the usage line of the command that was being parsed and a pointer
+        // to its --help.
+        const auto chosen = app.get_subcommands();
+        const CLI::App* where = chosen.empty() ? &app : chosen.front();
+        const std::string name = chosen.empty() ? app.get_name() : app.get_name() + " " + where->get_name();
+        std::cerr << name << ": " << e.what() << "\n"
+                  << CLI::Formatter().make_usage(where, name) << "Run '" << name << " --help' for details.\n";
+        return dv::cli::kExitUsage;
+    }
+
+    const CLI::App* used = app.get_subcommands().front();
+    try {
+        if (used == tables) {
+            tablesOpt.format = kFormats.at(format);
+            return dv::cli::RunTables(tablesOpt);
+        }
+        if (used == analyse) {
+            analyseOpt.format = kFormats.at(format);
+            return dv::cli::RunAnalyse(analyseOpt);
+        }
+        return dv::cli::RunExport(exportOpt);
+    } catch (const dv::cli::UsageError& e) {
+        std::cerr << "dornaveltis-cli " << used->get_name() << ": " << e.what() << "\n"
+                  << "Run 'dornaveltis-cli " << used->get_name() << " --help' for usage.\n";
+        return dv::cli::kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "dornaveltis-cli: " << dv::cli::ToUtf8(e.what()) << "\n";
+        return dv::cli::kExitFailure;
+    }
+}

@@ -1,0 +1,264 @@
+#include "cli/commands.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "analyses/differentiation.h"
+#include "analyses/distance.h"
+#include "analyses/diversity.h"
+#include "analyses/heterozygosity.h"
+#include "analyses/structure.h"
+#include "cli/arguments.h"
+#include "export/export_file.h"
+#include "export/export_grid.h"
+#include "export/export_lists.h"
+#include "genotype_data/errors.h"
+#include "genotype_data/reader.h"
+#include "genotype_data/workspace.h"
+#include "main_window/number_format.h"
+
+namespace dv::cli {
+
+namespace {
+
+// One line on stderr: "<what>: <message>", the message turned from Windows-1252 into
+// UTF-8 (the context is the user's own text, a path or an option, and stays as given).
+void Report(std::string_view context, std::string_view cp1252Message) {
+    std::string line(context);
+    line += ": ";
+    AppendUtf8(line, cp1252Message);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
+// Reads the file as the menu "Oeffnen" does once the dialog has returned its name.
+// A failure is reported and gives false.
+bool ReadFile(Workspace& ws, const std::string& path) {
+    try {
+        if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
+            Report(path, "Datei nicht g\xfcltig");
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Report(path, e.what());
+        return false;
+    }
+}
+
+// Sets the decimal places as the spin edit does and ticks the loci as clicks on the
+// locus checklist do. False (reported) when no locus ends up selected: the analysis
+// menus would then stay disabled.
+bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std::string& path) {
+    int places = decimals;
+    SpinEdit1Change(ws, places);
+    TickLoci(ws, loci);
+    if (!ws.ansicht.analyseMenusEnabled) {
+        Report(path, "no locus selected (the file has " + std::to_string(ws.LociAnzahl) +
+                         " loci); the analyses need at least one");
+        return false;
+    }
+    return true;
+}
+
+// A grid the tool prints, with its block name.
+struct Block {
+    const char* name;
+    TextTable Workspace::*grid;
+};
+
+struct AnalysisDef {
+    void (*run)(Workspace&);
+    std::array<Block, 2> blocks;
+    int blockCount;
+};
+
+// The menu handlers, in menu order (indexed by Analysis), and the grids each fills.
+const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
+    static const std::array<AnalysisDef, kAnalysisCount> defs = {{
+        {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4}}}, 1},
+        {genotypischeStruktur1Click, {{{"genotypic-structure", &Workspace::StringGrid3}}}, 1},
+        {Diversitt1Click, {{{"diversity", &Workspace::StringGrid7}}}, 1},
+        {Heterozygotie1Click, {{{"ha", &Workspace::StringGrid5}, {"he", &Workspace::StringGrid6}}}, 2},
+        {GenAbstanddo1Click, {{{"distance", &Workspace::StringGrid8}}}, 1},
+        {GenDifferenzierungDj1Click, {{{"differentiation", &Workspace::StringGrid9}}}, 1},
+    }};
+    return defs;
+}
+
+// Runs one menu handler; a failure is reported under the analysis's name.
+bool RunAnalysis(Workspace& ws, Analysis a) {
+    try {
+        Analyses()[a].run(ws);
+        return true;
+    } catch (const std::exception& e) {
+        Report(kAnalysisNames[a], e.what());
+        return false;
+    }
+}
+
+// Writes one grid to DIR/<name>.<ext>. False (reported) when the file cannot be written.
+bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
+    const std::string path = (std::filesystem::path(dir) / (std::string(name) + "." + Extension(format))).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        Report(path, std::strerror(errno));
+        return false;
+    }
+    bool ok;
+    {
+        Sink sink(f);
+        WriteGrid(sink, grid, format, name, false);
+        ok = sink.finish();
+    }
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) Report(path, "writing failed");
+    return ok;
+}
+
+bool FinishStdout(Sink& out) {
+    if (out.finish()) return true;
+    Report("standard output", "writing failed");
+    return false;
+}
+
+}  // namespace
+
+int RunTables(const TablesOptions& o) {
+    Workspace ws;
+    if (!ReadFile(ws, o.file)) return kExitFailure;
+    Sink out(stdout);
+    WriteGrid(out, ws.StringGrid1, o.format, "samples", true);
+    WriteGrid(out, ws.StringGrid2, o.format, "populations", true);
+    return FinishStdout(out) ? kExitOk : kExitFailure;
+}
+
+int RunAnalyse(const AnalyseOptions& o) {
+    const auto wanted = ParseAnalyses(o.only);
+    Workspace ws;
+    if (!ReadFile(ws, o.file)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals, o.file)) return kExitFailure;
+    if (!o.outputDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.outputDir, ec);
+        if (ec) {
+            Report(o.outputDir, ec.message());
+            return kExitFailure;
+        }
+    }
+
+    bool failed = false;
+    Sink out(stdout);
+    for (int a = 0; a < kAnalysisCount; ++a) {
+        if (!wanted[a]) continue;
+        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
+        failed |= !ok;
+        const AnalysisDef& def = Analyses()[a];
+        for (int b = 0; b < def.blockCount; ++b) {
+            const Block& block = def.blocks[b];
+            const TextTable& grid = ws.*block.grid;
+            // A handler that stopped part-way may have filled a grid already ("Heterozygotie"
+            // shows Ha before He fails); that grid is printed as the window shows it. A grid
+            // this run has not filled is still empty from the reading.
+            if (!ok && grid.cell(0, 0).empty()) continue;
+            if (o.outputDir.empty())
+                WriteGrid(out, grid, o.format, block.name, true);
+            else
+                failed |= !WriteGridFile(grid, o.format, o.outputDir, block.name);
+        }
+        out.flush();
+    }
+    if (!FinishStdout(out)) failed = true;
+    return failed ? kExitFailure : kExitOk;
+}
+
+int RunExport(const ExportOptions& o) {
+    const bool page1 = o.result.has_value() || o.columns.has_value();
+    const bool page2 = o.diversity.has_value() || o.ha.has_value() || o.he.has_value();
+    if (page1 && page2)
+        throw UsageError("--result/--columns and --diversity/--ha/--he are two different exports; give one of them");
+    if (!page1 && !page2) throw UsageError("give --result with --columns, or at least one of --diversity, --ha, --he");
+    if (page1 && !(o.result && o.columns)) throw UsageError("--result and --columns go together");
+
+    // The results to export: (result number k, option naming its columns, column list).
+    struct Wahl {
+        int k;
+        const char* option;
+        std::string list;
+    };
+    std::vector<Wahl> wahl;
+    std::array<bool, kAnalysisCount> run{};
+    if (page1) {
+        const std::string& r = *o.result;
+        if (r == "allelic") {
+            wahl.push_back({ergebnis::AllelStruktur, "--columns", *o.columns});
+            run[kAllelic] = true;
+        } else if (r == "genotypic") {
+            wahl.push_back({ergebnis::GenotypStruktur, "--columns", *o.columns});
+            run[kGenotypic] = true;
+        } else if (r == "distance") {
+            wahl.push_back({ergebnis::AbstandDo, "--columns", *o.columns});
+            run[kDistance] = true;
+        } else if (r == "differentiation") {
+            wahl.push_back({ergebnis::DifferenzierungDj, "--columns", *o.columns});
+            run[kDifferentiation] = true;
+        } else {
+            throw UsageError("--result: " + r + " is none of allelic, genotypic, distance, differentiation");
+        }
+    } else {
+        if (o.diversity) {
+            wahl.push_back({ergebnis::Diversitaet, "--diversity", *o.diversity});
+            run[kDiversity] = true;
+        }
+        if (o.ha) wahl.push_back({ergebnis::Ha, "--ha", *o.ha});
+        if (o.he) wahl.push_back({ergebnis::He, "--he", *o.he});
+        if (o.ha || o.he) run[kHeterozygosity] = true;
+    }
+
+    Workspace ws;
+    if (!ReadFile(ws, o.file)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals, o.file)) return kExitFailure;
+    for (int a = 0; a < kAnalysisCount; ++a)
+        if (run[a] && !RunAnalysis(ws, static_cast<Analysis>(a))) return kExitFailure;
+
+    // The export dialog as a launch fills it, ticked as the user would tick it.
+    ExportListen listen;
+    listen.Fuellen(ws, ErgebnisVorhandenPruefen(ws));
+    for (const Wahl& w : wahl) {
+        if (!listen.aktiv(w.k)) {
+            Report(w.option, "the result has nothing to export (its grid holds no data row)");
+            return kExitFailure;
+        }
+    }
+    for (const Wahl& w : wahl) {
+        for (int c : ParseColumns(w.list, listen.count(w.k) - 1, w.option)) listen.setTick(w.k, c, true);
+        listen.Klick(w.k);
+    }
+    TextTable gitter = NeuesExportGitter();
+    ExportAnzeige anzeige;
+    if (page1)
+        AkzeptierenSeite1(ws, listen, wahl.front().k, gitter, anzeige);
+    else
+        AkzeptierenSeite2(ws, listen, gitter, anzeige);
+
+    try {
+        if (o.output == "-") {
+            SchreibeExport(gitter, std::cout);
+            std::cout.flush();
+            if (!std::cout) throw Fehler("writing failed");
+        } else {
+            SchreibeExportDatei(gitter, o.output);
+        }
+    } catch (const std::exception& e) {
+        Report(o.output == "-" ? "standard output" : o.output, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace dv::cli

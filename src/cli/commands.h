@@ -1,0 +1,56 @@
+#pragma once
+// The three commands of the tool. Each returns the exit status: 0 done, 1 a failure of
+// the data or of an operation (its message is on stderr), and throws UsageError for an
+// argument that turns out bad only once the file is read (exit status 2).
+#include <optional>
+#include <string>
+
+#include "cli/table_output.h"
+
+namespace dv::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Highest number of decimal places the tool accepts (every place adds a byte to every
+// number shown; 18 significant digits are all a number has).
+inline constexpr int kMaxDecimals = 100;
+
+struct TablesOptions {
+    std::string file;
+    Format format = Format::Text;
+};
+// Reads the file and prints the sample table and the population table.
+int RunTables(const TablesOptions& o);
+
+struct AnalyseOptions {
+    std::string file;
+    std::string loci = "all";
+    int decimals = 5;
+    std::string only = "all";
+    Format format = Format::Text;
+    std::string outputDir;  // empty: everything to standard output
+};
+// Reads the file, selects the loci, runs the chosen analyses in menu order and prints
+// the grid(s) of each.
+int RunAnalyse(const AnalyseOptions& o);
+
+struct ExportOptions {
+    std::string file;
+    std::string loci = "all";
+    int decimals = 5;
+    std::string output;  // "-" for standard output
+    // First page of the export dialog: one result and its columns.
+    std::optional<std::string> result;
+    std::optional<std::string> columns;
+    // Second page: columns of the diversity, Ha and He grids.
+    std::optional<std::string> diversity;
+    std::optional<std::string> ha;
+    std::optional<std::string> he;
+};
+// Runs the analyses the export needs, ticks the columns in the export lists, accepts
+// them into the export grid and writes the export file.
+int RunExport(const ExportOptions& o);
+
+}  // namespace dv::cli

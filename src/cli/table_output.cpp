@@ -1,0 +1,231 @@
+#include "cli/table_output.h"
+
+#include <array>
+#include <vector>
+
+namespace dv::cli {
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F in Windows-1252; the undefined ones keep their
+// own number (C1 controls). 0xA0..0xFF are Latin-1 and map to themselves.
+constexpr std::array<char32_t, 32> kC1 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+struct Utf8Seq {
+    unsigned char len = 0;
+    char b[3] = {};
+};
+
+// UTF-8 bytes of every byte 0x80..0xFF, built once.
+const std::array<Utf8Seq, 128>& HighTable() {
+    static const std::array<Utf8Seq, 128> table = [] {
+        std::array<Utf8Seq, 128> t{};
+        for (int i = 0; i < 128; ++i) {
+            const int byte = 0x80 + i;
+            const char32_t cp = byte < 0xA0 ? kC1[byte - 0x80] : static_cast<char32_t>(byte);
+            Utf8Seq s;
+            if (cp < 0x800) {
+                s.len = 2;
+                s.b[0] = static_cast<char>(0xC0 | (cp >> 6));
+                s.b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                s.len = 3;
+                s.b[0] = static_cast<char>(0xE0 | (cp >> 12));
+                s.b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                s.b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            t[i] = s;
+        }
+        return t;
+    }();
+    return table;
+}
+
+inline void AppendHigh(std::string& out, unsigned char byte) {
+    const Utf8Seq& s = HighTable()[byte - 0x80];
+    out.append(s.b, s.len);
+}
+
+// Which ASCII bytes a format writes differently: 1 = escaped with a backslash (TSV,
+// text), 2 = a quote to be doubled (CSV).
+struct Specials {
+    std::array<unsigned char, 128> kind{};
+};
+
+Specials MakeSpecials(Format f) {
+    Specials s;
+    if (f == Format::Tsv || f == Format::Text) {
+        s.kind['\t'] = s.kind['\r'] = s.kind['\n'] = 1;
+        if (f == Format::Tsv) s.kind['\\'] = 1;
+    } else {
+        s.kind['"'] = 2;
+    }
+    return s;
+}
+
+const Specials& SpecialsFor(Format f) {
+    static const Specials text = MakeSpecials(Format::Text);
+    static const Specials tsv = MakeSpecials(Format::Tsv);
+    static const Specials csv = MakeSpecials(Format::Csv);
+    return f == Format::Text ? text : f == Format::Tsv ? tsv : csv;
+}
+
+// Appends one cell in UTF-8 with the format's escapes, copying runs of plain ASCII whole.
+void AppendEscaped(std::string& out, std::string_view cell, const Specials& sp) {
+    const auto* p = reinterpret_cast<const unsigned char*>(cell.data());
+    const auto* end = p + cell.size();
+    while (p < end) {
+        const auto* run = p;
+        while (p < end && *p < 0x80 && sp.kind[*p] == 0) ++p;
+        if (p > run) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p == end) break;
+        const unsigned char b = *p++;
+        if (b >= 0x80) {
+            AppendHigh(out, b);
+        } else if (sp.kind[b] == 2) {
+            out += "\"\"";
+        } else {
+            out += '\\';
+            out += b == '\t' ? 't' : b == '\r' ? 'r' : b == '\n' ? 'n' : '\\';
+        }
+    }
+}
+
+bool CsvNeedsQuotes(std::string_view cell) {
+    return cell.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+// Columns a cell takes in the text format: one per byte (each Windows-1252 byte is one
+// character) and one more for each escaped tab, CR or LF.
+size_t TextWidth(std::string_view cell) {
+    size_t w = cell.size();
+    for (char ch : cell)
+        if (ch == '\t' || ch == '\r' || ch == '\n') ++w;
+    return w;
+}
+
+void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
+    const Specials& sp = SpecialsFor(format);
+    const bool csv = format == Format::Csv;
+    const char sep = csv ? ',' : '\t';
+    const char* eol = csv ? "\r\n" : "\n";
+    const int C = grid.colCount();
+    const int R = grid.rowCount();
+    std::string& out = sink.buffer();
+    for (int r = 0; r < R; ++r) {
+        for (int c = 0; c < C; ++c) {
+            if (c > 0) out += sep;
+            const std::string_view cell = grid.cell(c, r);
+            if (csv && (CsvNeedsQuotes(cell) || (C == 1 && cell.empty()))) {
+                out += '"';
+                AppendEscaped(out, cell, sp);
+                out += '"';
+            } else {
+                AppendEscaped(out, cell, sp);
+            }
+        }
+        out += eol;
+        sink.maybeFlush();
+    }
+}
+
+void WriteText(Sink& sink, const TextTable& grid) {
+    const Specials& sp = SpecialsFor(Format::Text);
+    const int C = grid.colCount();
+    const int R = grid.rowCount();
+    // Start column of every grid column: the widest cell before it plus two blanks.
+    std::vector<size_t> start(static_cast<size_t>(C > 0 ? C : 0), 0);
+    size_t pos = 0;
+    for (int c = 0; c < C; ++c) {
+        start[c] = pos;
+        size_t w = 0;
+        for (int r = 0; r < R; ++r) {
+            const size_t cw = TextWidth(grid.cell(c, r));
+            if (cw > w) w = cw;
+        }
+        pos += w + 2;
+    }
+    std::string& out = sink.buffer();
+    for (int r = 0; r < R; ++r) {
+        size_t written = 0;  // display columns written on this line
+        for (int c = 0; c < C; ++c) {
+            const std::string_view cell = grid.cell(c, r);
+            if (cell.empty()) continue;  // padding only before a later cell: no trailing blanks
+            out.append(start[c] - written, ' ');
+            AppendEscaped(out, cell, sp);
+            written = start[c] + TextWidth(cell);
+        }
+        out += '\n';
+        sink.maybeFlush();
+    }
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::string_view cp1252) {
+    const auto* p = reinterpret_cast<const unsigned char*>(cp1252.data());
+    const auto* end = p + cp1252.size();
+    while (p < end) {
+        const auto* run = p;
+        while (p < end && *p < 0x80) ++p;
+        if (p > run) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p < end) AppendHigh(out, *p++);
+    }
+}
+
+std::string ToUtf8(std::string_view cp1252) {
+    std::string out;
+    out.reserve(cp1252.size());
+    AppendUtf8(out, cp1252);
+    return out;
+}
+
+const char* Extension(Format f) {
+    switch (f) {
+        case Format::Tsv: return "tsv";
+        case Format::Csv: return "csv";
+        case Format::Text: break;
+    }
+    return "txt";
+}
+
+void Sink::flush() {
+    if (buf_.empty()) return;
+    if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) failed_ = true;
+    buf_.clear();
+}
+
+bool Sink::finish() {
+    flush();
+    if (std::fflush(f_) != 0) failed_ = true;
+    if (std::ferror(f_)) failed_ = true;
+    return !failed_;
+}
+
+void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_view name, bool heading) {
+    std::string& out = sink.buffer();
+    const std::string C = std::to_string(grid.colCount());
+    const std::string R = std::to_string(grid.rowCount());
+    if (heading) {
+        if (format == Format::Text) {
+            if (sink.blocks > 0) out += '\n';
+            out.append(name).append(" (").append(C).append(" columns, ").append(R).append(" rows)\n");
+        } else {
+            out.append("## ").append(name).append(" ").append(C).append(" ").append(R);
+            out += format == Format::Csv ? "\r\n" : "\n";
+        }
+    }
+    if (format == Format::Text)
+        WriteText(sink, grid);
+    else
+        WriteTsvOrCsv(sink, grid, format);
+    ++sink.blocks;
+    sink.maybeFlush();
+}
+
+}  // namespace dv::cli

@@ -1,0 +1,65 @@
+#pragma once
+// Output of the tool: the grids of the workspace as aligned text, TSV or CSV, always in
+// UTF-8 (the grids hold Windows-1252 bytes as the data file had them).
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "genotype_data/text_table.h"
+
+namespace dv::cli {
+
+enum class Format { Text, Tsv, Csv };
+
+// Appends the UTF-8 form of Windows-1252 bytes. The five bytes that Windows-1252 leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same
+// number, so every byte has a character and no byte is lost.
+void AppendUtf8(std::string& out, std::string_view cp1252);
+std::string ToUtf8(std::string_view cp1252);
+
+// File extension of a format: "txt", "tsv" or "csv".
+const char* Extension(Format f);
+
+// A buffered byte sink over a C stream; writes in large blocks, so that a table of
+// millions of cells costs few system calls.
+class Sink {
+public:
+    explicit Sink(std::FILE* f) : f_(f) {}
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    ~Sink() { flush(); }
+
+    std::string& buffer() { return buf_; }
+    // Writes the buffer out once it has grown large.
+    void maybeFlush() {
+        if (buf_.size() >= kBlock) flush();
+    }
+    void flush();
+    // Flushes everything; false when any write failed.
+    bool finish();
+
+    // Number of blocks written so far (the text format separates blocks by a blank line).
+    int blocks = 0;
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    std::FILE* f_;
+    std::string buf_;
+    bool failed_ = false;
+};
+
+// Writes all cells of a grid within its counts. With a heading, a TSV or CSV block starts
+// with the line "## NAME C R" and a text block with the title line "NAME (C columns, R
+// rows)" (text blocks after the first are preceded by a blank line); without it the
+// grid's rows alone are written, as in a file of its own.
+//
+// TSV: R lines of C cells separated by tabs, LF line ends; a backslash, tab, CR or LF
+//      inside a cell is written as \\, \t, \r or \n.
+// CSV: R records of C fields (RFC 4180), CRLF line ends; a field holding a comma, a
+//      quote, CR or LF is quoted and its quotes doubled. A record of one empty field is
+//      written as "" so that no record is an empty line.
+// Text: columns left-aligned, two blanks apart, LF line ends; a tab, CR or LF inside a
+//      cell is shown as \t, \r or \n.
+void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_view name, bool heading);
+
+}  // namespace dv::cli

@@ -1,0 +1,415 @@
+// The command-line tool run as a user runs it: its standard output, standard error and
+// exit status for small genotype files written by the tests byte for byte (CR LF line
+// ends, Windows-1252 letters). Every expected output is worked out by hand from the
+// rules of the reader, the analyses and the export file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::path(::testing::TempDir()) / "dv_cli_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes a genotype file into the test's directory and returns its path.
+    std::string File(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        WriteAll(p, bytes);
+        return p.string();
+    }
+
+    // Runs the tool with the arguments; stdout and stderr go to files of the test's
+    // directory, so that neither can block the other.
+    RunResult Run(const std::vector<std::string>& args) {
+        const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
+        std::vector<std::string> all = {DV_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        RunResult r;
+        const int rc = posix_spawn(&pid, DV_CLI, &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << DV_CLI;
+            return r;
+        }
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+        r.out = ReadAll(outPath);
+        r.err = ReadAll(errPath);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+// Two loci; the third line carries a word after the count; a sample number padded on
+// both sides; an empty line between the populations (a further block named "Nord"
+// without samples); a short sample line (empty cell) and one with leading blanks in its
+// fields and extra characters after the last field.
+const std::string kReaderRules =
+    "Dornaveltis\r\n"
+    "Titel\r\n"
+    "2 Loci\r\n"
+    "L1\r\n"
+    "L 2 \r\n"
+    "Nord\r\n"
+    "1      1122 1234\r\n"
+    "  12   1111 xxxx\r\n"
+    "\r\n"
+    "Sued\r\n"
+    "3      2233\r\n"
+    "4      " " 1234" " 1111" "xyz\r\n";
+
+// A population name with a Windows-1252 "ä", a backslash, a lone LF and a tab; one with a
+// comma and quotes; a locus name with the euro sign (0x80) and the undefined byte 0x81.
+const std::string kSpecialBytes =
+    "Dornaveltis\r\n"
+    "T\r\n"
+    "1\r\n"
+    "L\x80\x81\r\n"
+    "Gr\xe4n\\A\nB\tC\r\n"
+    "1      1234\r\n"
+    "Ost, \"Alt\"\r\n"
+    "2      1111\r\n";
+
+// Three loci A, B, C; Nord and Sued with two samples each.
+//   Nord: A 1122 1111, B 1111 1122, C 1234 xxxx
+//   Sued: A 2222 1122, B 1111 1111, C 1234 1234
+const std::string kTwoPopulations =
+    "Dornaveltis\r\n"
+    "Analyse\r\n"
+    "3\r\n"
+    "A\r\n"
+    "B\r\n"
+    "C\r\n"
+    "Nord\r\n"
+    "1      1122 1111 1234\r\n"
+    "2      1111 1122 xxxx\r\n"
+    "Sued\r\n"
+    "3      2222 1111 1234\r\n"
+    "4      1122 1111 1234\r\n";
+
+TEST_F(Cli, TablesTsvFollowsTheReaderCellByCell) {
+    const RunResult r = Run({"tables", File("a.txt", kReaderRules), "--format", "tsv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "## samples 5 5\n"
+              "Zeile\tPopulation\tProbe\tL1\tL 2 \n"
+              "1\tNord\t1\t1122\t1234\n"
+              "2\tNord\t12\t1111\txxxx\n"
+              "3\tSued\t3\t2233\t\n"
+              "4\tSued\t4\t 1234\t 1111\n"
+              "## populations 3 4\n"
+              "Population\tErste Zeile\tletzte Zeile\n"
+              "Nord\t1\t2\n"
+              "Nord\t3\t2\n"
+              "Sued\t3\t4\n");
+}
+
+TEST_F(Cli, TablesEscapeQuoteAndConvertToUtf8InEveryFormat) {
+    const std::string file = File("b.txt", kSpecialBytes);
+    // "Grän\A<LF>B<TAB>C" and "L€<U+0081>" in UTF-8.
+    struct Case {
+        const char* format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"tsv",
+         "## samples 4 3\n"
+         "Zeile\tPopulation\tProbe\tL\xe2\x82\xac\xc2\x81\n"
+         "1\tGr\xc3\xa4n\\\\A\\nB\\tC\t1\t1234\n"
+         "2\tOst, \"Alt\"\t2\t1111\n"
+         "## populations 3 3\n"
+         "Population\tErste Zeile\tletzte Zeile\n"
+         "Gr\xc3\xa4n\\\\A\\nB\\tC\t1\t1\n"
+         "Ost, \"Alt\"\t2\t2\n"},
+        {"csv",
+         "## samples 4 3\r\n"
+         "Zeile,Population,Probe,L\xe2\x82\xac\xc2\x81\r\n"
+         "1,\"Gr\xc3\xa4n\\A\nB\tC\",1,1234\r\n"
+         "2,\"Ost, \"\"Alt\"\"\",2,1111\r\n"
+         "## populations 3 3\r\n"
+         "Population,Erste Zeile,letzte Zeile\r\n"
+         "\"Gr\xc3\xa4n\\A\nB\tC\",1,1\r\n"
+         "\"Ost, \"\"Alt\"\"\",2,2\r\n"},
+        // Columns as wide as their widest cell in characters (not UTF-8 bytes), plus two.
+        {"text",
+         "samples (4 columns, 3 rows)\n"
+         "Zeile  Population    Probe  L\xe2\x82\xac\xc2\x81\n"
+         "1      Gr\xc3\xa4n\\A\\nB\\tC  1      1234\n"
+         "2      Ost, \"Alt\"    2      1111\n"
+         "\n"
+         "populations (3 columns, 3 rows)\n"
+         "Population    Erste Zeile  letzte Zeile\n"
+         "Gr\xc3\xa4n\\A\\nB\\tC  1            1\n"
+         "Ost, \"Alt\"    2            2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const RunResult r = Run({"tables", file, "--format", c.format});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+TEST_F(Cli, FailuresGoToStderrWithTheirExitStatus) {
+    const std::string good = File("good.txt", kTwoPopulations);
+    const std::string missing = (dir_ / "fehlt.txt").string();
+    const std::string badMagic = File("magic.txt", "Dornaveltis \r\nT\r\n1\r\nA\r\nP\r\n1      1111\r\n");
+    const std::string badCount = File("count.txt", "Dornaveltis\r\nT\r\nx\r\n");
+    const std::string noLoci = File("null.txt", "Dornaveltis\r\nT\r\n0\r\nP\r\n1\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inStderr;
+    };
+    const Case cases[] = {
+        {{"tables", missing}, 1, "Datei nicht gefunden"},
+        {{"tables", badMagic}, 1, "Datei nicht g\xc3\xbcltig"},
+        {{"analyse", badMagic}, 1, "Datei nicht g\xc3\xbcltig"},
+        {{"tables", badCount}, 1, "Ung\xc3\xbcltige numerische Eingabe"},
+        {{"analyse", noLoci}, 1, "no locus selected"},
+        {{"export", noLoci, "--ha", "all", "--output", (dir_ / "x.txt").string()}, 1, "no locus selected"},
+        {{}, 2, "Usage"},
+        {{"tables"}, 2, "FILE"},
+        {{"tables", good, "--bogus"}, 2, "--bogus"},
+        {{"tables", good, "--format", "xml"}, 2, "xml"},
+        {{"analyse", good, "--decimals", "-1"}, 2, "--decimals"},
+        {{"analyse", good, "--decimals=-1"}, 2, "--decimals"},
+        {{"analyse", good, "--only", "allelic,foo"}, 2, "'foo'"},
+        {{"analyse", good, "--loci", "4"}, 2, "1..3"},
+        {{"analyse", good, "--loci", "3-2"}, 2, "3-2"},
+        {{"analyse", good, "--loci", "A,Z"}, 2, "'Z'"},
+        {{"analyse", good, "--loci", "A,,B"}, 2, "empty"},
+        {{"export", good, "--result", "distance", "--columns", "0,7", "--output", "-"}, 2, "beyond the grid"},
+        {{"export", good, "--result", "distance", "--output", "-"}, 2, "--columns"},
+        {{"export", good, "--result", "distance", "--columns", "0", "--ha", "0", "--output", "-"}, 2, "--result"},
+        {{"export", good, "--output", "-"}, 2, "--diversity"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += " " + a;
+        SCOPED_TRACE(joined);
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.inStderr), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
+}
+
+TEST_F(Cli, HelpAndVersionSucceed) {
+    const RunResult help = Run({"tables", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("## NAME C R"), std::string::npos);
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos);
+}
+
+TEST_F(Cli, AnalyseTsvShowsTheGridsOfTheMainWindow) {
+    const std::string file = File("c.txt", kTwoPopulations);
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Ha: Nord A 1/2, B 1/2, C 1/1 (xxxx skipped), mean 2/3; Sued A 1/2, B 0, C 1.
+        // He = 1 - sum f^4: frequencies 0.75/0.25 give 0.6796875, four alleles at 0.25
+        // give 0.984375, one allele 0; Nord mean 0.78125, Sued mean 0.5546875.
+        {{"--only", "heterozygosity", "--decimals", "2"},
+         "## ha 5 3\n"
+         "Population\tMittelwert\tA\tB\tC\n"
+         "Nord\t0.67\t0.50\t0.50\t1.00\n"
+         "Sued\t0.50\t0.50\t0.00\t1.00\n"
+         "## he 5 3\n"
+         "Population\tMittelwert\tA\tB\tC\n"
+         "Nord\t0.78\t0.68\t0.68\t0.98\n"
+         "Sued\t0.55\t0.68\t0.00\t0.98\n"},
+        // do: A |0.75-0.25| + |0.25-0.75| = 1 -> 0.5; B 0.25 + 0.25 -> 0.25; C equal -> 0;
+        // mean 0.25. With two populations Dj equals do. Menu order whatever the list order.
+        {{"--only", "differentiation,distance", "--decimals", "2"},
+         "## distance 7 2\n"
+         "Paar\tPopulation_i\tPopulation_j\tMittelwert\tA\tB\tC\n"
+         "1\tNord\tSued\t0.25\t0.50\t0.25\t0.00\n"
+         "## differentiation 4 3\n"
+         "Population\tA\tB\tC\n"
+         "Nord\t0.50\t0.25\t0.00\n"
+         "Sued\t0.50\t0.25\t0.00\n"},
+        // Loci 2 and 3 with the default five places: Ha Nord B 0.5, C 1, mean 0.75;
+        // He Nord B 0.6796875, C 0.984375, mean 0.83203125; Sued B 0, C 0.984375.
+        {{"--only", "heterozygosity", "--loci", "2-3"},
+         "## ha 4 3\n"
+         "Population\tMittelwert\tB\tC\n"
+         "Nord\t0.75000\t0.50000\t1.00000\n"
+         "Sued\t0.50000\t0.00000\t1.00000\n"
+         "## he 4 3\n"
+         "Population\tMittelwert\tB\tC\n"
+         "Nord\t0.83203\t0.67969\t0.98438\n"
+         "Sued\t0.49219\t0.00000\t0.98438\n"},
+        // Loci by name: diversity 1/sum f^2 is 1.6 at A and 4 at C in both populations;
+        // the harmonic mean is 2 / (0.625 + 0.25) = 2.2857...
+        {{"--only", "diversity", "--loci", "C,A", "--decimals", "2"},
+         "## diversity 4 3\n"
+         "Population\tMittelwert\tA\tC\n"
+         "Nord\t2.29\t1.60\t4.00\n"
+         "Sued\t2.29\t1.60\t4.00\n"},
+        // Allelic structure of locus B: alleles 1 and 2, relative frequencies left, counts
+        // right, "   -" where an allele does not occur.
+        {{"--only", "allelic", "--loci", "2", "--decimals", "2"},
+         "## allelic-structure 5 5\n"
+         "Pop./Loci\tAllel_1\tAllel_2\t   1\t   2\n"
+         "Nord\tAllel_1\tAllel_2\t   1\t   2\n"
+         "B\t0.75\t0.25\t6\t2\n"
+         "Sued\tAllel_1\tAllel_2\t   1\t   2\n"
+         "B\t1.00\t   -\t8\t   -\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"analyse", file, "--format", "tsv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string joined;
+        for (const auto& a : c.args) joined += " " + a;
+        SCOPED_TRACE(joined);
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
+    // The genotype "ab12" is no number: every analysis that needs the allele values stops
+    // with the conversion error; Ha counts genotype texts only and is shown.
+    const std::string file = File("d.txt",
+                                  "Dornaveltis\r\nFehler\r\n1\r\nA\r\nNord\r\n"
+                                  "1      1122\r\n"
+                                  "2      ab12\r\n");
+    const RunResult r = Run({"analyse", file, "--format", "tsv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "## ha 3 2\n"
+              "Population\tMittelwert\tA\n"
+              "Nord\t1.00000\t1.00000\n");
+    EXPECT_NE(r.err.find("genotypic: 'ab12' ist kein g\xc3\xbcltiger Gleitkommawert"), std::string::npos) << r.err;
+    for (const char* name : {"allelic", "diversity", "heterozygosity", "distance", "differentiation"})
+        EXPECT_NE(r.err.find(std::string(name) + ": 'a' ist kein g\xc3\xbcltiger Gleitkommawert"), std::string::npos)
+            << name << "\n"
+            << r.err;
+}
+
+TEST_F(Cli, OutputDirHoldsOneFilePerGridAsked) {
+    const std::string file = File("c.txt", kTwoPopulations);
+    const fs::path out = dir_ / "ergebnis" / "lauf1";
+    const RunResult r = Run({"analyse", file, "--only", "distance,heterozygosity", "--decimals", "2", "--format",
+                             "csv", "--output-dir", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    // The allelic structure computed on the way is not asked for and gets no file.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"distance.csv", "ha.csv", "he.csv"}));
+    EXPECT_EQ(ReadAll(out / "distance.csv"),
+              "Paar,Population_i,Population_j,Mittelwert,A,B,C\r\n"
+              "1,Nord,Sued,0.25,0.50,0.25,0.00\r\n");
+    EXPECT_EQ(ReadAll(out / "ha.csv"),
+              "Population,Mittelwert,A,B,C\r\n"
+              "Nord,0.67,0.50,0.50,1.00\r\n"
+              "Sued,0.50,0.50,0.00,1.00\r\n");
+}
+
+TEST_F(Cli, ExportWritesTheFixedFieldsOfTheExportDialog) {
+    const std::string file = File("c.txt", kTwoPopulations);
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Fields of 12 bytes, texts cut to 10: "Population_i" -> "Population".
+        {{"--result", "distance", "--columns", "0-3"},
+         "Paar        Population  Population  Mittelwert  \r\n"
+         "1           Nord        Sued        0.25        \r\n"},
+        // Locus B only: columns 0, 2 and 4 of the allelic-structure grid; "   -" stays.
+        {{"--result", "allelic", "--columns", "4,0,2", "--loci", "B"},
+         "Pop./Loci   Allel_2        2        \r\n"
+         "Nord        Allel_2        2        \r\n"
+         "B           0.25        2           \r\n"
+         "Sued        Allel_2        2        \r\n"
+         "B              -           -        \r\n"},
+        // Second page: diversity columns 0 and 1, Ha column 3 (locus B, "B_Ha"), He column
+        // 1 ("Mittelwert_He" cut to "Mittelwert").
+        {{"--diversity", "0-1", "--ha", "3", "--he", "1"},
+         "Population  Mittelwert  B_Ha        Mittelwert  \r\n"
+         "Nord        2.00        0.50        0.78        \r\n"
+         "Sued        1.60        0.00        0.55        \r\n"},
+        // Fewer than three columns are written too.
+        {{"--result", "differentiation", "--columns", "2"},
+         "B           \r\n"
+         "0.25        \r\n"
+         "0.25        \r\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = dir_ / "export.txt";
+        fs::remove(target);
+        std::vector<std::string> args = {"export", file, "--decimals", "2", "--output", target.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string joined;
+        for (const auto& a : c.args) joined += " " + a;
+        SCOPED_TRACE(joined);
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadAll(target), c.expected);
+    }
+    // "-" writes the same bytes to standard output.
+    const RunResult r = Run({"export", file, "--decimals", "2", "--output", "-", "--result", "distance", "--columns",
+                             "0-3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, cases[0].expected);
+}
+
+}  // namespace
