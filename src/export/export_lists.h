@@ -48,6 +48,9 @@ public:
     void Fuellen(const Workspace& ws, const std::array<int, 8>& vorhanden);
 
     const CheckList& liste(int k) const { return listen_[k]; }
+    // For a view that writes the user's toggles straight into the list; the click rules
+    // must then be run with Klick(k).
+    CheckList& liste(int k) { return listen_[k]; }
     int count(int k) const { return listen_[k].count(); }
     // False when result k was absent when the lists were filled: its column takes no input.
     bool aktiv(int k) const { return aktiv_[k]; }

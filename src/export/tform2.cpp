@@ -1,5 +1,371 @@
 #include "export/tform2.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <new>
+
+#include "export/export_file.h"
+#include "genotype_data/workspace.h"
+#include "main_window/check_list_model.h"
+#include "main_window/text_table_model.h"
+
+namespace {
+
+namespace ergebnis = dv::ergebnis;
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The outer box (the whole column) and the captioned inner box of result k.
+const char* OuterBoxName(int k) {
+    static const char* const names[] = {"", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox7",
+                                        "GroupBox9", "GroupBox11", "GroupBox13"};
+    return names[k];
+}
+const char* InnerBoxName(int k) {
+    static const char* const names[] = {"", "GroupBox1", "GroupBox2", "GroupBox6", "GroupBox8",
+                                        "GroupBox10", "GroupBox12", "GroupBox14"};
+    return names[k];
+}
+// "löschen" of list k is Button(k + 2); "akzeptieren" of the page-1 lists Button10..13.
+int LoeschenButton(int k) { return k + 2; }
+int AkzeptierenButton(int k) {
+    switch (k) {
+    case ergebnis::AllelStruktur: return 10;
+    case ergebnis::GenotypStruktur: return 11;
+    case ergebnis::AbstandDo: return 12;
+    case ergebnis::DifferenzierungDj: return 13;
+    }
+    return 0;
+}
+
+void Name(QWidget* w, const QString& name) {
+    w->setObjectName(name);
+    w->setAccessibleName(name);
+}
+
+QFont FontOfHeight(const QFont& base, int pixels) {
+    QFont f = base;
+    f.setPixelSize(pixels);
+    return f;
+}
+
+const QString kTitel = QStringLiteral("Dornaveltis");
+
+}  // namespace
+
 TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), ws_(ws) {
-    setWindowTitle("Form2");
+    setObjectName("Form2");
+    setWindowTitle(QStringLiteral("Form2"));
+    setAccessibleName(QStringLiteral("Form2"));
+    setFont(FontOfHeight(font(), 11));
+    move(261, 147);
+    resize(631, 456);
+
+    // The lists hold the columns of the result grids as they are at this moment.
+    listen_.Fuellen(ws_, dv::ErgebnisVorhandenPruefen(ws_));
+
+    TabbedNotebook1_ = new QTabWidget(this);
+    Name(TabbedNotebook1_, "TabbedNotebook1");
+    TabbedNotebook1_->addTab(buildPage1(), QStringLiteral("Struktur (Allelische/Genotypische), do, Dj"));
+    TabbedNotebook1_->addTab(buildPage2(), QStringLiteral("Diversit\u00e4t / Heterozygotie"));
+    TabbedNotebook1_->addTab(buildPage3(), QStringLiteral("Exportierendes Gitter"));
+    TabbedNotebook1_->setCurrentIndex(dv::kSeiteStruktur);
+    connect(TabbedNotebook1_, &QTabWidget::currentChanged, this, [this](int page) { anzeige_.aktiveSeite = page; });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TabbedNotebook1_);
+
+    SaveDialog1_ = new QFileDialog(this);
+    SaveDialog1_->setObjectName("SaveDialog1");
+    SaveDialog1_->setAccessibleName("SaveDialog1");
+    SaveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1_->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1_->setNameFilter(QStringLiteral("text files (*.txt)"));
+    SaveDialog1_->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog1_->setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    // A column whose result was absent takes no input.
+    for (int k = 1; k <= dv::kErgebnisAnzahl; ++k) outerBoxes_[k]->setEnabled(listen_.aktiv(k));
+    mirror();
+}
+
+TForm2::~TForm2() {
+    // The views and models read the lists and the export grid, which are members and go
+    // before the base class takes the child widgets down: take the views down first.
+    delete TabbedNotebook1_;
+    for (CheckListModel* m : listModels_) delete m;
+    delete gridModel_;
+}
+
+// ---------------------------------------------------------------------------
+// Building the dialog
+
+QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
+    auto* outer = new QGroupBox;
+    Name(outer, OuterBoxName(k));
+    outer->setFixedWidth(outerWidth);
+    if (innerHeight > 0) outer->setFixedHeight(innerHeight);
+    auto* outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(2, 2, 2, 2);
+    outerLayout->setSpacing(0);
+
+    auto* inner = new QGroupBox(DecodeText(dv::ErgebnisTitel(k)));
+    inner->setObjectName(InnerBoxName(k));
+    inner->setAccessibleName(inner->title());
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(2, 2, 2, 2);
+
+    auto* model = new CheckListModel(&listen_.liste(k), this);
+    auto* list = new QListView;
+    Name(list, QStringLiteral("CheckListBox%1").arg(k));
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setModel(model);
+    innerLayout->addWidget(list);
+    lists_[k] = list;
+    listModels_[k] = model;
+
+    // The rules run once per click: after the tick a click on a tick box (or the space
+    // bar) toggled, or after a click on an entry that toggled nothing.
+    connect(list, &QAbstractItemView::pressed, this, [this, k] { tickSinceMousePress_[k] = false; });
+    connect(model, &CheckListModel::tickToggled, this, [this, k] {
+        tickSinceMousePress_[k] = true;
+        CheckListBoxClick(k);
+    });
+    connect(list, &QAbstractItemView::clicked, this, [this, k] {
+        if (!tickSinceMousePress_[k]) CheckListBoxClick(k);
+        tickSinceMousePress_[k] = false;
+    });
+
+    auto* strip = new QWidget;
+    strip->setFixedHeight(41);
+    auto* loeschen = new QPushButton(QStringLiteral("l\u00f6schen"), strip);
+    const int nLoeschen = LoeschenButton(k);
+    Name(loeschen, QStringLiteral("Button%1").arg(nLoeschen));
+    buttons_[nLoeschen] = loeschen;
+    connect(loeschen, &QPushButton::clicked, this, [this, k] { Loeschen(k); });
+    if (dv::AufSeite1(k)) {
+        loeschen->setGeometry(8, 13, 60, 20);
+        auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"), strip);
+        akzeptieren->setGeometry(78, 13, 60, 20);
+        const int nAkz = AkzeptierenButton(k);
+        Name(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
+        buttons_[nAkz] = akzeptieren;
+    } else {
+        loeschen->setGeometry(50, 13, 75, 20);
+    }
+
+    outerLayout->addWidget(inner, 1);
+    outerLayout->addWidget(strip);
+    outerBoxes_[k] = outer;
+    return outer;
+}
+
+QWidget* TForm2::buildPage1() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildColumn(ergebnis::AllelStruktur, 150, 0));
+    layout->addWidget(buildColumn(ergebnis::GenotypStruktur, 150, 0));
+    layout->addWidget(buildColumn(ergebnis::AbstandDo, 150, 0));
+    layout->addWidget(buildColumn(ergebnis::DifferenzierungDj, 160, 0));
+    layout->addStretch(1);
+    connect(buttons_[10], &QPushButton::clicked, this, &TForm2::Button10Click);
+    connect(buttons_[11], &QPushButton::clicked, this, &TForm2::Button11Click);
+    connect(buttons_[12], &QPushButton::clicked, this, &TForm2::Button12Click);
+    connect(buttons_[13], &QPushButton::clicked, this, &TForm2::Button13Click);
+    return page;
+}
+
+QWidget* TForm2::buildPage2() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(0);
+    columns->addWidget(buildColumn(ergebnis::Diversitaet, 185, 360));
+    columns->addWidget(buildColumn(ergebnis::Ha, 185, 360));
+    columns->addWidget(buildColumn(ergebnis::He, 185, 360));
+    columns->addStretch(1);
+    layout->addLayout(columns);
+    layout->addStretch(1);
+
+    auto* strip = new QWidget;
+    strip->setFixedHeight(41);
+    auto* button1 = new QPushButton(QStringLiteral("Auswahl      Akzeptieren"), strip);
+    Name(button1, "Button1");
+    button1->setFont(FontOfHeight(font(), 13));
+    button1->setGeometry(156, 13, 261, 20);
+    buttons_[1] = button1;
+    connect(button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    layout->addWidget(strip);
+    return page;
+}
+
+QWidget* TForm2::buildPage3() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* strip = new QWidget;
+    strip->setFixedHeight(41);
+    Label1_ = new QLabel(QStringLiteral("Ergebnisse :"), strip);
+    Name(Label1_, "Label1");
+    Label1_->setFont(FontOfHeight(font(), 13));
+    Label1_->move(8, 8);
+    Edit1_ = new QLineEdit(strip);
+    Name(Edit1_, "Edit1");
+    Edit1_->setGeometry(88, 8, 369, Edit1_->sizeHint().height());
+    // The user may type into the edit; the text names the export and is not saved.
+    connect(Edit1_, &QLineEdit::textEdited, this, [this](const QString& t) { anzeige_.edit1 = EncodeText(t); });
+    auto* button2 = new QPushButton(QStringLiteral("Speichern "), strip);
+    Name(button2, "Button2");
+    button2->setGeometry(496, 8, 75, 25);
+    buttons_[2] = button2;
+    connect(button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    layout->addWidget(strip);
+
+    // The export grid: no heading column, the heading row fixed; cells editable, rows and
+    // columns movable by dragging (the table's cells move with them, so the file holds
+    // what the grid shows).
+    gridModel_ = new TextTableModel(&gitter_, false, 0, this);
+    gridModel_->setEditable(true);
+    StringGrid1_ = new TextTableView;
+    Name(StringGrid1_, "ExportGrid");
+    StringGrid1_->setTextModel(gridModel_);
+    StringGrid1_->setMovable(true);
+    StringGrid1_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    layout->addWidget(StringGrid1_, 1);
+    return page;
+}
+
+// ---------------------------------------------------------------------------
+// Showing the core's state
+
+void TForm2::ticksChanged() {
+    for (int k = 1; k <= dv::kErgebnisAnzahl; ++k) listModels_[k]->ticksChanged();
+}
+
+void TForm2::mirror() {
+    Edit1_->setText(DecodeText(anzeige_.edit1));
+    buttons_[2]->setEnabled(anzeige_.speichernAktiv);
+    StringGrid1_->setVisible(anzeige_.gitterSichtbar);
+    TabbedNotebook1_->setCurrentIndex(anzeige_.aktiveSeite);
+}
+
+bool TForm2::ausfuehren(const std::function<void()>& operation) {
+    QString fehler;
+    bool ok = true;
+    {
+        BusyCursor busy;
+        try {
+            operation();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            fehler = QStringLiteral("Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
+            ok = false;
+            fehler = DecodeText(e.what());
+        }
+    }
+    if (!ok) showError(fehler);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TForm2::CheckListBoxClick(int k) {
+    ausfuehren([this, k] { listen_.Klick(k); });
+    ticksChanged();
+}
+
+void TForm2::CheckListBox1Click() { CheckListBoxClick(1); }
+void TForm2::CheckListBox2Click() { CheckListBoxClick(2); }
+void TForm2::CheckListBox3Click() { CheckListBoxClick(3); }
+void TForm2::CheckListBox4Click() { CheckListBoxClick(4); }
+void TForm2::CheckListBox5Click() { CheckListBoxClick(5); }
+void TForm2::CheckListBox6Click() { CheckListBoxClick(6); }
+void TForm2::CheckListBox7Click() { CheckListBoxClick(7); }
+
+void TForm2::Loeschen(int k) {
+    listen_.Loeschen(k);
+    listModels_[k]->ticksChanged();
+}
+
+void TForm2::Button3Click() { Loeschen(1); }
+void TForm2::Button4Click() { Loeschen(2); }
+void TForm2::Button5Click() { Loeschen(3); }
+void TForm2::Button6Click() { Loeschen(4); }
+void TForm2::Button7Click() { Loeschen(5); }
+void TForm2::Button8Click() { Loeschen(6); }
+void TForm2::Button9Click() { Loeschen(7); }
+
+void TForm2::Akzeptieren(const std::function<void()>& accept) {
+    anzeige_.aktiveSeite = TabbedNotebook1_->currentIndex();
+    ausfuehren(accept);
+    // What the accept built, also before a failure, is shown.
+    StringGrid1_->refresh();
+    mirror();
+}
+
+void TForm2::Button10Click() {
+    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::AllelStruktur, gitter_, anzeige_); });
+}
+void TForm2::Button11Click() {
+    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::GenotypStruktur, gitter_, anzeige_); });
+}
+void TForm2::Button12Click() {
+    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::AbstandDo, gitter_, anzeige_); });
+}
+void TForm2::Button13Click() {
+    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::DifferenzierungDj, gitter_, anzeige_); });
+}
+void TForm2::Button1Click() {
+    Akzeptieren([this] { dv::AkzeptierenSeite2(ws_, listen_, gitter_, anzeige_); });
+}
+
+void TForm2::Button2Click() {
+    const std::optional<QString> datei = chooseSaveFile();
+    if (!datei) return;  // cancelled: nothing is touched
+    const std::string pfad = QFile::encodeName(*datei).toStdString();
+    ausfuehren([this, &pfad] { dv::SchreibeExportDatei(gitter_, pfad); });
+}
+
+std::optional<QString> TForm2::chooseSaveFile() {
+    // The name chosen last is offered again; the first save of a dialog starts empty.
+    SaveDialog1_->selectFile(lastFile_);
+    if (SaveDialog1_->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = SaveDialog1_->selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    lastFile_ = files.first();
+    return lastFile_;
+}
+
+void TForm2::showError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, kTitel, text, QMessageBox::Ok, this);
+    box.setAccessibleName(kTitel);
+    box.exec();
 }
