@@ -75,7 +75,7 @@ void TickLoci(Workspace& ws, std::string_view list) {
             tick[n] = 1;
             continue;
         }
-        if (auto range = AsRange(item)) {
+        if (auto range = AsRange(TrimBlanks(item))) {
             if (range->from > range->to)
                 throw UsageError("--loci: range " + Quoted(item) + " runs backwards");
             if (range->from < 1 || range->to > n)
@@ -102,6 +102,7 @@ void TickLoci(Workspace& ws, std::string_view list) {
 std::array<bool, kAnalysisCount> ParseAnalyses(std::string_view list) {
     std::array<bool, kAnalysisCount> wanted{};
     for (std::string_view item : SplitCommas(list)) {
+        item = TrimBlanks(item);
         if (item == "all") {
             wanted.fill(true);
             continue;
@@ -122,11 +123,12 @@ std::vector<int> ParseColumns(std::string_view list, int count, std::string_view
     std::vector<char> chosen(static_cast<size_t>(count > 0 ? count : 0), 0);
     const std::string opt(option);
     for (std::string_view item : SplitCommas(list)) {
+        item = TrimBlanks(item);
         if (item == "all") {
             std::fill(chosen.begin(), chosen.end(), 1);
             continue;
         }
-        auto range = AsRange(item);
+        auto range = AsRange(TrimBlanks(item));
         if (!range) throw UsageError(opt + ": " + Quoted(item) + " is not a column number, a range or all");
         if (range->from > range->to) throw UsageError(opt + ": range " + Quoted(item) + " runs backwards");
         if (range->to >= count)

@@ -21,8 +21,9 @@ struct UsageError : std::runtime_error {
 // Ticks the loci of a list in the locus checklist and runs its click handler, as the
 // user's clicks would. The list is "all" (ticks "Alle") or comma-separated items: a
 // locus number counted from 1, a range of numbers "2-5", or a locus name. An item of
-// digits (or digits-digits) is always a number; any other item is a name, matched
-// exactly, or else with blanks trimmed on both sides, and ticks every locus of that name.
+// digits (or digits-digits, blanks around it allowed) is always a number; any other item
+// is a name, matched exactly, or else with blanks trimmed on both sides, and ticks every
+// locus of that name.
 // The loci are selected in file order whatever the order of the list.
 void TickLoci(Workspace& ws, std::string_view list);
 

@@ -40,7 +40,8 @@ Exit status: 0 done; 1 the file or an analysis failed (message on stderr);
 
 const char* const kLociHelp =
     "Loci to analyse: all (ticks \"Alle\"), or comma-separated locus numbers counted from 1, "
-    "ranges such as 2-5, and locus names. Loci are analysed in file order.";
+    "ranges such as 2-5, and locus names (an item of digits is always a number). Loci are "
+    "analysed in file order whatever the order of the list.";
 
 const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 100).";
 

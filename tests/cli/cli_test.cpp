@@ -343,6 +343,27 @@ TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
             << r.err;
 }
 
+TEST_F(Cli, AnEmptyRowStaysARowInEveryFormat) {
+    // The first population line is empty, so the population has no name; every genotype
+    // is missing, so the allelic structure has no allele and column 0 alone: the heading,
+    // the (empty) population name and the locus name.
+    const std::string file = File("leer.txt", "Dornaveltis\r\nT\r\n1\r\nA\r\n\r\n1      xxxx\r\n");
+    struct Case {
+        const char* format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"tsv", "## allelic-structure 1 3\nPop./Loci\n\nA\n"},
+        {"csv", "## allelic-structure 1 3\r\nPop./Loci\r\n\"\"\r\nA\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const RunResult r = Run({"analyse", file, "--only", "allelic", "--format", c.format});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
 TEST_F(Cli, OutputDirHoldsOneFilePerGridAsked) {
     const std::string file = File("c.txt", kTwoPopulations);
     const fs::path out = dir_ / "ergebnis" / "lauf1";
