@@ -59,6 +59,9 @@ public:
     Eintrag& entry(int p, int l, int a) { return entries_[cells_[index(p, l)].start + a]; }
     // Gives (p, l) a fresh run of count entries, all (0, 0, 0).
     void allocate(int p, int l, int count);
+    // Makes room for that many entries in all, so that filling the table (p, l) after
+    // (p, l) does not reallocate and copy it on the way.
+    void reserve(size_t entries) { entries_.reserve(entries); }
 
 private:
     struct Run {
