@@ -107,6 +107,12 @@ void TextTable::reserveRows(int rows) {
     for (auto& column : columns_) column.reserve(rows);
 }
 
+void TextTable::reserve(int cols, int rows) {
+    if (cols <= 0 || rows <= 0) return;
+    if (columns_.size() < static_cast<size_t>(cols)) columns_.resize(cols);
+    for (int c = 0; c < cols; ++c) columns_[c].reserve(rows);
+}
+
 void TextTable::moveColumn(int from, int to) {
     if (from < 0 || to < 0 || from >= cols_ || to >= cols_ || from == to) return;
     if (columns_.size() < static_cast<size_t>(cols_)) columns_.resize(cols_);

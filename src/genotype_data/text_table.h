@@ -36,6 +36,9 @@ public:
     // Makes room for that many rows in every current column, so that a table filled
     // row by row does not reallocate (and briefly double) its columns.
     void reserveRows(int rows);
+    // Makes room for cols columns of rows cells each without changing the counts, so
+    // that a grid whose cells are written before its counts are set does not reallocate.
+    void reserve(int cols, int rows);
 
     // Moves a whole column (row) with its cells to another place, the others shifting
     // up or down, as dragging a heading in a grid does.
