@@ -46,6 +46,7 @@ void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix&
     ZahlenText zahl(ws.FormatMuster);
 
     // Column by column: each column of the grid is filled from top to bottom.
+    grid.reserve(L + 1 + versatz, P + 1);
     grid.setCell(0, 0, "Population");
     for (int p = 1; p <= P; ++p) grid.setCell(0, p, ws.StringGrid2.cell(0, p));
     if (mitMittel) {
