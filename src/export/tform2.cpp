@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <new>
 
 #include "export/export_file.h"
@@ -165,7 +166,9 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
     if (dv::AufSeite1(k)) {
         loeschen->setGeometry(8, 13, 60, 20);
         auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"), strip);
-        akzeptieren->setGeometry(78, 13, 60, 20);
+        // 60 pixels wide, or as much wider as the caption needs in this font (within the column).
+        const int breite = akzeptieren->fontMetrics().horizontalAdvance(akzeptieren->text()) + 10;
+        akzeptieren->setGeometry(78, 13, std::clamp(breite, 60, outerWidth - 78 - 6), 20);
         const int nAkz = AkzeptierenButton(k);
         Name(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
         buttons_[nAkz] = akzeptieren;
