@@ -26,7 +26,8 @@ const char* const kFormatHelp =
 
 const char* const kFormatsFooter = R"TXT(
 Formats:
-  text  Aligned columns for people, a title line "NAME (C columns, R rows)" per grid.
+  text  Aligned columns for people, a title line "NAME (C columns, R rows)" per grid
+        and a blank line between grids; a tab, CR or LF in a cell shows as \t, \r, \n.
   tsv   Per grid a line "## NAME C R" (C columns, R rows), then exactly R lines of C
         tab-separated cells, the heading row first. Inside a cell a backslash, tab, CR
         or LF is written as \\, \t, \r or \n. LF line ends.
