@@ -298,6 +298,7 @@ bool TextTableView::eventFilter(QObject* watched, QEvent* event) {
         if (auto* corner = qobject_cast<QAbstractButton*>(watched)) {
             QStyleOptionHeader opt;
             opt.initFrom(corner);
+            opt.palette.setCurrentColorGroup(QPalette::Active);  // the button is disabled, its text is not
             opt.state = QStyle::State_Enabled | QStyle::State_Raised;
             opt.rect = corner->rect();
             opt.text = model_->cornerText();
