@@ -107,7 +107,8 @@ std::FILE* TemporaereDatei(const fs::path& ziel, fs::path& tmp) {
         char kennung[16];
         std::snprintf(kennung, sizeof kennung, "%08x", static_cast<unsigned>(zufall()));
         std::string name(1, '.');
-        name += ziel.filename().string();
+        // Part of the target's name, short enough that the temporary name stays valid too.
+        name += ziel.filename().string().substr(0, 100);
         name += ".~";
         name += kennung;
         name += ".tmp";

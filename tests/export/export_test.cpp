@@ -583,6 +583,16 @@ TEST(ExportDatei, ReplacesAnExistingFileKeepingItsPermissions) {
     EXPECT_EQ(t.inhalt(), (std::vector<std::string>{"alt.txt"}));
 }
 
+TEST(ExportDatei, LongestFileNameIsWritten) {
+    TempOrdner t;
+    const std::string name = std::string(251, 'n') + ".txt";  // 255 bytes, the longest a name may be
+    TextTable g;
+    Fuelle(g, {{"A"}});
+    SchreibeExportDatei(g, t.datei(name));
+    EXPECT_EQ(Lies(t.datei(name)), "A           \r\n");
+    EXPECT_EQ(t.inhalt(), (std::vector<std::string>{name}));
+}
+
 TEST(ExportDatei, LinkTargetIsFollowedAndTheLinkKept) {
     TempOrdner t;
     const std::string echt = t.datei("echt.txt");
