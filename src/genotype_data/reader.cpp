@@ -1,9 +1,502 @@
-// Placeholder until the real implementation lands; every operation reports that it is missing.
+// The genotype data file reader: checks the magic first line, clears the grids of the
+// main window and fills the sample table, the population table, the locus names and
+// the locus checklist from the file, line by line.
+//
+// File format, briefly: line 1 "Dornaveltis", line 2 a title, line 3 the number n of
+// loci, then n locus-name lines, the name of the first population, and then sample lines
+// (sample number in columns 1-7, one 5-character genotype field per locus) and further
+// population lines. Lines end at a carriage return; a line feed right after it belongs
+// to the line end, a line feed anywhere else is an ordinary character; byte 26 ends the
+// file.
 #include "genotype_data/reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <vector>
+
 #include "genotype_data/errors.h"
+#include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
+
 namespace dv {
-LeseErgebnis LeseGenotypDatei(Workspace&, const std::string&) { throw Fehler("nicht gebaut"); }
-LeseErgebnis LeseGenotypText(Workspace&, std::string_view, const std::string&) { throw Fehler("nicht gebaut"); }
-void OeffnenAbgebrochen(Workspace& ws) { throw Fehler("nicht gebaut"); }
+namespace {
+
+constexpr std::string_view kMagisch = "Dornaveltis";
+constexpr char kDateiEnde = 26;              // Ctrl-Z ends a text file
+constexpr size_t kBlockGroesse = 1 << 20;    // bytes read from the file at a time
+constexpr size_t kAlles = static_cast<size_t>(-1);
+
+// Locus counts on line 3 may exceed the bytes left in the file by this much: each
+// locus-name line needs at least its line end, except those that lie past the end of
+// the file, which read as empty names.
+constexpr std::uint64_t kLociZugabe = 1024;
+
+// Bytes that the tables may hold beyond what the file itself brings in (gaps in the
+// genotype columns, copies of long population names), see Speicherbudget below.
+constexpr std::uint64_t kZusatzGrund = std::uint64_t{64} << 20;
+constexpr std::uint64_t kZusatzJeByte = 8;
+
+const char* const kNichtGefunden = "Datei nicht gefunden";
+const char* const kZugriffVerweigert = "Dateizugriff verweigert";
+const char* const kUngueltigerName = "Ung\xfcltiger Dateiname";
+const char* const kUngueltigeZahl = "Ung\xfcltige numerische Eingabe";
+
+[[noreturn]] void EAFehler(int err) { throw Fehler("E/A-Fehler " + IntToStr(err)); }
+
+[[noreturn]] void OeffnenFehler(int err) {
+    switch (err) {
+        case ENOENT: throw Fehler(kNichtGefunden);
+        case EACCES:
+        case EPERM:
+        case EISDIR: throw Fehler(kZugriffVerweigert);
+        case ENAMETOOLONG:
+        case EINVAL: throw Fehler(kUngueltigerName);
+        default: EAFehler(err);
+    }
 }
+
+// Closes the file on every way out of the reader.
+class OffeneDatei {
+public:
+    explicit OffeneDatei(int fd) : fd_(fd) {}
+    ~OffeneDatei() { ::close(fd_); }
+    OffeneDatei(const OffeneDatei&) = delete;
+    OffeneDatei& operator=(const OffeneDatei&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The text layer of a genotype file: lines ending at CR (an LF right after it skipped),
+// the file ending at its physical end or at the first byte 26, a line read at the end
+// giving the empty line. Reads an open file in large blocks, keeping only the current
+// line and the block around it; or works straight on contents already in memory.
+class ZeilenLeser {
+public:
+    // Contents in memory: nothing is copied.
+    explicit ZeilenLeser(std::string_view text) {
+        const void* z = std::memchr(text.data(), kDateiEnde, text.size());
+        data_ = text.data();
+        len_ = z ? static_cast<const char*>(z) - text.data() : text.size();
+        ende_ = true;
+    }
+    // An open file; groesse is its size when it is a regular file, otherwise unknown.
+    ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse)
+        : puffer_(kBlockGroesse), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
+        data_ = puffer_.data();
+    }
+
+    // True at the physical end of the file or before a byte 26.
+    bool Eof() {
+        LfNachCr();
+        return pos_ == len_ && !Nachladen();
+    }
+
+    // Line 1 is exactly the magic word: then it is consumed. Looks at no more than the
+    // word and one byte after it, so an endless or binary file is turned away at once.
+    bool ErsteZeileIst(std::string_view wort) {
+        if (Vorschau(wort.size() + 1) != wort) return false;
+        ZeileUeberspringen();
+        return true;
+    }
+
+    // The next line without its line end. At most `behalten` bytes of it are kept; the
+    // rest of a longer line is skipped without being held in memory. The view stays
+    // valid until the next call.
+    std::string_view Zeile(size_t behalten = kAlles) {
+        LfNachCr();
+        size_t gesucht = 0;  // bytes after pos_ already searched for the line end
+        for (;;) {
+            const void* cr = std::memchr(data_ + pos_ + gesucht, '\r', len_ - pos_ - gesucht);
+            if (cr) {
+                const size_t ende = static_cast<const char*>(cr) - data_;
+                std::string_view z(data_ + pos_, std::min(ende - pos_, behalten));
+                pos_ = ende + 1;
+                ZeilenEnde();
+                return z;
+            }
+            if (len_ - pos_ > behalten) {
+                rest_.assign(data_ + pos_, behalten);
+                pos_ = len_;
+                ZeileUeberspringen();
+                return rest_;
+            }
+            gesucht = len_ - pos_;
+            if (!Nachladen()) {  // the last line, without a line end
+                std::string_view z(data_ + pos_, std::min(len_ - pos_, behalten));
+                pos_ = len_;
+                return z;
+            }
+        }
+    }
+
+    // Skips the rest of the current line and its line end.
+    void ZeileUeberspringen() {
+        LfNachCr();
+        for (;;) {
+            const void* cr = std::memchr(data_ + pos_, '\r', len_ - pos_);
+            if (cr) {
+                pos_ = static_cast<const char*>(cr) - data_ + 1;
+                ZeilenEnde();
+                return;
+            }
+            pos_ = len_;
+            if (!Nachladen()) return;
+        }
+    }
+
+    // Up to k bytes from the start of the next line, not beyond its line end; nothing is
+    // consumed.
+    std::string_view Vorschau(size_t k) {
+        LfNachCr();
+        while (len_ - pos_ < k && !std::memchr(data_ + pos_, '\r', len_ - pos_) && Nachladen()) {
+        }
+        std::string_view z(data_ + pos_, std::min(k, len_ - pos_));
+        const size_t cr = z.find('\r');
+        return cr == std::string_view::npos ? z : z.substr(0, cr);
+    }
+
+    // The integer token of line 3: characters with codes up to 32 before it are skipped
+    // (empty lines too), it ends at the next such character, at most 32 characters are
+    // taken, and the rest of its line is skipped. Empty at the end of the file.
+    std::string Ganzzahlwort() {
+        LfNachCr();
+        for (;;) {
+            while (pos_ < len_ && static_cast<unsigned char>(data_[pos_]) <= 32) {
+                if (data_[pos_] == '\r') ++zeile_;
+                ++pos_;
+            }
+            if (pos_ < len_) break;
+            if (!Nachladen()) return {};
+        }
+        std::string wort;
+        while (wort.size() < 32) {
+            if (pos_ == len_ && !Nachladen()) break;
+            const char c = data_[pos_];
+            if (static_cast<unsigned char>(c) <= 32) break;
+            wort += c;
+            ++pos_;
+        }
+        ZeileUeberspringen();
+        return wort;
+    }
+
+    // A stream of unknown size (a pipe, a device) is read to its end, so that its size
+    // is known before the locus count is checked against it.
+    void GroesseErmitteln() {
+        if (groesseBekannt_ || ende_) return;
+        while (Nachladen()) {
+        }
+    }
+
+    // Bytes left after the current position (and after the line feed of a line end).
+    std::uint64_t Rest() {
+        LfNachCr();
+        if (ende_) return len_ - pos_;
+        const std::uint64_t gelesen = Gelesen();
+        return groesse_ > gelesen ? groesse_ - gelesen : 0;
+    }
+    // Bytes consumed so far.
+    std::uint64_t Gelesen() const { return basis_ + pos_; }
+    // Number of the line the next read starts in (line ends consumed + 1).
+    std::int64_t ZeilenNummer() const { return zeile_; }
+
+private:
+    void ZeilenEnde() {
+        ++zeile_;
+        lfOffen_ = true;
+    }
+
+    // A line feed directly after a carriage return belongs to the line end.
+    void LfNachCr() {
+        if (!lfOffen_) return;
+        lfOffen_ = false;
+        if (pos_ == len_ && !Nachladen()) return;
+        if (data_[pos_] == '\n') ++pos_;
+    }
+
+    // Reads the next block of the file behind the unread bytes, which move to the front
+    // of the buffer; the buffer grows only when one line fills it. False when nothing
+    // more came (end of the file or a byte 26).
+    bool Nachladen() {
+        if (ende_) return false;
+        if (pos_ > 0) {
+            std::memmove(puffer_.data(), puffer_.data() + pos_, len_ - pos_);
+            basis_ += pos_;
+            len_ -= pos_;
+            pos_ = 0;
+        }
+        if (len_ == puffer_.size()) puffer_.resize(puffer_.size() * 2);
+        data_ = puffer_.data();
+        ssize_t r;
+        do {
+            r = ::read(fd_, puffer_.data() + len_, puffer_.size() - len_);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) EAFehler(errno);
+        if (r == 0) {
+            ende_ = true;
+            return false;
+        }
+        const char* neu = puffer_.data() + len_;
+        const void* z = std::memchr(neu, kDateiEnde, static_cast<size_t>(r));
+        if (z) {
+            const size_t dazu = static_cast<const char*>(z) - neu;
+            len_ += dazu;
+            ende_ = true;
+            return dazu > 0;
+        }
+        len_ += static_cast<size_t>(r);
+        return true;
+    }
+
+    const char* data_ = nullptr;  // the unread bytes are data_[pos_ .. len_)
+    size_t pos_ = 0;
+    size_t len_ = 0;
+    std::vector<char> puffer_;
+    std::string rest_;
+    int fd_ = -1;
+    bool ende_ = false;  // nothing more will come from the file
+    bool lfOffen_ = false;
+    bool groesseBekannt_ = true;
+    std::uint64_t groesse_ = 0;
+    std::uint64_t basis_ = 0;  // file offset of data_[0]
+    std::int64_t zeile_ = 1;
+};
+
+// The number of loci from the token of line 3. Only a decimal integer is accepted. A
+// negative count, or one larger than the file can hold, is refused before anything is
+// allocated for it: a file that really holds n locus-name lines has at least n - 1 bytes
+// left after line 3 (each name line ends with its CR), so a count above the bytes left
+// plus a small allowance cannot be meant; and n + 3 must fit the 32-bit column count.
+// The rule depends on the file alone, never on the memory at hand.
+std::int32_t LociAnzahlAus(const std::string& wort, std::uint64_t rest) {
+    if (wort.empty()) return 0;  // the file ended before line 3
+    size_t i = 0;
+    bool negativ = false;
+    if (wort[0] == '+' || wort[0] == '-') negativ = wort[i++] == '-';
+    if (i == wort.size()) throw Fehler(kUngueltigeZahl);
+    std::int64_t v = 0;
+    for (; i < wort.size(); ++i) {
+        if (wort[i] < '0' || wort[i] > '9') throw Fehler(kUngueltigeZahl);
+        v = v * 10 + (wort[i] - '0');
+        if (v > 2147483648LL) throw Fehler(kUngueltigeZahl);
+    }
+    if (negativ) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max()) throw Fehler(kUngueltigeZahl);
+    if (v < 0 || v > std::numeric_limits<std::int32_t>::max() - 3 ||
+        static_cast<std::uint64_t>(v) > rest + kLociZugabe)
+        throw Fehler("'" + wort + "' ist keine g\xfcltige Anzahl der Loci");
+    return static_cast<std::int32_t>(v);
+}
+
+// Keeps the memory of the tables proportional to the file. A well-formed file costs 8
+// bytes per genotype cell that it brings, but two things could make a small file fill
+// the tables far beyond that: a genotype column left empty for many rows and then
+// written (a column stores its cells densely, so the gap is stored too), and a long
+// population name copied into every sample row and every population row. These extras
+// may reach 8 bytes per byte read plus 64 MiB; past that the reading stops with a
+// message. Real data stay far below: a population typed at only half of the loci (its
+// sample lines end early) before one typed at all of them costs under 2 bytes per byte,
+// and a 60-character population name over samples of two loci under 5. The limit
+// depends on the file alone, never on the memory at hand.
+class Speicherbudget {
+public:
+    // Adds the extra bytes that line zeile of the file asks for.
+    void Dazu(std::uint64_t bytes, const ZeilenLeser& in, std::int64_t zeile) {
+        zusatz_ += bytes;
+        if (zusatz_ > kZusatzGrund + kZusatzJeByte * in.Gelesen())
+            throw Fehler("Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
+                         IntToStr(zeile) + ")");
+    }
+    // What one more copy of a name costs beyond its 8-byte cell.
+    static std::uint64_t NamensKopie(const std::string& name) { return name.size() > 7 ? 32 + name.size() : 0; }
+
+private:
+    std::uint64_t zusatz_ = 0;
+};
+
+[[noreturn]] void ZuVieleZeilen() { throw Fehler("Zu viele Zeilen in der Datei"); }
+
+LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad) {
+    if (!in.ErsteZeileIst(kMagisch)) return LeseErgebnis::Ungueltig;
+    in.GroesseErmitteln();
+
+    TextTable& proben = ws.StringGrid1;
+    TextTable& pops = ws.StringGrid2;
+
+    // Clear every grid and start both tables with a heading row and one spare row.
+    Saubern(ws);
+    proben.setRowCount(2);
+    pops.setRowCount(2);
+    ws.ansicht.analyseMenusEnabled = false;
+    // The allelic structure no longer matches the tables, even if the reading stops
+    // half-way.
+    ActivarCal(ws);
+
+    proben.setCell(0, 0, "Zeile");
+    proben.setCell(1, 0, "Population");
+    proben.setCell(2, 0, "Probe");
+    pops.setCell(0, 0, "Population");
+    pops.setCell(1, 0, "Erste Zeile");
+    pops.setCell(2, 0, "letzte Zeile");
+
+    int P = 0;
+    ws.LociNamen.clear();
+    ws.CheckListBox1.clear();
+
+    // Title line, then the number of loci.
+    in.ZeileUeberspringen();
+    const std::string wort = in.Ganzzahlwort();
+    const std::int32_t n = LociAnzahlAus(wort, in.Rest());
+    ws.LociAnzahl = n;
+
+    proben.setColCount(n + 3);
+    ws.LociNamen.reserve(static_cast<size_t>(n) + 1);
+    ws.LociNamen.emplace_back();
+    ws.CheckListBox1.items.reserve(static_cast<size_t>(n) + 1);
+    ws.CheckListBox1.checked.reserve(static_cast<size_t>(n) + 1);
+    pops.setCell(1, 1, "1");
+
+    // Locus names. laenge[k - 1] follows how many cells of locus k's column the table
+    // stores (the heading, then the rows up to the last genotype written).
+    std::vector<std::int32_t> laenge(static_cast<size_t>(n), 0);
+    for (int k = 1; k <= n; ++k) {
+        const std::string_view name = in.Zeile();
+        proben.setCell(k + 2, 0, name);
+        ws.LociNamen.emplace_back(name);
+        ws.CheckListBox1.add(std::string(name));
+        laenge[k - 1] = name.empty() ? 0 : 1;
+    }
+
+    // Room for the sample rows, estimated from the bytes left and the length of a full
+    // sample line, so that the columns do not grow (and briefly double) row by row.
+    const std::uint64_t zeilenLaenge = 9 + 5 * static_cast<std::uint64_t>(n);
+    std::uint64_t schaetzung = in.Rest() / zeilenLaenge;
+    schaetzung += schaetzung / 32 + 2;
+    if (schaetzung >= 16 && schaetzung < static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        proben.reserveRows(static_cast<int>(schaetzung));
+
+    std::string N(in.Zeile());  // name of the current population
+    int R = 0;                  // sample-table row of the last sample read
+    const size_t behalten = 7 + 5 * static_cast<size_t>(n);
+    Speicherbudget budget;
+
+    while (!in.Eof()) {
+        if (P >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
+        ++P;
+        budget.Dazu(Speicherbudget::NamensKopie(N), in, in.ZeilenNummer());
+        pops.setCell(0, P, N);
+
+        // Sample lines up to the population line that ends the block.
+        for (;;) {
+            const std::string_view kopf = TrimLeadingBlanks(in.Vorschau(7));
+            if (kopf.empty() || kopf[0] < '1' || kopf[0] > '9') break;
+            const std::int64_t zeilenNr = in.ZeilenNummer();
+            const std::string_view zeile = in.Zeile(behalten);
+            const std::int32_t S = StrToInt(TrimBlanks(zeile.substr(0, 7)));
+            const int r = proben.rowCount() - 1;
+            if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
+
+            budget.Dazu(Speicherbudget::NamensKopie(N), in, zeilenNr);
+            proben.setCell(1, r, N);
+            const size_t len = zeile.size();
+            const int felder =
+                len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
+            const char* d = zeile.data();
+            for (int k = 1; k <= felder; ++k) {
+                const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
+                size_t m = std::min<size_t>(5, len - anfang);
+                while (m > 0 && static_cast<unsigned char>(d[anfang + m - 1]) <= 32) --m;
+                if (m == 0) continue;  // the cell stays empty
+                std::int32_t& gespeichert = laenge[k - 1];
+                if (gespeichert != r) {
+                    try {
+                        budget.Dazu(8 * static_cast<std::uint64_t>(r - gespeichert), in, zeilenNr);
+                    } catch (...) {
+                        // Leave no half-written row behind.
+                        proben.setCell(1, r, {});
+                        for (int j = 1; j < k; ++j) proben.setCell(j + 2, r, {});
+                        throw;
+                    }
+                }
+                gespeichert = r + 1;
+                proben.setCell(k + 2, r, std::string_view(d + anfang, m));
+            }
+            proben.setRowCount(r + 2);
+            proben.setCell(0, r, IntToStr(r));
+            proben.setCell(2, r, IntToStr(S));
+            R = r;
+        }
+
+        // The population line that ends the block names the next one, unless it is empty.
+        const std::string_view name = in.Zeile();
+        if (!name.empty()) N.assign(name);
+
+        pops.setRowCount(P + 1);
+        pops.setCell(2, P, IntToStr(R));
+        // "Erste Zeile" of the next block, written only when one follows: a cell below
+        // the last population row would otherwise linger in the table.
+        if (!in.Eof()) pops.setCell(1, P + 1, IntToStr(R + 1));
+    }
+
+    proben.setRowCount(proben.rowCount() - 1);  // the spare row
+
+    ws.ansicht.lociFrameVisible = true;
+    ws.CheckListBox1.add("Alle");
+    ws.ansicht.panel3Visible = true;
+    ws.ansicht.upperPage = seite::Allgemein;
+    ws.ansicht.statusPath = statusPfad;
+    ActivarCal(ws);
+    return LeseErgebnis::Gelesen;
+}
+
+LeseErgebnis LesenMitSpeicherpruefung(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad) {
+    try {
+        return Lesen(ws, in, statusPfad);
+    } catch (const std::bad_alloc&) {
+        throw Fehler("Zu wenig Arbeitsspeicher");
+    }
+}
+
+}  // namespace
+
+LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) throw Fehler(kUngueltigerName);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) OeffnenFehler(errno);
+    OffeneDatei datei(fd);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) EAFehler(errno);
+    if (S_ISDIR(st.st_mode)) OeffnenFehler(EISDIR);
+
+    std::error_code ec;
+    const std::filesystem::path absolut = std::filesystem::absolute(path, ec);
+    const std::string statusPfad = ec ? path : absolut.string();
+
+    const bool regulaer = S_ISREG(st.st_mode);
+    ZeilenLeser in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0);
+    return LesenMitSpeicherpruefung(ws, in, statusPfad);
+}
+
+LeseErgebnis LeseGenotypText(Workspace& ws, std::string_view bytes, const std::string& statusPath) {
+    ZeilenLeser in(bytes);
+    return LesenMitSpeicherpruefung(ws, in, statusPath);
+}
+
+void OeffnenAbgebrochen(Workspace& ws) { ActivarCal(ws); }
+
+}  // namespace dv

@@ -1,0 +1,736 @@
+// The genotype file reader: text layer, line 3, kinds of lines, blocks, failures and
+// the partial state they leave, open failures, hostile input.
+#include "genotype_data/reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "genotype_data/errors.h"
+#include "genotype_data/genotype_code.h"
+#include "genotype_data/workspace.h"
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Tabelle = std::vector<std::vector<std::string>>;
+
+// Every cell of a table within its counts, row by row.
+Tabelle Zellen(const TextTable& t) {
+    Tabelle z(t.rowCount());
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.colCount(); ++c) z[r].emplace_back(t.cell(c, r));
+    return z;
+}
+
+// Lines joined by CR LF, each ended by one.
+std::string Datei(const std::vector<std::string>& zeilen) {
+    std::string s;
+    for (const auto& z : zeilen) s += z + "\r\n";
+    return s;
+}
+
+std::string Daten(const char* name) { return std::string(DV_TEST_DATA) + "/" + name; }
+
+std::string Inhalt(const std::string& pfad) {
+    std::ifstream f(pfad, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A fresh directory for files a test writes, removed at its end.
+class TempDir {
+public:
+    TempDir() {
+        std::string muster = (fs::temp_directory_path() / "dv_reader_XXXXXX").string();
+        if (!mkdtemp(muster.data())) throw std::runtime_error("mkdtemp");
+        pfad_ = muster;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(pfad_, ec);
+    }
+    std::string Schreibe(const std::string& name, const std::string& inhalt) const {
+        const std::string p = (pfad_ / name).string();
+        std::ofstream(p, std::ios::binary) << inhalt;
+        return p;
+    }
+    const fs::path& pfad() const { return pfad_; }
+
+private:
+    fs::path pfad_;
+};
+
+std::string Meldung(Workspace& ws, const std::string& text) {
+    try {
+        LeseGenotypText(ws, text, "p");
+    } catch (const Fehler& f) {
+        return f.what();
+    }
+    return "(kein Fehler)";
+}
+
+const Tabelle kBeispielProben = {
+    {"Zeile", "Population", "Probe", "Locus-A", "Locus-B"},
+    {"1", "Nord", "1", "1122", "1234"},
+    {"2", "Nord", "2", "1111", "xxxx"},
+    {"3", "Sued", "3", "2233", "1234"},
+};
+const Tabelle kBeispielPops = {
+    {"Population", "Erste Zeile", "letzte Zeile"},
+    {"Nord", "1", "2"},
+    {"Sued", "3", "3"},
+};
+
+// --- Text layer: line ends, byte 26, files on disk -------------------------------
+
+struct DateiFall {
+    const char* datei;
+    bool gueltig;
+};
+
+TEST(Reader, FixtureFilesWithEveryKindOfLineEndGiveTheSameTables) {
+    const DateiFall faelle[] = {
+        {"two_populations.txt", true},     {"cr_only.txt", true},
+        {"no_final_line_end.txt", true},   {"ctrl_z.txt", true},  // nothing after byte 26
+        {"lf_only.txt", false},            // LF alone ends no line: the file is one line
+        {"bom_before_magic.txt", false},   {"magic_trailing_blank.txt", false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.datei);
+        Workspace ws;
+        const LeseErgebnis e = LeseGenotypDatei(ws, Daten(f.datei));
+        if (!f.gueltig) {
+            EXPECT_EQ(e, LeseErgebnis::Ungueltig);
+            continue;
+        }
+        ASSERT_EQ(e, LeseErgebnis::Gelesen);
+        EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
+        EXPECT_EQ(Zellen(ws.StringGrid2), kBeispielPops);
+        EXPECT_EQ(ws.LociAnzahl, 2);
+        EXPECT_EQ(ws.LociNamen, (std::vector<std::string>{"", "Locus-A", "Locus-B"}));
+        EXPECT_EQ(ws.CheckListBox1.items, (std::vector<std::string>{"Locus-A", "Locus-B", "Alle"}));
+        EXPECT_EQ(ws.CheckListBox1.checked, (std::vector<char>{0, 0, 0}));
+        EXPECT_EQ(ws.ansicht.statusPath, fs::absolute(Daten(f.datei)).string());
+    }
+}
+
+struct TextFall {
+    const char* name;
+    std::string text;
+    Tabelle proben;
+    Tabelle pops;
+};
+
+TEST(Reader, TextLayer) {
+    const TextFall faelle[] = {
+        {"line feed inside a line is an ordinary character",
+         "Dornaveltis\r\nT\r\n1\r\nL\nA\r\nNord\nWest\r\n1      1111\r\n",
+         {{"Zeile", "Population", "Probe", "L\nA"}, {"1", "Nord\nWest", "1", "1111"}},
+         {{"Population", "Erste Zeile", "letzte Zeile"}, {"Nord\nWest", "1", "1"}}},
+        {"CR LF LF: the second LF starts the next line",
+         "Dornaveltis\r\nT\r\n1\r\nL\r\n\nNord\r\n1      1111\r\n",
+         {{"Zeile", "Population", "Probe", "L"}, {"1", "\nNord", "1", "1111"}},
+         {{"Population", "Erste Zeile", "letzte Zeile"}, {"\nNord", "1", "1"}}},
+        {"CR CR is an empty line",
+         "Dornaveltis\r\nT\r\n1\r\nL\r\rNord\r1      1111\r",
+         {{"Zeile", "Population", "Probe", "L"}, {"1", "Nord", "1", "1111"}},
+         {{"Population", "Erste Zeile", "letzte Zeile"}, {"", "1", "0"}, {"Nord", "1", "1"}}},
+        {"byte 26 in the middle of a line ends the file",
+         "Dornaveltis\r\nT\r\n1\r\nL\r\nNord\r\n1      11\x1a" "11\r\n2      2222\r\n",
+         {{"Zeile", "Population", "Probe", "L"}, {"1", "Nord", "1", "11"}},
+         {{"Population", "Erste Zeile", "letzte Zeile"}, {"Nord", "1", "1"}}},
+        {"NUL bytes are ordinary characters",
+         "Dornaveltis\r\nT\r\n1\r\nL\0X\r\nN\0rd\r\n1      1\0" "11\r\n"s,
+         {{"Zeile", "Population", "Probe", "L\0X"s}, {"1", "N\0rd"s, "1", "1\0" "11"s}},
+         {{"Population", "Erste Zeile", "letzte Zeile"}, {"N\0rd"s, "1", "1"}}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypText(ws, f.text, "p"), LeseErgebnis::Gelesen);
+        EXPECT_EQ(Zellen(ws.StringGrid1), f.proben);
+        EXPECT_EQ(Zellen(ws.StringGrid2), f.pops);
+    }
+}
+
+// The file is read in blocks; a line end split between two blocks (CR at the end of
+// one, LF at the start of the next), lines longer than a block and byte 26 in a later
+// block must read exactly as the same bytes in memory do.
+TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
+    const int n = 20;
+    std::string s = "Dornaveltis\r\nBloecke\r\n" + std::to_string(n) + "\r\n";
+    for (int k = 1; k <= n; ++k) s += "Loc" + std::to_string(k) + "\r\n";
+    s += "Pop0\r\n";
+    std::mt19937 rng(7);
+    const size_t grenze = size_t{1} << 20;  // CR as the last byte of the first block
+    bool grenzeGesetzt = false;
+    int probe = 0;
+    while (s.size() < 3 * grenze) {
+        if (!grenzeGesetzt && s.size() + 200 > grenze - 1) {
+            // A population line whose CR lands on the last byte of the first block,
+            // followed by a sample line whose fields would shift if the LF were kept.
+            s += "P" + std::string(grenze - 1 - s.size() - 1, 'q') + "\r\n";
+            EXPECT_EQ(s[grenze - 1], '\r');
+            EXPECT_EQ(s[grenze], '\n');
+            grenzeGesetzt = true;
+        }
+        if (rng() % 50 == 0) {
+            s += "Pop" + std::to_string(probe) + "\r\n";
+            continue;
+        }
+        std::string z = std::to_string(++probe);
+        z.resize(7, ' ');
+        const int felder = static_cast<int>(rng() % (n + 3));
+        for (int k = 0; k < felder; ++k) {
+            std::string g;
+            for (int a = 0; a < 4; ++a) g += static_cast<char>('1' + rng() % 9);
+            z += (rng() % 10 == 0 ? std::string("xxxx") : g) + " ";
+        }
+        s += z + "\r\n";
+    }
+    // A population name longer than two blocks, then byte 26 with more lines after it.
+    s += std::string(2 * grenze + 17, 'N') + "\r\n1      1111\r\n\x1a" "Pop\r\n1      2222\r\n";
+
+    TempDir dir;
+    const std::string pfad = dir.Schreibe("bloecke.txt", s);
+    Workspace ausDatei, ausText;
+    ASSERT_EQ(LeseGenotypDatei(ausDatei, pfad), LeseErgebnis::Gelesen);
+    ASSERT_EQ(LeseGenotypText(ausText, s, "p"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ausDatei.StringGrid1), Zellen(ausText.StringGrid1));
+    EXPECT_EQ(Zellen(ausDatei.StringGrid2), Zellen(ausText.StringGrid2));
+    EXPECT_GT(ausText.StringGrid1.rowCount(), 10000);
+    // The sample right after the split line end keeps its fields in place.
+    const TextTable& pops = ausDatei.StringGrid2;
+    bool gefunden = false;
+    for (int p = 1; p < pops.rowCount(); ++p) {
+        if (pops.cell(0, p).substr(0, 2) != "Pq") continue;
+        const int erste = StrToInt(pops.cell(1, p));
+        const std::string_view g = ausDatei.StringGrid1.cell(3, erste);
+        EXPECT_TRUE(g.empty() || g.size() == 4) << g;
+        gefunden = true;
+    }
+    EXPECT_TRUE(gefunden);
+    // The last population is the long name with its one sample; nothing after byte 26.
+    const int letzte = pops.rowCount() - 1;
+    EXPECT_EQ(pops.cell(0, letzte), std::string(2 * grenze + 17, 'N'));
+    EXPECT_EQ(ausDatei.StringGrid1.cell(3, StrToInt(pops.cell(2, letzte))), "1111");
+}
+
+TEST(Reader, ReadsFromAPipe) {
+    TempDir dir;
+    const std::string fifo = (dir.pfad() / "rohr").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string inhalt = Inhalt(Daten("two_populations.txt"));
+    std::thread schreiber([&] { std::ofstream(fifo, std::ios::binary) << inhalt; });
+    Workspace ws;
+    LeseErgebnis e = LeseErgebnis::Ungueltig;
+    EXPECT_NO_THROW(e = LeseGenotypDatei(ws, fifo));
+    schreiber.join();
+    EXPECT_EQ(e, LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
+}
+
+// --- Line 3 ------------------------------------------------------------------------
+
+struct ZahlFall {
+    const char* name;
+    std::string ab2;  // the file from line 2 on
+    int n;            // expected LociAnzahl, or -1 when the reading stops
+    const char* meldung;
+};
+
+TEST(Reader, LocusCountOnLine3) {
+    const std::string zwei = "A\r\nB\r\nNord\r\n1      1111 2222\r\n";
+    const ZahlFall faelle[] = {
+        {"plain", "T\r\n2\r\n" + zwei, 2, ""},
+        {"blank lines and blanks before it", "T\r\n\r\n\r\n \t 2\r\n" + zwei, 2, ""},
+        {"a word after a blank", "T\r\n2 Loci\r\n" + zwei, 2, ""},
+        {"a plus sign", "T\r\n+2\r\n" + zwei, 2, ""},
+        {"leading zeros", "T\r\n0002\r\n" + zwei, 2, ""},
+        {"ends at a line feed", "T\r\n2\nLoci\r\n" + zwei, 2, ""},
+        {"file ends after line 1", "", 0, ""},
+        {"file ends after line 2", "T\r\n", 0, ""},
+        {"only blank lines after line 2", "T\r\n\r\n   \r\n", 0, ""},
+        {"a word glued to the number", "T\r\n3abc\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
+        {"no number at all", "T\r\nLoci\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
+        {"a sign alone", "T\r\n-\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
+        {"hexadecimal", "T\r\n0x2\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
+        {"beyond 32 bits", "T\r\n2147483648\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
+        {"33 digits: 32 are taken", "T\r\n" + std::string(33, '1') + "\r\n" + zwei, -1,
+         "Ung\xfcltige numerische Eingabe"},
+        {"negative", "T\r\n-3\r\n" + zwei, -1, "'-3' ist keine g\xfcltige Anzahl der Loci"},
+        {"largest 32-bit count in a small file", "T\r\n2147483647\r\n" + zwei, -1,
+         "'2147483647' ist keine g\xfcltige Anzahl der Loci"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Workspace ws;
+        ws.LociAnzahl = 77;
+        const std::string text = "Dornaveltis\r\n" + f.ab2;
+        if (f.n < 0) {
+            EXPECT_EQ(Meldung(ws, text), f.meldung);
+            EXPECT_EQ(ws.LociAnzahl, 77);  // nothing taken from the bad count
+            EXPECT_TRUE(ws.CheckListBox1.items.empty());
+            EXPECT_EQ(ws.StringGrid1.colCount(), 4);
+            continue;
+        }
+        ASSERT_EQ(LeseGenotypText(ws, text, "p"), LeseErgebnis::Gelesen);
+        EXPECT_EQ(ws.LociAnzahl, f.n);
+        EXPECT_EQ(ws.StringGrid1.colCount(), f.n + 3);
+        EXPECT_EQ(ws.CheckListBox1.count(), f.n + 1);
+        if (f.n == 2) {
+            EXPECT_EQ(ws.StringGrid1.cell(3, 0), "A");
+            EXPECT_EQ(ws.StringGrid1.cell(4, 1), "2222");
+        }
+    }
+}
+
+// A count may exceed the lines the file holds by a little (the missing names read as
+// empty lines); beyond the bytes left after line 3 plus 1024 it is refused.
+TEST(Reader, LocusCountBeyondTheFileIsRefused) {
+    const std::string rest = "A\r\nB\r\n";  // 6 bytes after line 3
+    {
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypText(ws, "Dornaveltis\r\nT\r\n1030\r\n" + rest, "p"), LeseErgebnis::Gelesen);
+        EXPECT_EQ(ws.LociAnzahl, 1030);
+        EXPECT_EQ(ws.StringGrid1.colCount(), 1033);
+        EXPECT_EQ(ws.LociNamen[2], "B");
+        EXPECT_EQ(ws.LociNamen[3], "");
+        EXPECT_EQ(ws.StringGrid2.rowCount(), 2);  // no population: the file has ended
+    }
+    Workspace ws;
+    EXPECT_EQ(Meldung(ws, "Dornaveltis\r\nT\r\n1031\r\n" + rest), "'1031' ist keine g\xfcltige Anzahl der Loci");
+    // A real file with many loci is never refused, however long its count.
+    std::string gross = "Dornaveltis\r\nT\r\n5000\r\n";
+    for (int k = 0; k < 5000; ++k) gross += "\r";
+    EXPECT_EQ(LeseGenotypText(ws, gross, "p"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ws.LociAnzahl, 5000);
+}
+
+// --- Kinds of lines, sample lines, genotype fields ----------------------------------
+
+struct ZeilenFall {
+    const char* name;
+    std::string zeile;  // one line after the first population's name
+    std::vector<std::string> probe;  // expected sample row (Zeile .. last locus); empty: a population line
+    const char* meldung;             // when the reading stops
+};
+
+TEST(Reader, KindsOfLinesAndGenotypeFields) {
+    const ZeilenFall faelle[] = {
+        {"number padded on both sides", "  12   1122 xxxx 1234", {"1", "N", "12", "1122", "xxxx", "1234"}, ""},
+        {"tab counts as a blank", "\t5\t    1111", {"1", "N", "5", "1111", "", ""}, ""},
+        {"leading blanks of a field kept, trailing removed", "1        11 xx   1  1", {"1", "N", "1", "  11", "xx", "1  1"}, ""},
+        {"short line: fields not reached are empty", "3      1111 22", {"1", "N", "3", "1111", "22", ""}, ""},
+        {"number alone", "4", {"1", "N", "4", "", "", ""}, ""},
+        {"characters after the last field ignored", "5      1111 2222 3333 4444 5555", {"1", "N", "5", "1111", "2222", "3333"}, ""},
+        {"eight-digit number shifts the fields", "12345678 111 2222", {"1", "N", "1234567", "8 111", " 2222", ""}, ""},
+        {"seven-digit number", "99999991111", {"1", "N", "9999999", "1111", "", ""}, ""},
+        {"a field of blanks is empty", "6           3333", {"1", "N", "6", "", "3333", ""}, ""},
+        {"first non-blank 0: a population line", "0      1111", {}, ""},
+        {"a sign: a population line", "-1     1111", {}, ""},
+        {"a letter: a population line", "Probe 1 1111", {}, ""},
+        {"seven blanks: a population line", "       1111", {}, ""},
+        {"digit after 7 positions: a population line", "        1111", {}, ""},
+        {"name beginning with a digit", "3Nord", {}, "'3Nord' ist kein g\xfcltiger Integerwert"},
+        {"blank inside the number", "1 2    1111", {}, "'1 2' ist kein g\xfcltiger Integerwert"},
+        {"letter after the digits", "  7a   1111", {}, "'7a' ist kein g\xfcltiger Integerwert"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Workspace ws;
+        const std::string text = Datei({"Dornaveltis", "T", "3", "A", "B", "C", "N", f.zeile});
+        if (*f.meldung) {
+            EXPECT_EQ(Meldung(ws, text), f.meldung);
+            continue;
+        }
+        ASSERT_EQ(LeseGenotypText(ws, text, "p"), LeseErgebnis::Gelesen);
+        const Tabelle proben = Zellen(ws.StringGrid1);
+        const Tabelle pops = Zellen(ws.StringGrid2);
+        if (f.probe.empty()) {
+            // The line ends the first block and, the file ending, opens none.
+            EXPECT_EQ(proben.size(), 1u);
+            EXPECT_EQ(pops, (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"}, {"N", "1", "0"}}));
+        } else {
+            ASSERT_EQ(proben.size(), 2u);
+            EXPECT_EQ(proben[1], f.probe);
+            EXPECT_EQ(pops, (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"}, {"N", "1", "1"}}));
+        }
+    }
+}
+
+// A population line is a name whatever it looks like; only an empty one names nothing.
+TEST(Reader, PopulationLinesNameTheNextBlock) {
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypText(ws, Datei({"Dornaveltis", "T", "1", "A", "N", "1      1111", "0 Null", "2      2222",
+                                          "       ", "3      3333"}),
+                              "p"),
+              LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ws.StringGrid2), (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"},
+                                              {"N", "1", "1"},
+                                              {"0 Null", "2", "2"},
+                                              {"       ", "3", "3"}}));
+    EXPECT_EQ(ws.StringGrid1.cell(1, 3), "       ");
+}
+
+// --- Blocks -------------------------------------------------------------------------
+
+TEST(Reader, BlocksEmptyLinesAndClosingNames) {
+    const std::string kopf = "Dornaveltis\r\nT\r\n1\r\nA\r\n";
+    const Tabelle h = {{"Population", "Erste Zeile", "letzte Zeile"}};
+    auto mit = [&](Tabelle rows) {
+        Tabelle t = h;
+        t.insert(t.end(), rows.begin(), rows.end());
+        return t;
+    };
+    const TextFall faelle[] = {
+        {"empty line between populations: a block without samples, same name",
+         kopf + "Nord\r\n1      1111\r\n\r\nSued\r\n2      2222\r\n",
+         {}, mit({{"Nord", "1", "1"}, {"Nord", "2", "1"}, {"Sued", "2", "2"}})},
+        {"closing name after the last sample: no population", kopf + "Nord\r\n1      1111\r\nEnde\r\n",
+         {}, mit({{"Nord", "1", "1"}})},
+        {"closing name without line end", kopf + "Nord\r\n1      1111\r\nEnde",
+         {}, mit({{"Nord", "1", "1"}})},
+        {"one empty line after the last sample: no population", kopf + "Nord\r\n1      1111\r\n\r\n",
+         {}, mit({{"Nord", "1", "1"}})},
+        {"closing name then an empty line: one more population without samples",
+         kopf + "Nord\r\n1      1111\r\nEnde\r\n\r\n",
+         {}, mit({{"Nord", "1", "1"}, {"Ende", "2", "1"}})},
+        {"closing name then one more name", kopf + "Nord\r\n1      1111\r\nEnde\r\nNoch\r\n",
+         {}, mit({{"Nord", "1", "1"}, {"Ende", "2", "1"}})},
+        {"file ends right after the first population's name", kopf + "Nord\r\n", {}, mit({{"", "1", ""}})},
+        {"file ends right after the locus names", kopf, {}, mit({{"", "1", ""}})},
+        {"first population without samples", kopf + "Leer\r\nNord\r\n1      1111\r\n",
+         {}, mit({{"Leer", "1", "0"}, {"Nord", "1", "1"}})},
+        {"two empty lines: two empty blocks", kopf + "Nord\r\n1      1111\r\n\r\n\r\nSued\r\n2      2222\r\n",
+         {}, mit({{"Nord", "1", "1"}, {"Nord", "2", "1"}, {"Nord", "2", "1"}, {"Sued", "2", "2"}})},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypText(ws, f.text, "p"), LeseErgebnis::Gelesen);
+        EXPECT_EQ(Zellen(ws.StringGrid2), f.pops);
+        // Sample rows are numbered 1, 2, ... across all blocks, each bearing its block's name.
+        const TextTable& s = ws.StringGrid1;
+        for (int r = 1; r < s.rowCount(); ++r) EXPECT_EQ(s.cell(0, r), IntToStr(r));
+    }
+}
+
+TEST(Reader, FixtureWithEmptyLinesAndClosingName) {
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypDatei(ws, Daten("empty_line_between_populations.txt")), LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ws.StringGrid1), (Tabelle{{"Zeile", "Population", "Probe", "L1"},
+                                              {"1", "Nord", "1", "1111"},
+                                              {"2", "Sued", "2", "2222"}}));
+    EXPECT_EQ(Zellen(ws.StringGrid2), (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"},
+                                              {"Nord", "1", "1"},
+                                              {"Nord", "2", "1"},
+                                              {"Sued", "2", "2"},
+                                              {"Schluss", "3", "2"}}));
+}
+
+// "Erste Zeile" of a block that never comes must not show up when the population
+// table later grows (a grid may be enlarged by whoever displays it).
+TEST(Reader, NoCellBelowTheLastPopulation) {
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypDatei(ws, Daten("two_populations.txt")), LeseErgebnis::Gelesen);
+    ws.StringGrid2.setRowCount(10);
+    for (int r = 3; r < 10; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(ws.StringGrid2.cell(c, r), "") << c << "," << r;
+}
+
+TEST(Reader, FileWithoutLoci) {
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypText(ws, Datei({"Dornaveltis", "T", "0", "Nord", "1", "2      xyz"}), "p"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ws.StringGrid1), (Tabelle{{"Zeile", "Population", "Probe"}, {"1", "Nord", "1"}, {"2", "Nord", "2"}}));
+    EXPECT_EQ(ws.CheckListBox1.items, (std::vector<std::string>{"Alle"}));
+    EXPECT_EQ(ws.LociNamen, (std::vector<std::string>{""}));
+}
+
+// --- View state, second file, failures ----------------------------------------------
+
+TEST(Reader, SuccessfulReadSetsTheViewState) {
+    Workspace ws;
+    ws.RechenStand = kStrukturAktuell;
+    ws.ansicht.analyseMenusEnabled = true;
+    ws.ansicht.upperPage = seite::AllelischeStruktur;
+    ws.StringGrid5.setCell(1, 1, "0.50000");
+    ws.AuswahlAnzahl = 3;
+    ASSERT_EQ(LeseGenotypText(ws, Inhalt(Daten("two_populations.txt")), "/daten/nord.txt"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ws.RechenStand, 0);
+    EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
+    EXPECT_TRUE(ws.ansicht.panel3Visible);
+    EXPECT_TRUE(ws.ansicht.lociFrameVisible);
+    EXPECT_EQ(ws.ansicht.upperPage, seite::Allgemein);
+    EXPECT_EQ(ws.ansicht.statusPath, "/daten/nord.txt");
+    EXPECT_EQ(ws.StringGrid5.cell(1, 1), "");
+    EXPECT_EQ(ws.StringGrid5.rowCount(), 2);
+    EXPECT_EQ(ws.AuswahlAnzahl, 3);  // the selection waits for the next click
+
+    OeffnenAbgebrochen(ws);
+    ws.RechenStand = 5;
+    OeffnenAbgebrochen(ws);
+    EXPECT_EQ(ws.RechenStand, 0);
+}
+
+TEST(Reader, StatusPathIsAbsoluteAsGiven) {
+    TempDir dir;
+    const std::string pfad = dir.Schreibe("a.txt", Inhalt(Daten("two_populations.txt")));
+    const std::string relativ = fs::relative(pfad).string();
+    const std::string umweg = (dir.pfad() / "." / "a.txt").string();
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypDatei(ws, relativ), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ws.ansicht.statusPath, fs::absolute(relativ).string());
+    ASSERT_EQ(LeseGenotypDatei(ws, umweg), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ws.ansicht.statusPath, umweg);  // not made canonical
+}
+
+TEST(Reader, SecondFileLeavesNoTraceOfTheFirst) {
+    Workspace ws;
+    std::string erste = Datei({"Dornaveltis", "T", "4", "A", "B", "C", "D", "Nord"});
+    for (int i = 1; i <= 30; ++i) erste += IntToStr(i) + "      1111 2222 3333 Langer Text\r\n";
+    erste += Datei({"Sued", "31     1111", "West", "32     4444"});
+    ASSERT_EQ(LeseGenotypText(ws, erste, "p"), LeseErgebnis::Gelesen);
+    for (TextTable* g : ws.grids()) g->setCell(2, 1, "Ergebnis");
+    ws.StringGrid4.setColCount(8);
+    ws.StringGrid4.setRowCount(9);
+    ws.StringGrid4.setCell(7, 8, "0.12345");
+
+    ASSERT_EQ(LeseGenotypDatei(ws, Daten("two_populations.txt")), LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
+    EXPECT_EQ(Zellen(ws.StringGrid2), kBeispielPops);
+    EXPECT_EQ(ws.CheckListBox1.count(), 3);
+    EXPECT_EQ(ws.LociNamen.size(), 3u);
+    for (int g = 2; g < 9; ++g) {
+        const TextTable& t = *ws.grids()[g];
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int c = 0; c < t.colCount(); ++c) EXPECT_EQ(t.cell(c, r), "") << "StringGrid" << g + 1;
+    }
+    // Growing the tables brings nothing of the first file back.
+    ws.StringGrid1.setColCount(7);
+    ws.StringGrid1.setRowCount(40);
+    ws.StringGrid2.setRowCount(5);
+    for (int r = 4; r < 40; ++r)
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(ws.StringGrid1.cell(c, r), "");
+    for (int c = 5; c < 7; ++c) EXPECT_EQ(ws.StringGrid1.cell(c, 1), "");
+    EXPECT_EQ(ws.StringGrid2.cell(0, 3), "");
+}
+
+TEST(Reader, FailureInTheMiddleKeepsWhatWasWritten) {
+    Workspace ws;
+    ws.RechenStand = kStrukturAktuell;
+    EXPECT_THROW(
+        {
+            try {
+                LeseGenotypDatei(ws, Daten("sample_number_not_integer.txt"));
+            } catch (const Fehler& f) {
+                EXPECT_STREQ(f.what(), "'4 5' ist kein g\xfcltiger Integerwert");
+                throw;
+            }
+        },
+        Fehler);
+    // Samples 1-3 and the spare row; Nord complete, Sued not yet counted.
+    EXPECT_EQ(Zellen(ws.StringGrid1), (Tabelle{{"Zeile", "Population", "Probe", "L1", "L2"},
+                                              {"1", "Nord", "1", "1111", "1112"},
+                                              {"2", "Nord", "2", "1111", "1122"},
+                                              {"3", "Sued", "3", "2222", "2222"},
+                                              {"", "", "", "", ""}}));
+    EXPECT_EQ(Zellen(ws.StringGrid2), (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"}, {"Nord", "1", "2"}}));
+    EXPECT_EQ(ws.CheckListBox1.items, (std::vector<std::string>{"L1", "L2"}));  // no "Alle"
+    EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
+    EXPECT_FALSE(ws.ansicht.panel3Visible);  // first file: the work area stays hidden
+    EXPECT_FALSE(ws.ansicht.lociFrameVisible);
+    EXPECT_EQ(ws.ansicht.statusPath, "");
+    EXPECT_EQ(ws.RechenStand, 0);
+
+    // After a good file, a failing one disables the menus but leaves the work area and
+    // the status bar as they were.
+    Workspace ws2;
+    ASSERT_EQ(LeseGenotypText(ws2, Inhalt(Daten("two_populations.txt")), "/erste.txt"), LeseErgebnis::Gelesen);
+    ws2.ansicht.analyseMenusEnabled = true;
+    EXPECT_THROW(LeseGenotypText(ws2, Datei({"Dornaveltis", "T", "x"}), "/zweite.txt"), Fehler);
+    EXPECT_FALSE(ws2.ansicht.analyseMenusEnabled);
+    EXPECT_TRUE(ws2.ansicht.panel3Visible);
+    EXPECT_EQ(ws2.ansicht.statusPath, "/erste.txt");
+    EXPECT_EQ(ws2.CheckListBox1.count(), 0);
+    EXPECT_EQ(ws2.StringGrid1.cell(3, 1), "");
+    EXPECT_EQ(ws2.StringGrid1.rowCount(), 2);
+}
+
+// Rejected files and files that cannot be opened change nothing at all.
+TEST(Reader, InvalidOrUnopenableFilesChangeNothing) {
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypText(ws, Inhalt(Daten("two_populations.txt")), "/erste.txt"), LeseErgebnis::Gelesen);
+    ws.ansicht.analyseMenusEnabled = true;
+    ws.RechenStand = kStrukturAktuell;
+    const Tabelle proben = Zellen(ws.StringGrid1);
+
+    const std::string ungueltig[] = {
+        "",
+        "dornaveltis\r\nT\r\n0\r\n",
+        "Dornaveltis \r\nT\r\n0\r\n",
+        " Dornaveltis\r\nT\r\n0\r\n",
+        "Dornaveltis\t\r\n",
+        "\xef\xbb\xbf" "Dornaveltis\r\n",
+        "Dornaveltis\nT\n0\n",
+        "Dornavelti",
+        "Dornaveltis\0\r\n"s,
+        std::string(100000, '\0'),
+    };
+    for (const auto& text : ungueltig) {
+        EXPECT_EQ(LeseGenotypText(ws, text, "/neu.txt"), LeseErgebnis::Ungueltig);
+    }
+    TempDir dir;
+    struct Fall {
+        std::string pfad;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {(dir.pfad() / "fehlt.txt").string(), "Datei nicht gefunden"},
+        {dir.pfad().string(), "Dateizugriff verweigert"},
+        {"", "Ung\xfcltiger Dateiname"},
+        {std::string(5000, 'a') + ".txt", "Ung\xfcltiger Dateiname"},
+        {"a\0b.txt"s, "Ung\xfcltiger Dateiname"},
+        {Daten("two_populations.txt") + "/unter.txt", "E/A-Fehler 20"},  // not a directory
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.meldung);
+        try {
+            LeseGenotypDatei(ws, f.pfad);
+            ADD_FAILURE() << "no failure";
+        } catch (const Fehler& e) {
+            EXPECT_STREQ(e.what(), f.meldung);
+        }
+    }
+    EXPECT_EQ(LeseGenotypDatei(ws, Daten("lf_only.txt")), LeseErgebnis::Ungueltig);
+    EXPECT_EQ(Zellen(ws.StringGrid1), proben);
+    EXPECT_EQ(ws.CheckListBox1.count(), 3);
+    EXPECT_TRUE(ws.ansicht.analyseMenusEnabled);
+    EXPECT_EQ(ws.RechenStand, kStrukturAktuell);
+    EXPECT_EQ(ws.ansicht.statusPath, "/erste.txt");
+}
+
+// --- Hostile input ------------------------------------------------------------------
+
+// Every prefix of a valid file, and random bytes after a valid head, read or stop with
+// one of the reader's messages; nothing crashes or hangs.
+TEST(Reader, TruncatedAndRandomFilesReadOrStopCleanly) {
+    const std::string ganz = Inhalt(Daten("empty_line_between_populations.txt")) +
+                             Datei({"1 2 3", "7      1234 5678", "-", "   9", "Z"});
+    for (size_t l = 0; l <= ganz.size(); ++l) {
+        Workspace ws;
+        try {
+            LeseGenotypText(ws, ganz.substr(0, l), "p");
+        } catch (const Fehler&) {
+        }
+        EXPECT_LE(ws.StringGrid1.rowCount(), 6);
+    }
+    std::mt19937 rng(11);
+    const char alphabet[] = "0123456789 \t\r\n\x1axX-+abc\xe4\0";
+    for (int i = 0; i < 3000; ++i) {
+        std::string s = "Dornaveltis\r\n";
+        const int len = static_cast<int>(rng() % 300);
+        for (int j = 0; j < len; ++j)
+            s += (i % 2) ? static_cast<char>(rng() % 256) : alphabet[rng() % (sizeof alphabet - 1)];
+        Workspace ws;
+        try {
+            LeseGenotypText(ws, s, "p");
+        } catch (const Fehler& f) {
+            const std::string m = f.what();
+            EXPECT_TRUE(m.find("kein g\xfcltiger Integerwert") != std::string::npos ||
+                        m == "Ung\xfcltige numerische Eingabe" ||
+                        m.find("ist keine g\xfcltige Anzahl der Loci") != std::string::npos)
+                << m;
+        }
+    }
+}
+
+// Lines many read blocks long: a 50 MB title or sample line is skipped without being
+// held; locus and population names (8 MB here) are kept whole.
+TEST(Reader, HugeLinesAreReadWhole) {
+    const std::string riesig(50u << 20, 'G');
+    const std::string lang(8u << 20, 'G');
+    struct Fall {
+        const char* name;
+        std::string text;
+    };
+    const Fall faelle[] = {
+        {"title", "Dornaveltis\r\n" + riesig + "\r\n1\r\nA\r\nN\r\n1      1111\r\n"},
+        {"locus name", "Dornaveltis\r\nT\r\n1\r\n" + lang + "\r\nN\r\n1      1111\r\n"},
+        {"sample line", "Dornaveltis\r\nT\r\n1\r\nA\r\nN\r\n1      1111 " + riesig + "\r\n"},
+        {"population name", "Dornaveltis\r\nT\r\n1\r\nA\r\n" + lang + "\r\n1      1111\r\n"},
+    };
+    TempDir dir;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string pfad = dir.Schreibe("gross.txt", f.text);
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypDatei(ws, pfad), LeseErgebnis::Gelesen);
+        EXPECT_EQ(ws.StringGrid1.rowCount(), 2);
+        EXPECT_EQ(ws.StringGrid1.cell(3, 1), "1111");
+        EXPECT_EQ(ws.StringGrid1.cell(3, 0).size() + ws.StringGrid2.cell(0, 1).size() >= lang.size(),
+                  std::string(f.name) == "locus name" || std::string(f.name) == "population name");
+    }
+}
+
+// A small file must not make the tables huge: a genotype column left empty for many
+// rows and then written, or a long population name copied into many rows, stops the
+// reading with a message once the extra memory passes a bound set by the file's size.
+TEST(Reader, SparseOrRepetitiveFilesCannotBlowUpTheTables) {
+    // 40,000 loci, 1,000 samples without genotypes, then one sample with all of them:
+    // 40 million stored cells (320 MB) for a file of 250 kB.
+    const int n = 40000;
+    std::string s = "Dornaveltis\r\nT\r\n" + IntToStr(n) + "\r\n" + std::string(n, '\r') + "N\r\n";
+    for (int i = 1; i <= 1000; ++i) s += "1\r\n";
+    std::string voll = "2      ";
+    for (int k = 0; k < n; ++k) voll += "1111 ";
+    s += voll + "\r\n";
+    Workspace ws;
+    EXPECT_EQ(Meldung(ws, s), "Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
+                                  IntToStr(n + 1005) + ")");
+    EXPECT_EQ(ws.StringGrid1.rowCount(), 1002);  // the refused sample left its row empty
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(ws.StringGrid1.cell(c, 1001), "");
+
+    // A 2 MB population name followed by 100 samples would be copied 100 times.
+    std::string t = "Dornaveltis\r\nT\r\n1\r\nA\r\n" + std::string(2u << 20, 'P') + "\r\n";
+    for (int i = 1; i <= 100; ++i) t += "1      1111\r\n";
+    EXPECT_NE(Meldung(ws, t).find("Zu viele leere Genotypfelder"), std::string::npos);
+    // The same name with 2 samples reads.
+    EXPECT_EQ(LeseGenotypText(ws, t.substr(0, t.size() - 98 * 13), "p"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ws.StringGrid1.rowCount(), 3);
+}
+
+TEST(Reader, ExampleFilesRead) {
+    int dateien = 0;
+    for (const auto& e : fs::directory_iterator(DV_EXAMPLES)) {
+        if (e.path().extension() != ".txt") continue;
+        SCOPED_TRACE(e.path().string());
+        ++dateien;
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypDatei(ws, e.path().string()), LeseErgebnis::Gelesen);
+        EXPECT_GE(ws.LociAnzahl, 8);
+        EXPECT_GE(ws.populationCount(), 4);
+        // Every population holds samples, and every genotype is four alleles or missing.
+        for (int p = 1; p <= ws.populationCount(); ++p)
+            EXPECT_LE(StrToInt(ws.StringGrid2.cell(1, p)), StrToInt(ws.StringGrid2.cell(2, p)));
+        for (int r = 1; r < ws.StringGrid1.rowCount(); ++r)
+            for (int c = 3; c < ws.StringGrid1.colCount(); ++c) {
+                const std::string_view g = ws.StringGrid1.cell(c, r);
+                EXPECT_TRUE(g == "xxxx" || (g.size() == 4 && g.find_first_not_of("123456789") == g.npos)) << g;
+            }
+    }
+    EXPECT_GE(dateien, 1);
+}
+
+}  // namespace
+}  // namespace dv
