@@ -1,8 +1,105 @@
-// Placeholder until the real implementation lands; every operation reports that it is missing.
+// The locus selection: which loci of the sample table the analyses use, from the ticks
+// of the locus checklist (one entry per locus in file order, then "Alle").
 #include "genotype_data/locus_selection.h"
-#include "genotype_data/errors.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
+
 namespace dv {
-void CheckListBox1Click(Workspace&) { throw Fehler("nicht gebaut"); }
-void LociPos(Workspace&) { throw Fehler("nicht gebaut"); }
+namespace {
+
+// Entry i of the checklist is ticked. An entry the list does not have counts as not
+// ticked: after a reading that stopped half-way the list may lack "Alle" and loci.
+bool Angehakt(const CheckList& liste, int i) {
+    return i >= 0 && i < liste.count() && static_cast<size_t>(i) < liste.checked.size() && liste.checked[i];
 }
+
+// The sample-table columns by locus name: each heading of the locus columns (3 on),
+// less its leading blanks, mapped to the leftmost column that bears it. Built once per
+// selection, so that finding every locus costs time in proportion to the number of
+// loci.
+class Spaltensuche {
+public:
+    explicit Spaltensuche(const TextTable& proben) {
+        const int spalten = proben.colCount();
+        if (spalten > 3) spalte_.reserve(static_cast<size_t>(spalten - 3));
+        for (int c = 3; c < spalten; ++c) spalte_.try_emplace(TrimLeadingBlanks(proben.cell(c, 0)), c);
+    }
+    // The column of a checklist entry, 0 when none bears its name. The entry is matched
+    // without its leading blanks too, so that a locus whose name begins with a blank
+    // finds its own column.
+    int Spalte(std::string_view eintrag) const {
+        const auto it = spalte_.find(TrimLeadingBlanks(eintrag));
+        return it == spalte_.end() ? 0 : it->second;
+    }
+
+private:
+    // Views into the heading cells; the sample table is not changed while this lives.
+    std::unordered_map<std::string_view, int> spalte_;
+};
+
+}  // namespace
+
+void CheckListBox1Click(Workspace& ws) {
+    ws.ListeAnzahl = ws.LociAnzahl;
+    const int liste = ws.ListeAnzahl > 0 ? ws.ListeAnzahl : 0;
+    CheckList& cl = ws.CheckListBox1;
+
+    int anzahl = 0;
+    if (Angehakt(cl, liste)) {
+        // "Alle" ticks every locus entry.
+        for (int i = 0; i < liste && i < cl.count(); ++i) cl.checked[i] = 1;
+        anzahl = liste;
+    } else {
+        for (int i = 0; i < liste; ++i)
+            if (Angehakt(cl, i)) ++anzahl;
+    }
+    ws.AuswahlAnzahl = anzahl;
+    ws.ansicht.analyseMenusEnabled = anzahl >= 1;
+    LociPos(ws);
+    ActivarCal(ws);
+}
+
+void LociPos(Workspace& ws) {
+    const CheckList& cl = ws.CheckListBox1;
+    const int liste = ws.ListeAnzahl > 0 ? ws.ListeAnzahl : 0;
+    ws.AuswahlLoci.clear();
+
+    // Nothing ticked: no need to look at the headings.
+    bool irgendeiner = Angehakt(cl, liste);
+    for (int i = 0; i < liste && !irgendeiner; ++i) irgendeiner = Angehakt(cl, i);
+    if (!irgendeiner) {
+        ws.AuswahlAnzahl = 0;
+        return;
+    }
+
+    const Spaltensuche suche(ws.StringGrid1);
+    if (Angehakt(cl, liste)) {
+        // "Alle": every locus, in file order ("Alle" sits after them, so they all exist).
+        ws.AuswahlAnzahl = liste;
+        ws.AuswahlLoci.assign(static_cast<size_t>(liste) + 1, AuswahlZeile{});
+        for (int k = 1; k <= liste; ++k) {
+            const int c = suche.Spalte(cl.items[k - 1]);
+            if (c != 0) ws.AuswahlLoci[k] = AuswahlZeile{k, c};
+        }
+    } else {
+        ws.AuswahlAnzahl = 0;
+        ws.AuswahlLoci.emplace_back();  // row 0
+        for (int i = 0; i < liste; ++i) {
+            if (!Angehakt(cl, i)) continue;
+            ++ws.AuswahlAnzahl;
+            ws.AuswahlLoci.emplace_back();
+            const int c = suche.Spalte(cl.items[i]);
+            if (c != 0) ws.AuswahlLoci.back() = AuswahlZeile{ws.AuswahlAnzahl, c};
+        }
+    }
+    if (ws.AuswahlAnzahl > 0)
+        ws.AuswahlLoci[0] = AuswahlZeile{ws.AuswahlAnzahl, 0};
+    else
+        ws.AuswahlLoci.clear();  // "Alle" ticked in a file without loci
+}
+
+}  // namespace dv
