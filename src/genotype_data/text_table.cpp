@@ -47,7 +47,8 @@ void TextTable::setCell(int col, int row, std::string_view text) {
     Cell& c = column[row];
     if (text.size() <= 7) {
         release(c);
-        std::memcpy(c.bytes, text.data(), text.size());
+        // An empty view may carry a null pointer, which memcpy must not get.
+        if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
         c.len = static_cast<std::uint8_t>(text.size());
         return;
     }

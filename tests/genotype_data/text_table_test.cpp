@@ -83,6 +83,10 @@ TEST(TextTable, ShortAndLongTextsAndTheirReplacement) {
             EXPECT_EQ(t.cell(1, 1), b);
             EXPECT_EQ(t.cell(0, 0), "Nachbar mit langem Text");
         }
+    // An empty view without storage behind it empties a cell like any empty text.
+    t.setCell(1, 1, "abc");
+    t.setCell(1, 1, std::string_view{});
+    EXPECT_EQ(t.cell(1, 1), "");
     // Many long texts, then half of them replaced by short ones and back.
     TextTable v(1, 500);
     for (int r = 0; r < 500; ++r) v.setCell(0, r, "Population Nummer " + std::to_string(r));
