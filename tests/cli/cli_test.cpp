@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,47 @@ TEST_F(Cli, AnalyseTsvShowsTheGridsOfTheMainWindow) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.expected);
     }
+}
+
+// Splits TSV output into its blocks, checking the "## NAME C R" contract on the way:
+// exactly R lines after each heading, each with C cells. Returns the block names.
+std::vector<std::string> TsvBlocks(const std::string& out) {
+    std::vector<std::string> names;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream head(line);
+        std::string marker, name;
+        int C = -1, R = -1;
+        head >> marker >> name >> C >> R;
+        EXPECT_EQ(marker, "##") << line;
+        if (marker != "##") return names;
+        names.push_back(name);
+        for (int r = 0; r < R; ++r) {
+            EXPECT_TRUE(std::getline(in, line)) << name << " ends after " << r << " rows";
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), C - 1) << name << " row " << r;
+        }
+    }
+    return names;
+}
+
+TEST_F(Cli, ExampleFilesGiveWellFormedBlocks) {
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(DV_EXAMPLES)) {
+        if (e.path().extension() != ".txt") continue;
+        ++files;
+        SCOPED_TRACE(e.path().string());
+        const RunResult tables = Run({"tables", e.path().string(), "--format", "tsv"});
+        EXPECT_EQ(tables.status, 0) << tables.err;
+        EXPECT_EQ(TsvBlocks(tables.out), (std::vector<std::string>{"samples", "populations"}));
+        const RunResult all = Run({"analyse", e.path().string(), "--format", "tsv"});
+        EXPECT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(all.err, "");
+        EXPECT_EQ(TsvBlocks(all.out), (std::vector<std::string>{"allelic-structure", "genotypic-structure",
+                                                                "diversity", "ha", "he", "distance",
+                                                                "differentiation"}));
+    }
+    EXPECT_GT(files, 0) << "no example file in " << DV_EXAMPLES;
 }
 
 TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
