@@ -51,9 +51,15 @@ void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
     std::fill(zuletzt_.begin(), zuletzt_.end(), 0);
 
     dicht_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
+    maske_.assign(static_cast<size_t>(P) + 1, 0);
     for (int p = 1; p <= P; ++p) {
         double* row = dicht_.data() + static_cast<size_t>(p) * K_;
-        for (int i = start_[p]; i < start_[p + 1]; ++i) row[id_[i]] = f_[i];
+        std::uint64_t m = 0;
+        for (int i = start_[p]; i < start_[p + 1]; ++i) {
+            row[id_[i]] = f_[i];
+            if (id_[i] < 64) m |= std::uint64_t{1} << id_[i];
+        }
+        maske_[p] = m;
     }
 }
 

@@ -28,6 +28,10 @@ public:
     const double* freqs(int p) const { return f_.data() + start_[p]; }
     // Frequency of every dense number for population p (0 for an allele it lacks).
     const double* dicht(int p) const { return dicht_.data() + static_cast<size_t>(p) * K_; }
+    // The dense numbers of the population's alleles as bits, when there are at most 64
+    // (always so for alleles written as one digit); see maskenGueltig().
+    bool maskenGueltig() const { return K_ <= 64; }
+    std::uint64_t maske(int p) const { return maske_[p]; }
 
 private:
     int nummer(std::int64_t wert);
@@ -36,6 +40,7 @@ private:
     int K_ = 0;
     std::vector<int> n_, start_, id_;
     std::vector<double> f_, dicht_;
+    std::vector<std::uint64_t> maske_;
     std::vector<int> direkt_;                  // value -> number + 1, 0 = not met
     std::vector<std::int64_t> direktBenutzt_;  // values to forget before the next locus
     std::unordered_map<std::int64_t, int> sonst_;

@@ -59,10 +59,13 @@ void GenAbstanddo1Click(Workspace& ws) {
                         mk[idI[a]] = paar;
                         s = s + std::fabs(fI[a] - fjDicht[idI[a]]);
                     }
-                    const int* idJ = loc.ids(j);
-                    const double* fJ = loc.freqs(j);
-                    for (int a = 0, n = loc.anzahl(j); a < n; ++a)
-                        if (mk[idJ[a]] != paar) s = s + std::fabs(0.0 - fJ[a]);
+                    // Population j's alleles that i lacks; mostly there are none.
+                    if (!loc.maskenGueltig() || (loc.maske(j) & ~loc.maske(i)) != 0) {
+                        const int* idJ = loc.ids(j);
+                        const double* fJ = loc.freqs(j);
+                        for (int a = 0, n = loc.anzahl(j); a < n; ++a)
+                            if (mk[idJ[a]] != paar) s = s + std::fabs(0.0 - fJ[a]);
+                    }
                     zeile[b] = s / 2;
                 }
             }

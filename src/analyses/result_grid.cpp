@@ -1,5 +1,6 @@
 #include "analyses/result_grid.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -11,7 +12,107 @@ namespace dv {
 
 namespace {
 constexpr int kSlotBits = 12;  // 4096 remembered values
+
+constexpr std::uint64_t kZehner[19] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL};
+
+constexpr int kFuenfMax = 27;  // 5^27 < 2^63
+constexpr auto kFuenf = [] {
+    std::array<std::uint64_t, kFuenfMax + 1> t{};
+    t[0] = 1;
+    for (int k = 1; k <= kFuenfMax; ++k) t[k] = t[k - 1] * 5;
+    return t;
+}();
+
+// The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
+// magnitudes and decimal places that result grids show: x is rounded exactly to 18
+// significant digits, and that decimal form is rounded at the last shown place, a 5 in
+// the first dropped digit going away from zero. Returns false, writing nothing, where it
+// leaves the value to FormatFloatAppend: very small or large magnitudes, 18 or more
+// digits shown, values that are not finite, and an exact tie at the 18th digit.
+bool SchnellFormat(int d, double x, std::string& out) {
+    if (d < 0 || d > 17) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool negativ = (bits >> 63) != 0;
+    const int ex = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t bruchBits = bits & ((std::uint64_t{1} << 52) - 1);
+    if (ex == 0x7FF || (ex == 0 && bruchBits != 0)) return false;
+    if (ex == 0) {  // zero, with or without sign: no sign shown
+        out += '0';
+        if (d > 0) {
+            out += '.';
+            out.append(static_cast<size_t>(d), '0');
+        }
+        return true;
+    }
+    const std::uint64_t m = bruchBits | (std::uint64_t{1} << 52);
+    const int e = ex - 1075;  // |x| = m * 2^e
+    // Decimal exponent of the leading digit: estimated from the binary one, then
+    // corrected by the size of the 18-digit result.
+    int exp10 = ((e + 52) * 78913) >> 18;
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        const int k = 17 - exp10;
+        if (k < 0 || k > kFuenfMax) return false;
+        const int sh = -(e + k);
+        if (sh < 1 || sh > 120) return false;
+        // |x| * 10^k = m * 5^k * 2^(e + k), rounded to the nearest integer.
+        const unsigned __int128 N = static_cast<unsigned __int128>(m) * kFuenf[k];
+        const unsigned __int128 eins = 1;
+        unsigned __int128 q = N >> sh;
+        const unsigned __int128 rest = N & ((eins << sh) - 1);
+        const unsigned __int128 halb = eins << (sh - 1);
+        if (rest == halb) return false;
+        if (rest > halb) ++q;
+        if (q >= kZehner[18]) {
+            ++exp10;
+            continue;
+        }
+        if (q < kZehner[17]) {
+            --exp10;
+            continue;
+        }
+        const std::uint64_t ziffern = static_cast<std::uint64_t>(q);  // 18 digits, the first at 10^exp10
+        const int keep = exp10 + 1 + d;  // digits up to the last shown place
+        if (keep >= 18) return false;
+        std::uint64_t wert = 0;  // |x| rounded, times 10^d
+        if (keep >= 0) {
+            wert = ziffern / kZehner[18 - keep];
+            if ((ziffern / kZehner[17 - keep]) % 10 >= 5) ++wert;
+        }
+        if (negativ && wert != 0) out += '-';
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, wert / kZehner[d]);
+        out.append(buf, r.ptr);
+        if (d > 0) {
+            out += '.';
+            r = std::to_chars(buf, buf + sizeof buf, wert % kZehner[d]);
+            const size_t n = static_cast<size_t>(r.ptr - buf);
+            out.append(static_cast<size_t>(d) - n, '0');
+            out.append(buf, n);
+        }
+        return true;
+    }
+    return false;
 }
+}  // namespace
 
 ZahlenText::ZahlenText(std::string_view muster)
     : decimals_(DezimalStellen(muster)), slots_(static_cast<size_t>(1) << kSlotBits) {
@@ -24,7 +125,7 @@ std::string_view ZahlenText::operator()(double x) {
     Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
     if (s.used && s.bits == bits) return {s.text, s.len};
     buf_.clear();
-    FormatFloatAppend(decimals_, x, buf_);
+    if (!SchnellFormat(decimals_, x, buf_)) FormatFloatAppend(decimals_, x, buf_);
     if (buf_.size() <= sizeof s.text) {
         s.used = true;
         s.bits = bits;

@@ -1,0 +1,69 @@
+// The number texts of the variation grids are exactly those of the general number
+// format, for every value and number of decimal places.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analyses/result_grid.h"
+#include "main_window/number_format.h"
+
+namespace dv {
+namespace {
+
+std::vector<double> Werte() {
+    std::vector<double> w = {0.0,  -0.0,     1.0,      -1.0,     0.125,   -0.125,  2.5,     -2.5,
+                             0.5,  0.05,     0.005,    0.0005,   1 / 0.375, 2.0 / 3, 1.0 / 3, 0.9296875,
+                             0.984375, 99.5, 9.96,     2.675,    1e-7,    0.1,     0.7,     1e15,
+                             1e16, 123456789012.0, 0.99999999999999999, 1e-95, 9.9e95,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    // Frequencies and their differences as the analyses produce them: k / n and halves.
+    for (int n = 1; n <= 120; ++n)
+        for (int k = 0; k <= n; ++k) {
+            w.push_back(static_cast<double>(k) / n);
+            w.push_back(static_cast<double>(k) / n / 2);
+            w.push_back(1.0 - static_cast<double>(k) / n);
+        }
+    // Halfway points of every shown place and their neighbours.
+    for (int d = 0; d <= 9; ++d)
+        for (int j = 0; j < 300; ++j) {
+            const double x = (j + 0.5) / std::pow(10.0, d);
+            w.push_back(x);
+            w.push_back(std::nextafter(x, 0.0));
+            w.push_back(std::nextafter(x, 1e9));
+            w.push_back(-x);
+        }
+    std::mt19937_64 rng(20240611);
+    std::uniform_real_distribution<double> exponent(-14.0, 17.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = std::pow(10.0, exponent(rng));
+        w.push_back(i % 3 == 0 ? -x : x);
+    }
+    return w;
+}
+
+TEST(ZahlenText, SameTextsAsTheNumberFormat) {
+    const std::vector<double> werte = Werte();
+    for (int d : {0, 1, 2, 3, 5, 8, 12, 16, 17, 18, 22}) {
+        const std::string muster = FormatMusterFuer(d);
+        ZahlenText zahl(muster);
+        int fehler = 0, wieder = 0;
+        for (double x : werte) {
+            const std::string soll = FormatFloat(d, x);
+            const std::string ist(zahl(x));
+            if (ist != soll && ++fehler <= 10)
+                ADD_FAILURE() << "d=" << d << " x=" << std::hexfloat << x << ": " << ist << " instead of " << soll;
+            // Asked again, the remembered text is the same.
+            if (std::string(zahl(x)) != soll) ++wieder;
+        }
+        EXPECT_EQ(fehler, 0) << "d=" << d;
+        EXPECT_EQ(wieder, 0) << "d=" << d;
+    }
+}
+
+}  // namespace
+}  // namespace dv
