@@ -115,7 +115,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mirrorView();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The export dialog, the grids and the checklist read the workspace's tables, also
+    // while the window hides them on its way out; they go first, while the tables exist.
+    delete Form2_.data();
+    delete OpenDialog1_;
+    delete takeCentralWidget();
+    for (TextTableModel*& m : models_) {
+        delete m;
+        m = nullptr;
+    }
+    delete checkListModel_;
+}
 
 // ---------------------------------------------------------------------------
 // Building the window

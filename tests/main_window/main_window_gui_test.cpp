@@ -85,8 +85,10 @@ protected:
             ADD_FAILURE() << "file dialog opened unexpectedly";
             return std::nullopt;
         }
-        auto f = dateien.front();
+        const bool abgebrochen = !dateien.front().has_value();
+        const QString f = abgebrochen ? QString() : *dateien.front();
         dateien.pop_front();
+        if (abgebrochen) return std::nullopt;
         return f;
     }
     void showMessage(Meldung art, const QString& text) override { nachrichten.push_back({art, text}); }
@@ -603,4 +605,31 @@ TEST(MainWindow, EverythingHasAnAccessibleName) {
         auto* nb = f.find<QTabWidget>(page);
         for (int i = 0; i < nb->count(); ++i) EXPECT_EQ(nb->widget(i)->accessibleName(), nb->tabText(i));
     }
+}
+
+TEST(MainWindow, DestroyingTheShownWindowWithDataIsSafe) {
+    // The grids read the workspace's tables while the window hides its children on the
+    // way out; the tables must outlive every view of them.
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    };
+    auto f = std::make_unique<TestForm>();
+    f->show();
+    settle();
+    f->open(kDreiLoci);
+    settle();
+    f->toggle(f->alle());
+    f->find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);
+    settle();
+    f->action("Heterozygotie1")->trigger();
+    f->action("GenAbstanddo1")->trigger();
+    f->action("Exportieren1")->trigger();
+    ASSERT_NE(f->exportDialog(), nullptr);
+    settle();
+    QPointer<TForm2> dialog = f->exportDialog();
+    // Refreshed grids measure their headings afresh when they are hidden.
+    f->open(QStringLiteral(DV_TEST_DATA "/gibt_es_nicht.txt"));
+    settle();
+    f.reset();
+    EXPECT_EQ(dialog, nullptr);
 }
