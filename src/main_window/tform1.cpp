@@ -193,7 +193,7 @@ QWidget* TForm1::buildPageAllgemein() {
 
     // Left: the locus checklist in its frame (shown once a file has been read).
     auto* left = new QWidget;
-    left->setObjectName("Panel1");
+    left->setObjectName("PanelLoci");
     left->setFixedWidth(161);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +224,7 @@ QWidget* TForm1::buildPageAllgemein() {
 
     // Right: the options at the bottom.
     auto* right = new QWidget;
-    right->setObjectName("Panel2");
+    right->setObjectName("PanelOptionen");
     right->setFixedWidth(336);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +247,7 @@ QWidget* TForm1::buildPageAllgemein() {
     connect(SpinEdit1_, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
 
     auto* dezimale = new QGroupBox(QStringLiteral("Anzahl_Dezimale"));
-    dezimale->setObjectName("GroupBox2");
+    dezimale->setObjectName("GroupBoxDezimale");
     dezimale->setAccessibleName(dezimale->title());
     dezimale->setFixedWidth(175);
     auto* dezLayout = new QHBoxLayout(dezimale);
@@ -256,7 +256,7 @@ QWidget* TForm1::buildPageAllgemein() {
     dezLayout->addWidget(SpinEdit1_);
 
     auto* optionen = new QGroupBox(QStringLiteral("  Optionen  "));
-    optionen->setObjectName("GroupBox1");
+    optionen->setObjectName("GroupBoxOptionen");
     optionen->setAccessibleName(optionen->title());
     optionen->setFixedHeight(101);
     auto* optLayout = new QVBoxLayout(optionen);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -160,9 +161,20 @@ TEST(MainWindow, StartShowsOnlyTheMenuBar) {
     EXPECT_EQ(f.grid(4)->columnWidth(0), 65);
     EXPECT_EQ(f.grid(4)->columnWidth(3), 72);
 
-    // The decimal point is "." for the whole run.
-    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+TEST(MainWindow, DecimalPointIsAPointWhateverTheRegion) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const bool deutsch = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    auto f = FormMitAllenLoci();
     EXPECT_EQ(QLocale().decimalPoint(), ".");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    f->action("Heterozygotie1")->trigger();
+    const TextTableModel* m = f->grid(5)->textModel();
+    const QString ha = m->data(m->index(0, 0)).toString();  // mean Ha of the first population
+    EXPECT_TRUE(ha.contains('.')) << ha.toStdString();
+    EXPECT_FALSE(ha.contains(',')) << ha.toStdString();
+    if (!deutsch) std::printf("(no German C locale installed; only the toolkit's locale was switched)\n");
 }
 
 TEST(MainWindow, ExportBeforeAnyFileHasNothingToExport) {
