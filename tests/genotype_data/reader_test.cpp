@@ -718,18 +718,25 @@ TEST(Reader, ExampleFilesRead) {
         ++dateien;
         Workspace ws;
         ASSERT_EQ(LeseGenotypDatei(ws, e.path().string()), LeseErgebnis::Gelesen);
-        EXPECT_GE(ws.LociAnzahl, 8);
-        EXPECT_GE(ws.populationCount(), 4);
+        EXPECT_GE(ws.populationCount(), 1);
         // Every population holds samples, and every genotype is four alleles or missing.
         for (int p = 1; p <= ws.populationCount(); ++p)
             EXPECT_LE(StrToInt(ws.StringGrid2.cell(1, p)), StrToInt(ws.StringGrid2.cell(2, p)));
         for (int r = 1; r < ws.StringGrid1.rowCount(); ++r)
             for (int c = 3; c < ws.StringGrid1.colCount(); ++c) {
                 const std::string_view g = ws.StringGrid1.cell(c, r);
-                EXPECT_TRUE(g == "xxxx" || (g.size() == 4 && g.find_first_not_of("123456789") == g.npos)) << g;
+                EXPECT_TRUE(g == "xxxx" || (g.size() == 4 && g.find_first_not_of("0123456789") == g.npos)) << g;
             }
     }
     EXPECT_GE(dateien, 1);
+
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypDatei(ws, std::string(DV_EXAMPLES) + "/kartoffel_linien.txt"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ws.LociAnzahl, 12);
+    EXPECT_EQ(ws.populationCount(), 5);
+    EXPECT_EQ(ws.StringGrid1.rowCount(), 57);
+    EXPECT_EQ(ws.StringGrid2.cell(0, 3), "Feldstation L\xfcneburg");  // Windows-1252
+    EXPECT_EQ(ws.StringGrid2.cell(2, 5), "56");
 }
 
 }  // namespace
