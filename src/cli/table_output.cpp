@@ -1,5 +1,6 @@
 #include "cli/table_output.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -109,29 +110,50 @@ size_t TextWidth(std::string_view cell) {
     return w;
 }
 
+// Writes the rows of a grid in order, building them a block of rows at a time and, within
+// a block, column by column: the table keeps each column's cells together, so reading a
+// wide table row by row would jump between columns at every cell. addCell(line, state,
+// c, cell) appends one cell to the line of its row; state is a per-line scratch value.
+template <class AddCell>
+void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCell) {
+    const int C = grid.colCount();
+    const int R = grid.rowCount();
+    // About a megabyte of cells per block, at most 256 rows.
+    const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
+    std::vector<std::string> lines(static_cast<size_t>(block));
+    std::vector<size_t> state(static_cast<size_t>(block));
+    for (int r0 = 0; r0 < R; r0 += block) {
+        const int n = std::min(block, R - r0);
+        for (int i = 0; i < n; ++i) {
+            lines[i].clear();
+            state[i] = 0;
+        }
+        for (int c = 0; c < C; ++c)
+            for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, grid.cell(c, r0 + i));
+        std::string& out = sink.buffer();
+        for (int i = 0; i < n; ++i) {
+            out += lines[i];
+            out += eol;
+        }
+        sink.maybeFlush();
+    }
+}
+
 void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
     const Specials& sp = SpecialsFor(format);
     const bool csv = format == Format::Csv;
     const char sep = csv ? ',' : '\t';
-    const char* eol = csv ? "\r\n" : "\n";
-    const int C = grid.colCount();
-    const int R = grid.rowCount();
-    std::string& out = sink.buffer();
-    for (int r = 0; r < R; ++r) {
-        for (int c = 0; c < C; ++c) {
-            if (c > 0) out += sep;
-            const std::string_view cell = grid.cell(c, r);
-            if (csv && (CsvNeedsQuotes(cell) || (C == 1 && cell.empty()))) {
-                out += '"';
-                AppendEscaped(out, cell, sp);
-                out += '"';
-            } else {
-                AppendEscaped(out, cell, sp);
-            }
+    const bool oneColumn = grid.colCount() == 1;
+    WriteRows(sink, grid, csv ? "\r\n" : "\n", [&](std::string& line, size_t&, int c, std::string_view cell) {
+        if (c > 0) line += sep;
+        if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
+            line += '"';
+            AppendEscaped(line, cell, sp);
+            line += '"';
+        } else {
+            AppendEscaped(line, cell, sp);
         }
-        out += eol;
-        sink.maybeFlush();
-    }
+    });
 }
 
 void WriteText(Sink& sink, const TextTable& grid) {
@@ -144,25 +166,17 @@ void WriteText(Sink& sink, const TextTable& grid) {
     for (int c = 0; c < C; ++c) {
         start[c] = pos;
         size_t w = 0;
-        for (int r = 0; r < R; ++r) {
-            const size_t cw = TextWidth(grid.cell(c, r));
-            if (cw > w) w = cw;
-        }
+        for (int r = 0; r < R; ++r) w = std::max(w, TextWidth(grid.cell(c, r)));
         pos += w + 2;
     }
-    std::string& out = sink.buffer();
-    for (int r = 0; r < R; ++r) {
-        size_t written = 0;  // display columns written on this line
-        for (int c = 0; c < C; ++c) {
-            const std::string_view cell = grid.cell(c, r);
-            if (cell.empty()) continue;  // padding only before a later cell: no trailing blanks
-            out.append(start[c] - written, ' ');
-            AppendEscaped(out, cell, sp);
-            written = start[c] + TextWidth(cell);
-        }
-        out += '\n';
-        sink.maybeFlush();
-    }
+    // state: display columns written on the line so far. An empty cell writes nothing, so
+    // the padding before it is written only when a later cell follows: no trailing blanks.
+    WriteRows(sink, grid, "\n", [&](std::string& line, size_t& written, int c, std::string_view cell) {
+        if (cell.empty()) return;
+        line.append(start[c] - written, ' ');
+        AppendEscaped(line, cell, sp);
+        written = start[c] + TextWidth(cell);
+    });
 }
 
 }  // namespace
