@@ -188,7 +188,7 @@ int RunExport(const ExportOptions& o) {
     // The results to export: (result number k, option naming its columns, column list).
     struct Wahl {
         int k;
-        const char* option;
+        std::string option;
         std::string list;
     };
     std::vector<Wahl> wahl;
@@ -231,7 +231,11 @@ int RunExport(const ExportOptions& o) {
     listen.Fuellen(ws, ErgebnisVorhandenPruefen(ws));
     for (const Wahl& w : wahl) {
         if (!listen.aktiv(w.k)) {
-            Report(w.option, "the result has nothing to export (its grid holds no data row)");
+            Report(w.k == ergebnis::Diversitaet || w.k == ergebnis::Ha || w.k == ergebnis::He
+                       ? w.option
+                       : "--result " + *o.result,
+                   "nothing to export: cell (1, 1) of the result grid is empty, so the export dialog "
+                   "offers none of its columns");
             return kExitFailure;
         }
     }

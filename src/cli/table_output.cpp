@@ -228,7 +228,8 @@ void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_vie
     if (heading) {
         if (format == Format::Text) {
             if (sink.blocks > 0) out += '\n';
-            out.append(name).append(" (").append(C).append(" columns, ").append(R).append(" rows)\n");
+            out.append(name).append(" (").append(C).append(grid.colCount() == 1 ? " column, " : " columns, ");
+            out.append(R).append(grid.rowCount() == 1 ? " row)\n" : " rows)\n");
         } else {
             out.append("## ").append(name).append(" ").append(C).append(" ").append(R);
             out += format == Format::Csv ? "\r\n" : "\n";
