@@ -12,6 +12,83 @@
 
 namespace dv {
 
+namespace {
+
+// The alleles of population j that population i lacks, added to s in j's entry order:
+// the second part of the pair's union list. bitsI marks i's alleles.
+inline double NurInJ(const LocusAllele& loc, int j, std::uint64_t bitsI, double s) {
+    if ((loc.maske(j) & ~bitsI) == 0) return s;  // the usual case: none
+    const int* idJ = loc.ids(j);
+    const double* fJ = loc.freqs(j);
+    for (int a = 0, n = loc.anzahl(j); a < n; ++a)
+        if (((bitsI >> idJ[a]) & 1) == 0) s = s + std::fabs(0.0 - fJ[a]);
+    return s;
+}
+
+// do of the pairs (i, j), j = i + 1 .. P, at one locus where i has data and at most 64
+// allele values occur; written to out[(j - i - 1) * schritt]. The union list of a pair is
+// i's alleles in entry order, then j's that i lacks, and each pair's sum runs in that
+// order; four pairs are summed side by side, each in its own register.
+void AbstaendeVon(const LocusAllele& loc, int i, int P, double* out, size_t schritt) {
+    const int* idI = loc.ids(i);
+    const double* fI = loc.freqs(i);
+    const int nI = loc.anzahl(i);
+    const std::uint64_t bitsI = loc.maske(i);
+    auto schreibe = [&](int j, double s) { out[(j - i - 1) * schritt] = loc.hatDaten(j) ? s / 2 : kKeineDaten; };
+    int j = i + 1;
+    for (; j + 3 <= P; j += 4) {
+        const double *d0 = loc.dicht(j), *d1 = loc.dicht(j + 1), *d2 = loc.dicht(j + 2), *d3 = loc.dicht(j + 3);
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int a = 0; a < nI; ++a) {
+            const int id = idI[a];
+            const double f = fI[a];
+            s0 = s0 + std::fabs(f - d0[id]);
+            s1 = s1 + std::fabs(f - d1[id]);
+            s2 = s2 + std::fabs(f - d2[id]);
+            s3 = s3 + std::fabs(f - d3[id]);
+        }
+        schreibe(j, NurInJ(loc, j, bitsI, s0));
+        schreibe(j + 1, NurInJ(loc, j + 1, bitsI, s1));
+        schreibe(j + 2, NurInJ(loc, j + 2, bitsI, s2));
+        schreibe(j + 3, NurInJ(loc, j + 3, bitsI, s3));
+    }
+    for (; j <= P; ++j) {
+        const double* dj = loc.dicht(j);
+        double s = 0.0;
+        for (int a = 0; a < nI; ++a) s = s + std::fabs(fI[a] - dj[idI[a]]);
+        schreibe(j, NurInJ(loc, j, bitsI, s));
+    }
+}
+
+// The same for a locus with more allele values than bits: i's alleles are marked in
+// marke with the pair number.
+void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned* marke, double* out,
+                          size_t schritt) {
+    const int* idI = loc.ids(i);
+    const double* fI = loc.freqs(i);
+    for (int j = i + 1; j <= P; ++j) {
+        double& ziel = out[(j - i - 1) * schritt];
+        if (!loc.hatDaten(j)) {
+            ziel = kKeineDaten;
+            continue;
+        }
+        const unsigned paar = static_cast<unsigned>(q0 + (j - i));
+        const double* dj = loc.dicht(j);
+        double s = 0.0;
+        for (int a = 0, n = loc.anzahl(i); a < n; ++a) {
+            marke[idI[a]] = paar;
+            s = s + std::fabs(fI[a] - dj[idI[a]]);
+        }
+        const int* idJ = loc.ids(j);
+        const double* fJ = loc.freqs(j);
+        for (int a = 0, n = loc.anzahl(j); a < n; ++a)
+            if (marke[idJ[a]] != paar) s = s + std::fabs(0.0 - fJ[a]);
+        ziel = s / 2;
+    }
+}
+
+}  // namespace
+
 void GenAbstanddo1Click(Workspace& ws) {
     StrukturAktualisieren(ws);
 
@@ -24,51 +101,34 @@ void GenAbstanddo1Click(Workspace& ws) {
     t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
     t.d.at(0, 0) = Q;
 
-    // The loci in blocks, and within a block all pairs in their order (1,2), (1,3) ...
-    // (P-1,P), so that each pair's row of the table is written in runs. The union list
-    // of a pair is population i's alleles in entry order, then population j's that i
-    // lacks; the frequencies are summed in that order.
+    // The loci in blocks of kBlock; within a block the pairs in their order (1,2), (1,3)
+    // ... (P-1,P), each row of the table being written in runs.
     constexpr int kBlock = 32;
     std::vector<LocusAllele> block(kBlock);
-    std::vector<std::vector<unsigned>> marke(kBlock);  // dense allele number -> last pair that listed it
+    std::vector<std::vector<unsigned>> marke(kBlock);  // for loci with more than 64 allele values
     std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
+    const size_t schritt = static_cast<size_t>(L) + 1;  // from one pair's row to the next
     for (int l0 = 1; l0 <= L; l0 += kBlock) {
         const int bl = L - l0 + 1 < kBlock ? L - l0 + 1 : kBlock;
         for (int b = 0; b < bl; ++b) {
             block[b].lade(ws.AllelStruktur, P, l0 + b);
-            marke[b].assign(static_cast<size_t>(block[b].K()), 0);
+            if (!block[b].maskenGueltig()) marke[b].assign(static_cast<size_t>(block[b].K()), 0);
             for (int p = 1; p <= P; ++p) daten[static_cast<size_t>(p) * (L + 1) + l0 + b] = block[b].hatDaten(p);
         }
-        unsigned paar = 0;
+        int q0 = 0;  // pairs before (i, i + 1)
         for (int i = 1; i < P; ++i) {
-            for (int j = i + 1; j <= P; ++j) {
-                ++paar;
-                double* zeile = &t.d.at(static_cast<int>(paar), l0);
-                for (int b = 0; b < bl; ++b) {
-                    const LocusAllele& loc = block[b];
-                    if (!loc.hatDaten(i) || !loc.hatDaten(j)) {
-                        zeile[b] = kKeineDaten;  // the pair has no common data here
-                        continue;
-                    }
-                    unsigned* mk = marke[b].data();
-                    const double* fjDicht = loc.dicht(j);
-                    double s = 0.0;
-                    const int* idI = loc.ids(i);
-                    const double* fI = loc.freqs(i);
-                    for (int a = 0, n = loc.anzahl(i); a < n; ++a) {
-                        mk[idI[a]] = paar;
-                        s = s + std::fabs(fI[a] - fjDicht[idI[a]]);
-                    }
-                    // Population j's alleles that i lacks; mostly there are none.
-                    if (!loc.maskenGueltig() || (loc.maske(j) & ~loc.maske(i)) != 0) {
-                        const int* idJ = loc.ids(j);
-                        const double* fJ = loc.freqs(j);
-                        for (int a = 0, n = loc.anzahl(j); a < n; ++a)
-                            if (mk[idJ[a]] != paar) s = s + std::fabs(0.0 - fJ[a]);
-                    }
-                    zeile[b] = s / 2;
+            for (int b = 0; b < bl; ++b) {
+                const LocusAllele& loc = block[b];
+                double* spalte = &t.d.at(q0 + 1, l0 + b);  // pairs (i, i + 1) .. (i, P) at this locus
+                if (!loc.hatDaten(i)) {
+                    for (int j = i + 1; j <= P; ++j) spalte[(j - i - 1) * schritt] = kKeineDaten;
+                } else if (loc.maskenGueltig()) {
+                    AbstaendeVon(loc, i, P, spalte, schritt);
+                } else {
+                    AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte, schritt);
                 }
             }
+            q0 += P - i;
         }
     }
 

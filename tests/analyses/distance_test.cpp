@@ -116,8 +116,13 @@ TEST(Abstand, SumsInTheStatedOrderBitForBit) {
         std::vector<std::vector<Allele>> alleles(P, std::vector<Allele>(L));
         for (auto& pop : alleles)
             for (auto& a : pop) {
-                const int n = static_cast<int>(rng() % 7);  // 0 now and then: no data
+                // Mostly a few alleles among the digits and two larger values; every
+                // fourth round up to 40 of 150 values, more than 64 at a locus.
+                const bool viele = runde % 4 == 3;
+                const int n = static_cast<int>(rng() % (viele ? 41 : 7));  // 0 now and then: no data
                 std::vector<int> werte{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300, 1000};
+                if (viele)
+                    for (int v = 10; v < 150; ++v) werte.push_back(v);
                 std::shuffle(werte.begin(), werte.end(), rng);
                 std::vector<int> zahl(n);
                 int G = 0;
