@@ -155,3 +155,75 @@ TEST(TextTable, MoveColumnAndRowAsDraggingAHeadingDoes) {
 
 }  // namespace
 }  // namespace dv
+
+namespace dv {
+namespace {
+
+// A grid whose cell texts are "c,r", computed when read.
+class KoordinatenQuelle : public ZellQuelle {
+public:
+    KoordinatenQuelle(int cols, int rows) : cols_(cols), rows_(rows) {}
+    int colCount() const override { return cols_; }
+    int rowCount() const override { return rows_; }
+    void text(int col, int row, std::string& out) const override {
+        out += std::to_string(col) + "," + std::to_string(row);
+    }
+
+private:
+    int cols_, rows_;
+};
+
+TEST(TextTableQuelle, CellsComeFromTheSourceUntilWrittenOrCleared) {
+    TextTable t(2, 2);
+    t.setCell(0, 0, "alt");
+    t.setQuelle(std::make_shared<KoordinatenQuelle>(3, 4));
+    EXPECT_EQ(t.colCount(), 3);
+    EXPECT_EQ(t.rowCount(), 4);
+    EXPECT_EQ(t.cell(0, 0), "0,0");
+    EXPECT_EQ(t.cell(2, 3), "2,3");
+    EXPECT_EQ(t.cell(3, 0), "");  // outside the counts
+    t.setCell(1, 1, "neu");
+    EXPECT_EQ(t.cell(1, 1), "neu");
+    EXPECT_EQ(t.cell(1, 2), "1,2");
+
+    // Shrinking drops cells; growing again does not bring them back.
+    t.setRowCount(2);
+    t.setColCount(2);
+    EXPECT_EQ(t.cell(1, 2), "");
+    t.setRowCount(4);
+    t.setColCount(3);
+    EXPECT_EQ(t.cell(1, 2), "");
+    EXPECT_EQ(t.cell(2, 0), "");
+    EXPECT_EQ(t.cell(1, 1), "neu");
+    EXPECT_EQ(t.cell(0, 1), "0,1");
+
+    t.clear();
+    EXPECT_FALSE(t.hatQuelle());
+    EXPECT_EQ(t.colCount(), 3);
+    EXPECT_EQ(t.cell(0, 1), "");
+}
+
+TEST(TextTableQuelle, MovesCarryTheComputedAndTheWrittenCells) {
+    TextTable t;
+    t.setQuelle(std::make_shared<KoordinatenQuelle>(3, 3));
+    t.setCell(0, 2, "x");
+    t.moveColumn(0, 2);  // columns now 1, 2, 0
+    EXPECT_EQ(t.cell(0, 0), "1,0");
+    EXPECT_EQ(t.cell(2, 1), "0,1");
+    EXPECT_EQ(t.cell(2, 2), "x");
+    t.moveRow(2, 0);  // rows now 2, 0, 1
+    EXPECT_EQ(t.cell(0, 0), "1,2");
+    EXPECT_EQ(t.cell(2, 0), "x");
+    EXPECT_EQ(t.cell(1, 1), "2,0");
+}
+
+TEST(TextTableQuelle, ManyViewsAtOnceStayValidForTheirWindow) {
+    TextTable t;
+    t.setQuelle(std::make_shared<KoordinatenQuelle>(100, 1));
+    std::vector<std::string_view> views;
+    for (int c = 0; c < 60; ++c) views.push_back(t.cell(c, 0));
+    for (int c = 0; c < 60; ++c) EXPECT_EQ(views[c], std::to_string(c) + ",0");
+}
+
+}  // namespace
+}  // namespace dv
