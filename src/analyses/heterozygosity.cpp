@@ -55,7 +55,7 @@ void HeterozygotieHa(Workspace& ws) {
         double sum = 0.0;
         int m = 0;  // loci with at least one genotype
         for (int l = 1; l <= L; ++l) {
-            const int c = ws.AuswahlLoci[l].c;
+            const int c = static_cast<size_t>(l) < ws.AuswahlLoci.size() ? ws.AuswahlLoci[l].c : 0;
             int N = 0, H = 0;
             for (int r = erste; r <= letzte; ++r) {
                 const Art art = Einordnen(proben.cell(c, r));
