@@ -7,17 +7,19 @@ namespace dv {
 void StrukturTabelle::reset(int P, int L) {
     P_ = P < 0 ? 0 : P;
     L_ = L < 0 ? 0 : L;
-    entries_.assign(1, Eintrag{0, 0, 0});  // shared (0, 0, 0) of every untouched cell
-    cells_.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
+    d_ = std::make_shared<Daten>();
+    d_->entries.assign(1, Eintrag{0, 0, 0});  // shared (0, 0, 0) of every untouched cell
+    d_->cells.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
 }
 
 int StrukturTabelle::n(int p, int l) const { return static_cast<int>(Runde(entry(p, l, 0)[0])); }
 
 void StrukturTabelle::allocate(int p, int l, int count) {
-    Run& r = cells_[index(p, l)];
-    r.start = entries_.size();
+    eigen();
+    Run& r = d_->cells[index(p, l)];
+    r.start = d_->entries.size();
     r.count = count;
-    entries_.resize(entries_.size() + count, Eintrag{0, 0, 0});
+    d_->entries.resize(d_->entries.size() + count, Eintrag{0, 0, 0});
 }
 
 Workspace::Workspace() = default;

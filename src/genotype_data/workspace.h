@@ -6,6 +6,7 @@
 // front pages, status text) that the window mirrors after every operation.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,31 +48,45 @@ using Eintrag = std::array<double, 3>;
 // run of entries in one shared vector.
 class StrukturTabelle {
 public:
-    // Every (p, l) gets the single entry (0, 0, 0).
+    StrukturTabelle() : d_(std::make_shared<Daten>()) {}
+    // Every (p, l) gets the single entry (0, 0, 0). The table gets storage of its own:
+    // copies taken before (a grid showing the previous result) keep the old contents.
     void reset(int P, int L);
     int P() const { return P_; }
     int L() const { return L_; }
     // Number of entries of (p, l), the header entry included (n + 1).
-    int entryCount(int p, int l) const { return cells_[index(p, l)].count; }
+    int entryCount(int p, int l) const { return d_->cells[index(p, l)].count; }
     // n of (p, l): field 0 of entry 0, rounded to an integer.
     int n(int p, int l) const;
-    const Eintrag& entry(int p, int l, int a) const { return entries_[cells_[index(p, l)].start + a]; }
-    Eintrag& entry(int p, int l, int a) { return entries_[cells_[index(p, l)].start + a]; }
+    const Eintrag& entry(int p, int l, int a) const { return d_->entries[d_->cells[index(p, l)].start + a]; }
+    // Entries are written only while the table is filled after reset(), when its storage
+    // is its own.
+    Eintrag& entry(int p, int l, int a) { return d_->entries[d_->cells[index(p, l)].start + a]; }
     // Gives (p, l) a fresh run of count entries, all (0, 0, 0).
     void allocate(int p, int l, int count);
     // Makes room for that many entries in all, so that filling the table (p, l) after
     // (p, l) does not reallocate and copy it on the way.
-    void reserve(size_t entries) { entries_.reserve(entries); }
+    void reserve(size_t entries) {
+        eigen();
+        d_->entries.reserve(entries);
+    }
 
 private:
     struct Run {
         std::uint64_t start = 0;
         std::int32_t count = 1;
     };
+    struct Daten {
+        std::vector<Run> cells{Run{}};
+        std::vector<Eintrag> entries{Eintrag{0, 0, 0}};
+    };
     size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
+    // Copies are cheap and share their storage; a change first takes a copy of its own.
+    void eigen() {
+        if (d_.use_count() > 1) d_ = std::make_shared<Daten>(*d_);
+    }
     int P_ = 0, L_ = 0;
-    std::vector<Run> cells_;
-    std::vector<Eintrag> entries_;
+    std::shared_ptr<Daten> d_;
 };
 
 // AbstandDo: [q][l][e] for pair q = 0..Q and selected locus l = 0..L. d.at(q, l) holds
