@@ -5,17 +5,19 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "analyses/result_grid.h"
+#include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/text_table.h"
 #include "genotype_data/workspace.h"
-#include "main_window/number_format.h"
 
 namespace dv {
 namespace {
@@ -49,42 +51,79 @@ double AllelWert(unsigned char ch) {
 }
 
 // Finds the label number of a genotype text among those met so far at one population
-// and locus. A handful of genotypes is searched directly; once there are more, a hash
-// map takes over so that a large population stays linear.
+// and locus. Texts of up to seven bytes (every genotype a data file can hold) are packed
+// into one 64-bit key of an open-addressing table; emptying it touches only the slots
+// used, so many small populations after a large one stay cheap. Longer texts go to a
+// hash map of their own. No text of the sample table is kept by reference.
 class GenotypIndex {
 public:
+    GenotypIndex() { slots_.assign(64, Slot{}); }
+
     void leeren() {
-        if (mitKarte_) karte_.clear();
-        mitKarte_ = false;
-        texte_.clear();
+        for (std::uint32_t i : belegt_) slots_[i].key = kLeer;
+        belegt_.clear();
+        if (!lang_.empty()) lang_.clear();
+        n_ = 0;
     }
     int finde(std::string_view t) const {
-        if (!mitKarte_) {
-            for (size_t k = 0; k < texte_.size(); ++k)
-                if (texte_[k] == t) return static_cast<int>(k);
-            return -1;
+        if (t.size() > 7) {
+            auto it = lang_.find(std::string(t));
+            return it == lang_.end() ? -1 : it->second;
         }
-        auto it = karte_.find(t);
-        return it == karte_.end() ? -1 : it->second;
+        const std::uint64_t key = Pack(t);
+        for (size_t i = Start(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].key == key) return slots_[i].k;
+            if (slots_[i].key == kLeer) return -1;
+        }
     }
-    // Appends a text not yet met; returns its label number.
+    // Adds a text not yet met; returns its label number.
     int neu(std::string_view t) {
-        const int k = static_cast<int>(texte_.size());
-        texte_.push_back(t);
-        if (mitKarte_) {
-            karte_.emplace(t, k);
-        } else if (texte_.size() > kDirekt) {
-            for (size_t i = 0; i < texte_.size(); ++i) karte_.emplace(texte_[i], static_cast<int>(i));
-            mitKarte_ = true;
+        const int k = n_++;
+        if (t.size() > 7) {
+            lang_.emplace(std::string(t), k);
+            return k;
         }
+        if (2 * (belegt_.size() + 1) > slots_.size()) Wachsen();
+        Einfuegen(Pack(t), k);
         return k;
     }
 
 private:
-    static constexpr size_t kDirekt = 12;
-    std::vector<std::string_view> texte_;  // views into the sample table, unchanged meanwhile
-    std::unordered_map<std::string_view, int> karte_;
-    bool mitKarte_ = false;
+    static constexpr std::uint64_t kLeer = ~std::uint64_t{0};  // length byte 0xFF: no text
+    struct Slot {
+        std::uint64_t key = kLeer;
+        int k = 0;
+    };
+
+    static std::uint64_t Pack(std::string_view t) {
+        std::uint64_t key = 0;
+        if (!t.empty()) std::memcpy(&key, t.data(), t.size());
+        return key | (static_cast<std::uint64_t>(t.size()) << 56);
+    }
+    size_t Start(std::uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void Einfuegen(std::uint64_t key, int k) {
+        size_t i = Start(key);
+        while (slots_[i].key != kLeer) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = Slot{key, k};
+        belegt_.push_back(static_cast<std::uint32_t>(i));
+    }
+    void Wachsen() {
+        std::vector<Slot> alt;
+        alt.reserve(belegt_.size());
+        for (std::uint32_t i : belegt_) alt.push_back(slots_[i]);
+        slots_.assign(slots_.size() * 2, Slot{});
+        --shift_;
+        belegt_.clear();
+        for (const Slot& s : alt) Einfuegen(s.key, s.k);
+    }
+
+    std::vector<Slot> slots_;             // size a power of two, at most half full
+    int shift_ = 64 - 6;                  // 64 - log2(slots_.size())
+    std::vector<std::uint32_t> belegt_;  // slots in use
+    std::unordered_map<std::string, int> lang_;
+    int n_ = 0;
 };
 
 // The sorted union of the rounded values of a structure table over all populations and
@@ -128,10 +167,10 @@ public:
         return weitere_.find(v)->second;
     }
 
-    // n of (p, l), 0 for a cell the table does not have.
+    // n of (p, l), limited to the entries there; 0 for a cell the table does not have.
     static int Anzahl(const StrukturTabelle& tab, int p, int l) {
         if (p > tab.P() || l > tab.L()) return 0;
-        return std::max(tab.n(p, l), 0);
+        return std::clamp(tab.n(p, l), 0, tab.entryCount(p, l) - 1);
     }
 
 private:
@@ -142,90 +181,177 @@ private:
     std::unordered_map<std::int64_t, int> weitere_;
 };
 
-// A whole number written with the pattern "0"; counts are whole numbers, so the
-// general formatting is needed only for the odd value that is not.
-void AbsolutAppend(double x, std::string& out) {
-    if (x == std::floor(x) && std::fabs(x) < 1e15) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(x));
-        out.append(buf, r.ptr);
-        return;
+// Makes room in a structure table while its populations are filled: after each
+// population the entries so far are extrapolated to all populations, so that a table of
+// like populations is moved at most once, after the first, and never grows by small steps.
+class Vorrat {
+public:
+    Vorrat(StrukturTabelle& tab, int P) : tab_(tab), P_(P) {}
+    void dazu(int n) { benutzt_ += static_cast<size_t>(n) + 1; }
+    void nachPopulation(int p) {
+        const size_t erwartet = benutzt_ / static_cast<size_t>(p) * static_cast<size_t>(P_) + 1;
+        if (erwartet <= reserviert_) return;
+        reserviert_ = std::max(erwartet + erwartet / 8, 2 * reserviert_);
+        tab_.reserve(reserviert_);
     }
-    FormatFloatAppend(0, x, out);
-}
 
-// Fills a structure grid: every population block repeats the heading row; each locus row
-// shows, per value of the union list, the relative frequency on the left and the
-// absolute count on the right, "   -" where the value does not occur.
-void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, std::string_view relPrefix,
-                   std::string_view absPrefix, const char* seite) {
-    const int P = Populationen(ws);
-    const int L = Loci(ws);
-    const Vereinigung liste(tab, P, L);
-    const int U = liste.U();
-    const int dezimalen = DezimalStellen(ws.FormatMuster);
-    static constexpr std::string_view kFehlt = "   -";
+private:
+    StrukturTabelle& tab_;
+    int P_;
+    size_t benutzt_ = 1;  // the shared (0, 0, 0) entry of the untouched cells
+    size_t reserviert_ = 0;
+};
 
-    std::vector<std::string> relKopf(U), absKopf(U);
-    for (int b = 0; b < U; ++b) {
-        const std::string v = IntToStr(liste.wert(b));
-        relKopf[b].assign(relPrefix).append(v);
-        absKopf[b].assign(absPrefix).append(v);
-    }
-    auto kopfZeile = [&](int row) {
-        for (int b = 0; b < U; ++b) {
-            grid.setCell(1 + b, row, relKopf[b]);
-            grid.setCell(1 + U + b, row, absKopf[b]);
+// The texts of a structure grid, written by the display into the cells of an ordinary
+// grid, or read cell by cell as the source of a very large one. It keeps a copy of the
+// numbers (cheap: the copy shares them until the table is computed afresh), the names
+// and the number format of the run that built it, so it goes on showing that run.
+class StrukturQuelle final : public ZellQuelle {
+public:
+    StrukturQuelle(const Workspace& ws, const StrukturTabelle& tab, std::string_view relPrefix,
+                   std::string_view absPrefix)
+        : tab_(tab), P_(Populationen(ws)), L_(Loci(ws)), frequenz_(ws.FormatMuster), absolut_("0") {
+        const Vereinigung liste(tab, P_, L_);
+        U_ = liste.U();
+        zeilen_ = static_cast<int>(std::min<std::int64_t>(1 + static_cast<std::int64_t>(P_) * (1 + L_), INT32_MAX));
+        relKopf_.resize(U_);
+        absKopf_.resize(U_);
+        for (int b = 0; b < U_; ++b) {
+            const std::string v = IntToStr(liste.wert(b));
+            relKopf_[b].assign(relPrefix).append(v);
+            absKopf_[b].assign(absPrefix).append(v);
         }
-    };
+        popNamen_.resize(static_cast<size_t>(P_) + 1);
+        for (int p = 1; p <= P_; ++p) popNamen_[p].assign(ws.StringGrid2.cell(0, p));
+        lokusNamen_.resize(static_cast<size_t>(L_) + 1);
+        for (int l = 1; l <= L_; ++l) lokusNamen_[l].assign(ws.lokusName(l));
 
-    const std::int64_t zeilen64 = 1 + static_cast<std::int64_t>(P) * (1 + L);
-    const int zeilen = static_cast<int>(std::min<std::int64_t>(zeilen64, INT32_MAX));
-    grid.setColCount(2 * U + 1);
-    grid.reserveRows(zeilen);
-    kopfZeile(0);
-
-    std::vector<int> eintragIn(U, 0);  // entry a shown in column b of the current row; 0: none
-    std::vector<int> belegt;           // columns set in eintragIn, to clear them again
-    std::string text;
-    for (int p = 1; p <= P; ++p) {
-        const int h = 1 + (p - 1) * (1 + L);
-        grid.setCell(0, h, ws.StringGrid2.cell(0, p));
-        kopfZeile(h);
-        for (int l = 1; l <= L; ++l) {
-            const int row = h + l;
-            grid.setCell(0, row, ws.lokusName(l));
-            const int n = Vereinigung::Anzahl(tab, p, l);
-            for (int a = 1; a <= n; ++a) {
-                const int b = liste.position(Runde(tab.entry(p, l, a)[0]));
-                if (eintragIn[b] == 0) belegt.push_back(b);
-                eintragIn[b] = a;  // a later entry with the same value wins, as written last
-            }
-            for (int b = 0; b < U; ++b) {
-                const int a = eintragIn[b];
-                if (a == 0) {
-                    grid.setCell(1 + b, row, kFehlt);
-                    grid.setCell(1 + U + b, row, kFehlt);
-                    continue;
+        // For every population and locus, the value columns it fills and the entry shown
+        // in each, ordered by column; of two entries with one value the later one shows.
+        start_.reserve(static_cast<size_t>(P_) * L_ + 1);
+        start_.push_back(0);
+        std::vector<int> eintragIn(U_, 0);
+        std::vector<int> belegt;
+        for (int p = 1; p <= P_; ++p)
+            for (int l = 1; l <= L_; ++l) {
+                const int n = Vereinigung::Anzahl(tab, p, l);
+                for (int a = 1; a <= n; ++a) {
+                    const int b = liste.position(Runde(tab.entry(p, l, a)[0]));
+                    if (eintragIn[b] == 0) belegt.push_back(b);
+                    eintragIn[b] = a;
                 }
-                const Eintrag& e = tab.entry(p, l, a);
-                text.clear();
-                FormatFloatAppend(dezimalen, e[2], text);
-                grid.setCell(1 + b, row, text);
-                text.clear();
-                AbsolutAppend(e[1], text);
-                grid.setCell(1 + U + b, row, text);
+                std::sort(belegt.begin(), belegt.end());
+                for (int b : belegt) {
+                    plaetze_.push_back(Platz{b, eintragIn[b]});
+                    eintragIn[b] = 0;
+                }
+                belegt.clear();
+                start_.push_back(plaetze_.size());
             }
-            for (int b : belegt) eintragIn[b] = 0;
-            belegt.clear();
+    }
+
+    int colCount() const override { return 2 * U_ + 1; }
+    int rowCount() const override { return zeilen_; }
+
+    void text(int col, int row, std::string& out) const override {
+        if (col < 0 || row < 0 || col >= colCount() || row >= zeilen_) return;
+        const Ort o = ort(row);
+        if (col == 0) {
+            out += spalteNull(o);
+            return;
+        }
+        const bool relativ = col <= U_;
+        const int b = relativ ? col - 1 : col - 1 - U_;
+        if (o.l == 0) {
+            out += relativ ? relKopf_[b] : absKopf_[b];
+            return;
+        }
+        const Platz* anfang = plaetze_.data() + start_[lauf(o)];
+        const Platz* ende = plaetze_.data() + start_[lauf(o) + 1];
+        const Platz* it = std::lower_bound(anfang, ende, b, [](const Platz& x, int v) { return x.b < v; });
+        if (it == ende || it->b != b) {
+            out += kFehlt;
+            return;
+        }
+        out += zahl(tab_.entry(o.p, o.l, it->a), relativ);
+    }
+
+    // Writes every cell of a row into a grid.
+    void schreibeZeile(int row, TextTable& grid) const {
+        const Ort o = ort(row);
+        grid.setCell(0, row, spalteNull(o));
+        if (o.l == 0) {
+            for (int b = 0; b < U_; ++b) {
+                grid.setCell(1 + b, row, relKopf_[b]);
+                grid.setCell(1 + U_ + b, row, absKopf_[b]);
+            }
+            return;
+        }
+        size_t i = start_[lauf(o)];
+        const size_t ende = start_[lauf(o) + 1];
+        for (int b = 0; b < U_; ++b) {
+            if (i < ende && plaetze_[i].b == b) {
+                const Eintrag& e = tab_.entry(o.p, o.l, plaetze_[i].a);
+                grid.setCell(1 + b, row, zahl(e, true));
+                grid.setCell(1 + U_ + b, row, zahl(e, false));
+                ++i;
+            } else {
+                grid.setCell(1 + b, row, kFehlt);
+                grid.setCell(1 + U_ + b, row, kFehlt);
+            }
         }
     }
-    grid.setRowCount(zeilen);
-    grid.setCell(0, 0, "Pop./Loci");
-    ws.ansicht.upperPage = seite;
-}
+
+private:
+    static constexpr std::string_view kFehlt = "   -";
+    struct Platz {
+        std::int32_t b;  // value column, from 0
+        std::int32_t a;  // entry shown there
+    };
+    // Row 0: p = 0; the heading row of population p: l = 0; else its l-th locus.
+    struct Ort {
+        int p;
+        int l;
+    };
+    Ort ort(int row) const {
+        if (row == 0) return {0, 0};
+        return {(row - 1) / (1 + L_) + 1, (row - 1) % (1 + L_)};
+    }
+    size_t lauf(const Ort& o) const { return static_cast<size_t>(o.p - 1) * L_ + (o.l - 1); }
+    std::string_view spalteNull(const Ort& o) const {
+        if (o.p == 0) return "Pop./Loci";
+        return o.l == 0 ? std::string_view(popNamen_[o.p]) : std::string_view(lokusNamen_[o.l]);
+    }
+    std::string_view zahl(const Eintrag& e, bool relativ) const {
+        return relativ ? frequenz_(e[2]) : absolut_(e[1]);
+    }
+
+    StrukturTabelle tab_;
+    int P_, L_, U_ = 0, zeilen_ = 1;
+    std::vector<std::string> relKopf_, absKopf_, popNamen_, lokusNamen_;
+    std::vector<size_t> start_;  // entries of (p, l) in plaetze_: [start_[k], start_[k + 1])
+    std::vector<Platz> plaetze_;
+    mutable ZahlenText frequenz_;  // FormatMuster of this run
+    mutable ZahlenText absolut_;   // pattern "0"
+};
 
 }  // namespace
+
+void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, std::string_view relPrefix,
+                   std::string_view absPrefix, const char* seite, std::int64_t gespeichertBis) {
+    auto quelle = std::make_shared<const StrukturQuelle>(ws, tab, relPrefix, absPrefix);
+    const int spalten = quelle->colCount(), zeilen = quelle->rowCount();
+    if (static_cast<std::int64_t>(spalten) * zeilen > gespeichertBis) {
+        grid.setQuelle(std::move(quelle));
+    } else {
+        if (grid.hatQuelle()) grid.clear();  // from now on the grid holds its texts again
+        grid.setColCount(spalten);
+        grid.reserveRows(zeilen);
+        for (int row = 0; row < zeilen; ++row) quelle->schreibeZeile(row, grid);
+        grid.setRowCount(zeilen);
+    }
+    ws.ansicht.upperPage = seite;
+}
 
 void allelischeStruktur1Click(Workspace& ws) {
     const int P = Populationen(ws);
@@ -240,6 +366,7 @@ void allelischeStruktur1Click(Workspace& ws) {
     std::array<unsigned char, 256> label{};
     std::array<double, 256> wert{};
     std::array<std::int64_t, 256> zahl{};
+    Vorrat vorrat(tab, P);
 
     for (int p = 1; p <= P; ++p) {
         const Zeilen z = ZeilenDerPopulation(ws, p);
@@ -277,7 +404,9 @@ void allelischeStruktur1Click(Workspace& ws) {
                 tab.entry(p, l, k + 1) = Eintrag{wert[k], count, count / (4.0 * static_cast<double>(G))};
                 index[label[k]] = -1;
             }
+            vorrat.dazu(n);
         }
+        vorrat.nachPopulation(p);
     }
     ws.RechenStand = kStrukturAktuell;
     ZeigenFreqAS(ws);
@@ -297,6 +426,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
     GenotypIndex index;
     std::vector<double> wert;
     std::vector<std::int64_t> zahl;
+    Vorrat vorrat(tab, P);
 
     for (int p = 1; p <= P; ++p) {
         const Zeilen z = ZeilenDerPopulation(ws, p);
@@ -326,7 +456,9 @@ void genotypischeStruktur1Click(Workspace& ws) {
                 const double count = static_cast<double>(zahl[k]);
                 tab.entry(p, l, k + 1) = Eintrag{wert[k], count, count / static_cast<double>(G)};
             }
+            vorrat.dazu(n);
         }
+        vorrat.nachPopulation(p);
     }
     ZeigenFreqGS(ws);
 }

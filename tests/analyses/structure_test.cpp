@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analyses/structure.h"
+#include "analyses/structure_table.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
@@ -28,6 +29,18 @@ Rows Cells(const TextTable& t) {
         for (int c = 0; c < t.colCount(); ++c) rows[r].emplace_back(t.cell(c, r));
     return rows;
 }
+
+// The same display through a grid that computes its cells when they are read, as a
+// grid too large to hold its texts does.
+Rows OnDemand(Workspace& ws, const StrukturTabelle& t, const char* rel, const char* abs) {
+    TextTable grid(3, 2);
+    grid.setCell(1, 1, "alt");
+    ZeigeStruktur(ws, t, grid, rel, abs, seite::Allgemein, 0);
+    EXPECT_TRUE(grid.hatQuelle());
+    return Cells(grid);
+}
+Rows AllelOnDemand(Workspace& ws) { return OnDemand(ws, ws.AllelStruktur, "Allel_", "   "); }
+Rows GenotypOnDemand(Workspace& ws) { return OnDemand(ws, ws.GenotypStruktur, "Gtyp_", "    "); }
 
 std::vector<Eintrag> Entries(const StrukturTabelle& t, int p, int l) {
     std::vector<Eintrag> e;
@@ -264,9 +277,13 @@ TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
                 EXPECT_EQ(Entries(ws.AllelStruktur, p, l), NaiveStructure(cells, true)) << p << "," << l;
                 EXPECT_EQ(Entries(ws.GenotypStruktur, p, l), NaiveStructure(cells, false)) << p << "," << l;
             }
-        EXPECT_GT(ws.GenotypStruktur.n(3, 4), 30);  // the large population meets many genotypes
-        EXPECT_EQ(Cells(ws.StringGrid4), NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   "));
-        EXPECT_EQ(Cells(ws.StringGrid3), NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
+        EXPECT_GT(ws.GenotypStruktur.n(3, 4), 40);  // the large population meets many genotypes
+        const Rows allel = NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   ");
+        const Rows genotyp = NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    ");
+        EXPECT_EQ(Cells(ws.StringGrid4), allel);
+        EXPECT_EQ(Cells(ws.StringGrid3), genotyp);
+        EXPECT_EQ(AllelOnDemand(ws), allel);
+        EXPECT_EQ(GenotypOnDemand(ws), genotyp);
     }
     {
         // Genotype values far from four digits, negative, and two texts of one value.
@@ -278,8 +295,37 @@ TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
                 EXPECT_EQ(Entries(ws.GenotypStruktur, p, l), NaiveStructure(LocusCells(ws, p, l), false));
         const Rows grid = Cells(ws.StringGrid3);
         EXPECT_EQ(grid, NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
+        EXPECT_EQ(GenotypOnDemand(ws), grid);
         EXPECT_NE(std::find(grid[0].begin(), grid[0].end(), "Gtyp_-112"), grid[0].end());
         EXPECT_NE(std::find(grid[0].begin(), grid[0].end(), "Gtyp_999999"), grid[0].end());
+    }
+    {
+        // Populations of 1 to 90 samples: thousands of distinct frequencies, so that
+        // texts formatted once and reused must still belong to their own values.
+        std::mt19937 rng(7);
+        std::vector<Population> pops;
+        for (int p = 1; p <= 90; ++p) {
+            Population pop{"P", {}};
+            pop.name += std::to_string(p);
+            for (int s = 0; s < p; ++s) {
+                std::vector<std::string> sample;
+                for (int k = 0; k < 2; ++k) {
+                    std::string code;
+                    for (int i = 0; i < 4; ++i) code += static_cast<char>('0' + rng() % (k == 0 ? 3 : 5));
+                    sample.push_back(rng() % 9 == 0 ? "xxxx" : code);
+                }
+                pop.samples.push_back(sample);
+            }
+            pops.push_back(pop);
+        }
+        Workspace ws = MakeWorkspace({"a", "b"}, pops);
+        ws.FormatMuster = "0.000000000000";
+        allelischeStruktur1Click(ws);
+        genotypischeStruktur1Click(ws);
+        const Rows allel = NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   ");
+        EXPECT_EQ(Cells(ws.StringGrid4), allel);
+        EXPECT_EQ(AllelOnDemand(ws), allel);
+        EXPECT_EQ(Cells(ws.StringGrid3), NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
     }
 }
 
@@ -312,6 +358,8 @@ TEST(StrukturAnzeige, AllelGridCellForCell) {
     EXPECT_EQ(Cells(ws.StringGrid4), expected);
     EXPECT_EQ(ws.StringGrid4.colCount(), 7);
     EXPECT_EQ(ws.StringGrid4.rowCount(), 7);
+    EXPECT_FALSE(ws.StringGrid4.hatQuelle());
+    EXPECT_EQ(AllelOnDemand(ws), expected);
 }
 
 TEST(StrukturAnzeige, GenotypGridCellForCell) {
@@ -337,6 +385,7 @@ TEST(StrukturAnzeige, GenotypGridCellForCell) {
     };
     EXPECT_EQ(Cells(ws.StringGrid3), expected);
     EXPECT_EQ(ws.ansicht.upperPage, seite::GenotypischeStruktur);
+    EXPECT_EQ(GenotypOnDemand(ws), expected);
     EXPECT_EQ(ws.StringGrid4.cell(1, 0), "");  // the allelic grid is not touched
 }
 
@@ -347,6 +396,7 @@ TEST(StrukturAnzeige, NothingPresentLeavesColumnZeroAlone) {
     const Rows expected = {{"Pop./Loci"}, {"A"}, {"L1"}, {"L2"}, {"B"}, {"L1"}, {"L2"}};
     EXPECT_EQ(Cells(ws.StringGrid4), expected);
     EXPECT_EQ(Cells(ws.StringGrid3), expected);
+    EXPECT_EQ(AllelOnDemand(ws), expected);
 }
 
 TEST(StrukturAnzeige, SelectedLociNameTheRowsAndSupplyTheData) {
@@ -438,6 +488,44 @@ TEST(StrukturAnzeige, RerunRewritesMovedCells) {
     ws.StringGrid4.moveRow(2, 6);
     allelischeStruktur1Click(ws);
     EXPECT_EQ(Cells(ws.StringGrid4), before);
+}
+
+TEST(StrukturAnzeige, GridComputedOnReadShowsItsOwnRun) {
+    Workspace ws = SmallCase();
+    allelischeStruktur1Click(ws);
+    const Rows shown = Cells(ws.StringGrid4);
+    ZeigeStruktur(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", seite::AllelischeStruktur, 0);
+    ASSERT_TRUE(ws.StringGrid4.hatQuelle());
+    EXPECT_EQ(Cells(ws.StringGrid4), shown);
+
+    // Neither new decimals, nor another selection, nor a failed computation change it.
+    int places = 1;
+    SpinEdit1Change(ws, places);
+    ws.AuswahlAnzahl = 1;
+    ws.AuswahlLoci = {{1, 0}, {1, 4}};
+    ws.StringGrid1.setCell(4, 3, "1X11");
+    EXPECT_THROW(allelischeStruktur1Click(ws), Fehler);
+    EXPECT_EQ(Cells(ws.StringGrid4), shown);
+
+    // The next run holds its texts again, and nothing of the larger grid before shows.
+    ws.StringGrid1.setCell(4, 3, "1111");
+    allelischeStruktur1Click(ws);
+    EXPECT_FALSE(ws.StringGrid4.hatQuelle());
+    const Rows expected = {
+        {"Pop./Loci", "Allel_1", "   1"},
+        {"Pop A", "Allel_1", "   1"},
+        {"L2", "   -", "   -"},
+        {"Pop B", "Allel_1", "   1"},
+        {"L2", "1.0", "4"},
+    };
+    EXPECT_EQ(Cells(ws.StringGrid4), expected);
+    ws.StringGrid4.setColCount(7);
+    ws.StringGrid4.setRowCount(7);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 7; ++c) {
+            if (r < 5 && c < 3) continue;
+            EXPECT_EQ(ws.StringGrid4.cell(c, r), "") << c << "," << r;
+        }
 }
 
 // ---------------------------------------------------------------------------------------

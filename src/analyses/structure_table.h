@@ -1,0 +1,26 @@
+#pragma once
+// The one display routine of the allelic and the genotypic structure grids.
+#include <cstdint>
+#include <string_view>
+
+namespace dv {
+
+struct Workspace;
+class StrukturTabelle;
+class TextTable;
+
+// Grids of up to this many cells hold their texts; larger ones (the genotypic structure
+// of thousands of loci with many alleles runs to hundreds of millions of cells) get a
+// source that writes each text when it is read, from a copy of the numbers and the
+// number format of this run.
+inline constexpr std::int64_t kStrukturZellenGespeichert = std::int64_t{1} << 24;
+
+// Shows a structure table in its grid: the values of all populations and selected loci
+// in ascending order, relative frequencies (headed relPrefix + value) on the left, absolute
+// counts (absPrefix + value) on the right, the heading row repeated above every
+// population block, "   -" where a value does not occur. Brings the page to the front.
+void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, std::string_view relPrefix,
+                   std::string_view absPrefix, const char* seite,
+                   std::int64_t gespeichertBis = kStrukturZellenGespeichert);
+
+}  // namespace dv
