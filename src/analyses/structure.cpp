@@ -88,18 +88,20 @@ public:
         return k;
     }
 
-private:
-    static constexpr std::uint64_t kLeer = ~std::uint64_t{0};  // length byte 0xFF: no text
-    struct Slot {
-        std::uint64_t key = kLeer;
-        int k = 0;
-    };
-
+    // A text of up to seven bytes as one key: its bytes and its length.
     static std::uint64_t Pack(std::string_view t) {
         std::uint64_t key = 0;
         if (!t.empty()) std::memcpy(&key, t.data(), t.size());
         return key | (static_cast<std::uint64_t>(t.size()) << 56);
     }
+    static constexpr std::uint64_t kLeer = ~std::uint64_t{0};  // length byte 0xFF: no text
+
+private:
+    struct Slot {
+        std::uint64_t key = kLeer;
+        int k = 0;
+    };
+
     size_t Start(std::uint64_t key) const {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
     }
@@ -126,6 +128,43 @@ private:
     int n_ = 0;
 };
 
+// A value of the table rounded to an integer; values are whole numbers as a rule, and
+// those need no rounding.
+inline std::int64_t Ganz(double x) {
+    if (x > -9.0e18 && x < 9.0e18) {
+        const auto i = static_cast<std::int64_t>(x);
+        if (static_cast<double>(i) == x) return i;
+    }
+    return Runde(x);
+}
+
+// The numeric values of genotype texts met before. The same few genotypes recur at
+// every locus of every population, so each is converted once per run; a text that is no
+// number is never remembered and fails each time it is converted.
+class GenotypWerte {
+public:
+    GenotypWerte() : slots_(kSlots) {}
+    double operator()(std::string_view t) {
+        if (t.size() > 7) return StrToFloat(t);
+        const std::uint64_t key = GenotypIndex::Pack(t);
+        Slot& s = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (s.key != key) {
+            const double v = StrToFloat(t);
+            s = Slot{key, v};
+        }
+        return s.wert;
+    }
+
+private:
+    static constexpr int kBits = 14;
+    static constexpr size_t kSlots = size_t{1} << kBits;
+    struct Slot {
+        std::uint64_t key = GenotypIndex::kLeer;
+        double wert = 0;
+    };
+    std::vector<Slot> slots_;
+};
+
 // The sorted union of the rounded values of a structure table over all populations and
 // selected loci, and the column position of each value.
 class Vereinigung {
@@ -136,8 +175,9 @@ public:
         for (int l = 1; l <= L; ++l)
             for (int p = 1; p <= P; ++p) {
                 const int n = Anzahl(tab, p, l);
+                summe_ += static_cast<size_t>(n);
                 for (int a = 1; a <= n; ++a) {
-                    const std::int64_t v = Runde(tab.entry(p, l, a)[0]);
+                    const std::int64_t v = Ganz(tab.entry(p, l, a)[0]);
                     if (v >= 0 && v < kDirekt) {
                         if (!gesehen[v]) {
                             gesehen[v] = 1;
@@ -160,6 +200,8 @@ public:
     }
 
     int U() const { return static_cast<int>(werte_.size()); }
+    // Number of entries over all populations and loci, header entries not counted.
+    size_t summe() const { return summe_; }
     std::int64_t wert(int b) const { return werte_[b]; }
     // Position (0-based) of a value that is in the list.
     int position(std::int64_t v) const {
@@ -179,6 +221,7 @@ private:
     std::vector<std::int64_t> werte_;
     std::vector<int> direkt_;
     std::unordered_map<std::int64_t, int> weitere_;
+    size_t summe_ = 0;
 };
 
 // Makes room in a structure table while its populations are filled: after each
@@ -229,6 +272,7 @@ public:
         // For every population and locus, the value columns it fills and the entry shown
         // in each, ordered by column; of two entries with one value the later one shows.
         start_.reserve(static_cast<size_t>(P_) * L_ + 1);
+        plaetze_.reserve(liste.summe());
         start_.push_back(0);
         std::vector<int> eintragIn(U_, 0);
         std::vector<int> belegt;
@@ -236,7 +280,7 @@ public:
             for (int l = 1; l <= L_; ++l) {
                 const int n = Vereinigung::Anzahl(tab, p, l);
                 for (int a = 1; a <= n; ++a) {
-                    const int b = liste.position(Runde(tab.entry(p, l, a)[0]));
+                    const int b = liste.position(Ganz(tab.entry(p, l, a)[0]));
                     if (eintragIn[b] == 0) belegt.push_back(b);
                     eintragIn[b] = a;
                 }
@@ -424,6 +468,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
     const TextTable& proben = ws.StringGrid1;
 
     GenotypIndex index;
+    GenotypWerte genotypWert;
     std::vector<double> wert;
     std::vector<std::int64_t> zahl;
     Vorrat vorrat(tab, P);
@@ -442,7 +487,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
                 ++G;
                 int k = index.finde(code);
                 if (k < 0) {
-                    const double v = StrToFloat(code);
+                    const double v = genotypWert(code);
                     k = index.neu(code);
                     wert.push_back(v);
                     zahl.push_back(0);
