@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analyses/allele_index.h"
@@ -15,13 +16,19 @@ namespace dv {
 namespace {
 
 // The alleles of population j that population i lacks, added to s in j's entry order:
-// the second part of the pair's union list. bitsI marks i's alleles.
+// the second part of the pair's union list. bitsI marks i's alleles. An allele that i
+// has adds +0.0 instead, which leaves s as it is (s is never -0.0) and spares the branch.
 inline double NurInJ(const LocusAllele& loc, int j, std::uint64_t bitsI, double s) {
-    if ((loc.maske(j) & ~bitsI) == 0) return s;  // the usual case: none
     const int* idJ = loc.ids(j);
     const double* fJ = loc.freqs(j);
-    for (int a = 0, n = loc.anzahl(j); a < n; ++a)
-        if (((bitsI >> idJ[a]) & 1) == 0) s = s + std::fabs(0.0 - fJ[a]);
+    for (int a = 0, n = loc.anzahl(j); a < n; ++a) {
+        std::uint64_t f;
+        std::memcpy(&f, &fJ[a], sizeof f);
+        f &= ((bitsI >> idJ[a]) & 1) - 1;  // all bits when i lacks the allele, none when it has it
+        double g;
+        std::memcpy(&g, &f, sizeof g);
+        s = s + std::fabs(0.0 - g);
+    }
     return s;
 }
 
