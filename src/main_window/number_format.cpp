@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "genotype_data/workspace.h"
 
@@ -35,7 +34,10 @@ void FormatFloatAppend(int decimals, double x, std::string& out) {
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.') digits[nd++] = *p;
-    int exp10 = std::atoi(p + 1);  // value = 0.digits × 10^(exp10 + 1)
+    int exp10 = 0;  // the value is d.ddd × 10^exp10; the text has no terminating NUL
+    const char* e = p + 1;
+    if (e < res.ptr && *e == '+') ++e;
+    std::from_chars(e, res.ptr, exp10);
     const int intDigits = exp10 + 1;  // digits before the decimal point (may be <= 0)
 
     // Keep intDigits + decimals digits of the 18; round the first dropped one away from zero.

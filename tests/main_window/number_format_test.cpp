@@ -43,6 +43,15 @@ TEST(NumberFormat, FormatsAsTheTableSays) {
     for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.muster, c.x), c.text) << c.muster << " " << c.x;
 }
 
+TEST(NumberFormat, ExponentOfOneNumberDoesNotLeakIntoTheNext) {
+    // A three-digit exponent leaves longer text behind in the conversion buffer.
+    EXPECT_EQ(FormatFloat(0, 1e300), "100000000000000005" + std::string(283, '0'));  // 18 digits
+    EXPECT_EQ(FormatFloat(0, 0.5), "1");
+    EXPECT_EQ(FormatFloat(2, 0.5), "0.50");
+    EXPECT_EQ(FormatFloat(2, -1e-300), "0.00");
+    EXPECT_EQ(FormatFloat(3, 1.5e-7), "0.000");
+}
+
 TEST(NumberFormat, SpinEditBelowZeroStaysAtZero) {
     Workspace ws;
     int v = -1;
