@@ -1,7 +1,9 @@
 #include "main_window/tform1.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -103,6 +105,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
     setWindowTitle(kTitel);
     setAccessibleName(kTitel);
+    // The window's font is 10 pixels high, whatever the desktop's size: the grids' columns
+    // of 64 pixels are measured for it (a genotype heading such as "Gtyp_1111" fits).
+    QFont schrift = font();
+    schrift.setPixelSize(10);
+    setFont(schrift);
     move(190, 113);
     resize(692, 544);
 
@@ -555,7 +562,13 @@ std::optional<QString> TForm1::chooseFile() {
         OpenDialog1_->setNameFilter(QStringLiteral("*.txt (*.txt)"));
         OpenDialog1_->setSizeGripEnabled(true);
     }
-    if (OpenDialog1_->exec() != QDialog::Accepted) return std::nullopt;
+    const int antwort = OpenDialog1_->exec();
+    // A name typed and confirmed with Return leaves the completion list of the name field
+    // open when the dialog closes; the dialog is kept for the next time, so its list would
+    // stay on the screen over the main window and swallow the next click.
+    for (QCompleter* c : OpenDialog1_->findChildren<QCompleter*>())
+        if (c->popup()) c->popup()->hide();
+    if (antwort != QDialog::Accepted) return std::nullopt;
     const QStringList files = OpenDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.first();
