@@ -1,6 +1,8 @@
 #include "export/tform2.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +71,43 @@ QFont FontOfHeight(const QFont& base, int pixels) {
 }
 
 const QString kTitel = QStringLiteral("Dornaveltis");
+
+// The strip under a list of page 1 with its buttons "löschen" and "akzeptieren": at the
+// form's places (60 wide at 8 and at 78) when the captions fit there; with a wider font
+// the two buttons share the strip, so that neither is cut off at the column's edge.
+class KnopfLeiste : public QWidget {
+public:
+    KnopfLeiste(QPushButton* loeschen, QPushButton* akzeptieren) : loeschen_(loeschen), akzeptieren_(akzeptieren) {
+        loeschen_->setParent(this);
+        akzeptieren_->setParent(this);
+        setFixedHeight(41);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int breite = width();
+        int wl = std::max(60, Bedarf(loeschen_));
+        const int wa = std::max(60, Bedarf(akzeptieren_));
+        int xl = 8;
+        int xa = 78;
+        if (xa + wa > breite - 2) {
+            wl = std::min(wl, std::max(Bedarf(loeschen_), breite - wa - 6));
+            const int luecke = std::max(0, (breite - wl - wa) / 3);
+            xl = luecke;
+            xa = breite - luecke - wa;
+        }
+        loeschen_->setGeometry(xl, 13, wl, 20);
+        akzeptieren_->setGeometry(xa, 13, wa, 20);
+    }
+
+private:
+    // The width a button needs to show its caption whole in its font.
+    static int Bedarf(const QPushButton* b) { return b->fontMetrics().horizontalAdvance(b->text()) + 10; }
+
+    QPushButton* loeschen_;
+    QPushButton* akzeptieren_;
+};
 
 }  // namespace
 
@@ -156,23 +196,22 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
         tickSinceMousePress_[k] = false;
     });
 
-    auto* strip = new QWidget;
-    strip->setFixedHeight(41);
-    auto* loeschen = new QPushButton(QStringLiteral("l\u00f6schen"), strip);
+    auto* loeschen = new QPushButton(QStringLiteral("l\u00f6schen"));
     const int nLoeschen = LoeschenButton(k);
     Name(loeschen, QStringLiteral("Button%1").arg(nLoeschen));
     buttons_[nLoeschen] = loeschen;
     connect(loeschen, &QPushButton::clicked, this, [this, k] { Loeschen(k); });
+    QWidget* strip = nullptr;
     if (dv::AufSeite1(k)) {
-        loeschen->setGeometry(8, 13, 60, 20);
-        auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"), strip);
-        // 60 pixels wide, or as much wider as the caption needs in this font (within the column).
-        const int breite = akzeptieren->fontMetrics().horizontalAdvance(akzeptieren->text()) + 10;
-        akzeptieren->setGeometry(78, 13, std::clamp(breite, 60, outerWidth - 78 - 6), 20);
+        auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"));
         const int nAkz = AkzeptierenButton(k);
         Name(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
         buttons_[nAkz] = akzeptieren;
+        strip = new KnopfLeiste(loeschen, akzeptieren);
     } else {
+        strip = new QWidget;
+        strip->setFixedHeight(41);
+        loeschen->setParent(strip);
         loeschen->setGeometry(50, 13, 75, 20);
     }
 
@@ -360,7 +399,13 @@ void TForm2::Button2Click() {
 std::optional<QString> TForm2::chooseSaveFile() {
     // The name chosen last is offered again; the first save of a dialog starts empty.
     SaveDialog1_->selectFile(lastFile_);
-    if (SaveDialog1_->exec() != QDialog::Accepted) return std::nullopt;
+    const int antwort = SaveDialog1_->exec();
+    // A name typed and confirmed with Return leaves the completion list of the name field
+    // open when the dialog closes; the dialog is kept for the next save, so its list would
+    // stay on the screen over the export grid.
+    for (QCompleter* c : SaveDialog1_->findChildren<QCompleter*>())
+        if (c->popup()) c->popup()->hide();
+    if (antwort != QDialog::Accepted) return std::nullopt;
     const QStringList files = SaveDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     lastFile_ = files.first();

@@ -1,0 +1,115 @@
+// The export dialog as a user sees and uses it on a desktop whose font is wider than the
+// form's: every button of page 1 shows its caption whole inside its column, and saving
+// under a typed name (confirmed with Return) leaves nothing of the save dialog behind.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../main_window/file_dialog_typing.h"
+#include "export/tform2.h"
+#include "genotype_data/workspace.h"
+
+using namespace dialog_typing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A workspace whose do and Dj grids hold results (the other grids stay empty).
+dv::Workspace MitAbstandUndDifferenzierung() {
+    dv::Workspace ws;
+    dv::TextTable& d = ws.StringGrid8;
+    d.setColCount(4);
+    d.setRowCount(2);
+    const char* abstand[2][4] = {{"Paar", "Population_i", "Population_j", "Mittelwert"},
+                                 {"1", "Nord", "S\xfc" "d", "0.30000"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) d.setCell(c, r, abstand[r][c]);
+    dv::TextTable& j = ws.StringGrid9;
+    j.setColCount(3);
+    j.setRowCount(3);
+    const char* dj[3][3] = {{"Population", "L1", "L2"}, {"Nord", "0.10000", "0.20000"}, {"S\xfc" "d", "0.30000", "0.40000"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) j.setCell(c, r, dj[r][c]);
+    return ws;
+}
+
+std::string Lies(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(ExportDialogFit, ButtonsOfPageOneShowTheirCaptionsInsideTheirColumns) {
+    dv::Workspace ws = MitAbstandUndDifferenzierung();
+    TForm2 form(ws);
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
+    QApplication::processEvents();
+
+    // löschen / akzeptieren of the allelic structure, genotypic structure, do and Dj.
+    const int paare[4][2] = {{3, 10}, {4, 11}, {8, 12}, {9, 13}};
+    for (const auto& paar : paare) {
+        auto* loeschen = form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(paar[0]));
+        auto* akzeptieren = form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(paar[1]));
+        ASSERT_NE(loeschen, nullptr);
+        ASSERT_NE(akzeptieren, nullptr);
+        ASSERT_EQ(loeschen->parentWidget(), akzeptieren->parentWidget());
+        const QRect strip = akzeptieren->parentWidget()->rect();
+        for (QPushButton* b : {loeschen, akzeptieren}) {
+            const std::string name = b->objectName().toStdString();
+            EXPECT_TRUE(strip.contains(b->geometry())) << name << " reaches beyond its column: button right edge "
+                                                       << b->geometry().right() << ", column right edge " << strip.right();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 6) << name << " cuts its caption";
+        }
+        EXPECT_LT(loeschen->geometry().right(), akzeptieren->geometry().left()) << "the buttons overlap";
+    }
+}
+
+TEST(ExportDialogFit, SavingUnderATypedNameLeavesNoCompletionListBehind) {
+    const fs::path ordner = fs::temp_directory_path() /
+                            ("dv_export_fit_" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(ordner);
+    fs::create_directories(ordner);
+    const fs::path ziel = ordner / "abstand.txt";
+    std::ofstream(ziel) << "alt\r\n";  // saving again under the name of an earlier export
+
+    dv::Workspace ws = MitAbstandUndDifferenzierung();
+    TForm2 form(ws);
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
+    // Tick "Alle" in the do list and accept: four columns, "Speichern " enabled.
+    QAbstractItemModel* liste = form.checkListBox(6)->model();
+    liste->setData(liste->index(liste->rowCount() - 1, 0), Qt::Checked, Qt::CheckStateRole);
+    auto* speichern = form.findChild<QPushButton*>("Button2");
+    ASSERT_NE(speichern, nullptr);
+    form.findChild<QPushButton*>("Button12")->click();
+    ASSERT_TRUE(speichern->isEnabled());
+
+    bool listSeen = false;
+    QTimer::singleShot(0, &form, [&] { listSeen = TypeNameAndConfirm(QString::fromStdString(ziel.string())); });
+    speichern->click();
+    EXPECT_TRUE(listSeen) << "the completion list never showed";
+    EXPECT_EQ(Lies(ziel),
+              "Paar        Population  Population  Mittelwert  \r\n"
+              "1           Nord        S\xfc" "d         0.30000     \r\n");
+
+    Settle();
+    const QList<QWidget*> popups = VisiblePopups();
+    EXPECT_TRUE(popups.isEmpty()) << popups.size() << " popup(s) still shown, first a "
+                                  << (popups.isEmpty() ? "" : popups.first()->metaObject()->className());
+    for (QWidget* w : popups) w->hide();
+    std::error_code ec;
+    fs::remove_all(ordner, ec);
+}
