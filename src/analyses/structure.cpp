@@ -415,11 +415,11 @@ void allelischeStruktur1Click(Workspace& ws) {
     for (int p = 1; p <= P; ++p) {
         const Zeilen z = ZeilenDerPopulation(ws, p);
         for (int l = 1; l <= L; ++l) {
-            const int c = SpalteDesLokus(ws, l);
+            const TextTable::Spalte spalte = proben.spalte(SpalteDesLokus(ws, l));
             int n = 0;
             std::int64_t G = 0;
             for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = TrimLeadingBlanks(proben.cell(c, static_cast<int>(r)));
+                const std::string_view code = TrimLeadingBlanks(spalte[static_cast<int>(r)]);
                 if (IstFehlend(code)) continue;
                 ++G;
                 for (size_t i = 0; i < 4; ++i) {
@@ -476,13 +476,13 @@ void genotypischeStruktur1Click(Workspace& ws) {
     for (int p = 1; p <= P; ++p) {
         const Zeilen z = ZeilenDerPopulation(ws, p);
         for (int l = 1; l <= L; ++l) {
-            const int c = SpalteDesLokus(ws, l);
+            const TextTable::Spalte spalte = proben.spalte(SpalteDesLokus(ws, l));
             index.leeren();
             wert.clear();
             zahl.clear();
             std::int64_t G = 0;
             for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = TrimLeadingBlanks(proben.cell(c, static_cast<int>(r)));
+                const std::string_view code = TrimLeadingBlanks(spalte[static_cast<int>(r)]);
                 if (IstFehlend(code)) continue;
                 ++G;
                 int k = index.finde(code);

@@ -1,17 +1,144 @@
 #include "genotype_data/text_table.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace dv {
+namespace {
 
-std::string_view TextTable::view(const Cell& c) const {
-    if (c.len == kPooled) {
-        std::uint32_t idx;
-        std::memcpy(&idx, c.bytes, sizeof idx);
-        return pool_[idx];
+// Blocks from this size on are mapped on their own, aligned to and marked for huge pages.
+constexpr size_t kGrossSeite = size_t{2} << 20;
+// No block holds more cells than this (16 TB).
+constexpr size_t kMaxZellen = size_t{1} << 41;
+// A block larger than this must be at least one eighth full of cells, else the table
+// keeps its columns apart.
+constexpr size_t kDuennAb = size_t{64} << 20;
+constexpr size_t kMindestDichte = 8;
+
+size_t SeitenGroesse() {
+    static const size_t s = [] {
+        const long v = ::sysconf(_SC_PAGESIZE);
+        return v > 0 ? static_cast<size_t>(v) : size_t{4096};
+    }();
+    return s;
+}
+
+// One and a half times n, at least n + 1, within the int range.
+int Mehr(int n) {
+    const std::int64_t m = static_cast<std::int64_t>(n) + n / 2 + 1;
+    return static_cast<int>(std::min<std::int64_t>(m, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+// ---- the block of cells
+
+TextTable::Arena::Arena(int spalten, int kapSpalten, int zeilen) {
+    const size_t n = static_cast<size_t>(std::max(kapSpalten, 0)) * static_cast<size_t>(std::max(zeilen, 0));
+    if (n == 0) return;
+    if (n > kMaxZellen) throw std::bad_alloc();
+    const size_t bytes = n * sizeof(Cell);
+    if (bytes >= kGrossSeite) {
+        // Mapped memory comes zeroed; a little more is mapped so that the block can
+        // start on a huge-page boundary, and the rest is given back.
+        const size_t laenge = (bytes + kGrossSeite - 1) / kGrossSeite * kGrossSeite;
+        void* roh = ::mmap(nullptr, laenge + kGrossSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (roh == MAP_FAILED) throw std::bad_alloc();
+        const auto anfang = reinterpret_cast<std::uintptr_t>(roh);
+        const std::uintptr_t ausgerichtet = (anfang + kGrossSeite - 1) & ~(std::uintptr_t{kGrossSeite} - 1);
+        if (ausgerichtet > anfang) ::munmap(roh, ausgerichtet - anfang);
+        const std::uintptr_t ende = anfang + laenge + kGrossSeite;
+        if (ende > ausgerichtet + laenge)
+            ::munmap(reinterpret_cast<void*>(ausgerichtet + laenge), ende - (ausgerichtet + laenge));
+#ifdef MADV_HUGEPAGE
+        ::madvise(reinterpret_cast<void*>(ausgerichtet), laenge, MADV_HUGEPAGE);  // a hint; may be refused
+#endif
+        zellen_ = reinterpret_cast<Cell*>(ausgerichtet);
+        gemappt_ = laenge;
+    } else {
+        zellen_ = static_cast<Cell*>(std::calloc(n, sizeof(Cell)));
+        if (!zellen_) throw std::bad_alloc();
     }
-    return {c.bytes, c.len};
+    spalten_ = std::clamp(spalten, 0, kapSpalten);
+    kapSpalten_ = kapSpalten;
+    zeilen_ = zeilen;
+}
+
+TextTable::Arena::Arena(const Arena& o) : Arena(o.spalten_, o.spalten_, o.zeilen_) {
+    if (zellen_) std::memcpy(zellen_, o.zellen_, static_cast<size_t>(o.spalten_) * o.zeilen_ * sizeof(Cell));
+}
+
+TextTable::Arena& TextTable::Arena::operator=(const Arena& o) {
+    if (this != &o) {
+        Arena kopie(o);
+        *this = std::move(kopie);
+    }
+    return *this;
+}
+
+TextTable::Arena::Arena(Arena&& o) noexcept
+    : zellen_(o.zellen_), spalten_(o.spalten_), kapSpalten_(o.kapSpalten_), zeilen_(o.zeilen_), gemappt_(o.gemappt_) {
+    o.zellen_ = nullptr;
+    o.spalten_ = o.kapSpalten_ = o.zeilen_ = 0;
+    o.gemappt_ = 0;
+}
+
+TextTable::Arena& TextTable::Arena::operator=(Arena&& o) noexcept {
+    if (this != &o) {
+        freigeben();
+        zellen_ = o.zellen_;
+        spalten_ = o.spalten_;
+        kapSpalten_ = o.kapSpalten_;
+        zeilen_ = o.zeilen_;
+        gemappt_ = o.gemappt_;
+        o.zellen_ = nullptr;
+        o.spalten_ = o.kapSpalten_ = o.zeilen_ = 0;
+        o.gemappt_ = 0;
+    }
+    return *this;
+}
+
+TextTable::Arena::~Arena() { freigeben(); }
+
+void TextTable::Arena::freigeben() noexcept {
+    if (!zellen_) return;
+    if (gemappt_)
+        ::munmap(zellen_, gemappt_);
+    else
+        std::free(zellen_);
+    zellen_ = nullptr;
+}
+
+void TextTable::Arena::nullen(Cell* p, size_t n) {
+    char* a = reinterpret_cast<char*>(p);
+    char* e = a + n * sizeof(Cell);
+    if (gemappt_ && n * sizeof(Cell) >= kGrossSeite) {
+        // Whole pages are handed back and read as zeros when next touched.
+        const std::uintptr_t s = SeitenGroesse();
+        char* a2 = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(a) + s - 1) & ~(s - 1));
+        char* e2 = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(e) & ~(s - 1));
+        if (::madvise(a2, static_cast<size_t>(e2 - a2), MADV_DONTNEED) == 0) {
+            std::memset(a, 0, static_cast<size_t>(a2 - a));
+            std::memset(e2, 0, static_cast<size_t>(e - e2));
+            return;
+        }
+    }
+    std::memset(a, 0, static_cast<size_t>(e - a));
+}
+
+// ---- cells
+
+std::string_view TextTable::gepoolt(const Cell& c) const {
+    std::uint32_t idx;
+    std::memcpy(&idx, c.bytes, sizeof idx);
+    return pool_[idx];
 }
 
 void TextTable::release(Cell& c) {
@@ -25,6 +152,14 @@ void TextTable::release(Cell& c) {
     c = Cell{};
 }
 
+void TextTable::leeren(Cell* p, size_t n) {
+    if (n == 0) return;
+    if (!keineLangenTexte())
+        for (size_t i = 0; i < n; ++i)
+            if (p[i].len == kPooled) release(p[i]);
+    arena_.nullen(p, n);
+}
+
 int TextTable::quellSpalte(int col) const {
     if (colPerm_.empty()) return col < quelleCols_ ? col : -1;
     return static_cast<size_t>(col) < colPerm_.size() ? colPerm_[col] : -1;
@@ -35,7 +170,7 @@ int TextTable::quellZeile(int row) const {
     return static_cast<size_t>(row) < rowPerm_.size() ? rowPerm_[row] : -1;
 }
 
-std::string_view TextTable::cell(int col, int row) const {
+std::string_view TextTable::cellSonst(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
     if (quelle_) {
         if (!geschrieben_.empty()) {
@@ -49,33 +184,45 @@ std::string_view TextTable::cell(int col, int row) const {
         quelle_->text(sc, sr, out);
         return out;
     }
-    if (static_cast<size_t>(col) >= columns_.size()) return {};
-    const auto& column = columns_[col];
-    if (static_cast<size_t>(row) >= column.size()) return {};
-    return view(column[row]);
+    if (eigeneSpalten_) {
+        if (static_cast<size_t>(col) >= columns_.size()) return {};
+        const auto& column = columns_[col];
+        if (static_cast<size_t>(row) >= column.size()) return {};
+        return view(column[row]);
+    }
+    return {};  // beyond the block: never written
 }
 
-void TextTable::setCell(int col, int row, std::string_view text) {
+TextTable::Spalte TextTable::spalte(int col) const {
+    if (col < 0 || col >= cols_) return Spalte(this, nullptr, 0, col, false);
+    if (quelle_) return Spalte(this, nullptr, 0, col, true);
+    const int rows = std::max(rows_, 0);
+    if (eigeneSpalten_) {
+        if (static_cast<size_t>(col) >= columns_.size()) return Spalte(this, nullptr, 0, col, false);
+        const auto& column = columns_[col];
+        return Spalte(this, column.data(), static_cast<unsigned>(std::min(column.size(), static_cast<size_t>(rows))),
+                      col, false);
+    }
+    if (col >= arena_.spalten()) return Spalte(this, nullptr, 0, col, false);
+    return Spalte(this, arena_.spalte(col), static_cast<unsigned>(std::min(arena_.zeilen(), rows)), col, false);
+}
+
+void TextTable::setCellSonst(int col, int row, std::string_view text) {
     if (col < 0 || row < 0) return;
     if (quelle_) {
         geschrieben_[key(col, row)].assign(text);
         return;
     }
-    if (static_cast<size_t>(col) >= columns_.size()) {
-        if (text.empty()) return;
-        columns_.resize(col + 1);
+    if (Cell* c = platz(col, row, text.empty())) {
+        schreiben(*c, text);
+        if (text.size() > 7 && !eigeneSpalten_ && langBis_[col] <= row) langBis_[col] = row + 1;
     }
-    auto& column = columns_[col];
-    if (static_cast<size_t>(row) >= column.size()) {
-        if (text.empty()) return;
-        column.resize(row + 1);
-    }
-    Cell& c = column[row];
+}
+
+void TextTable::schreiben(Cell& c, std::string_view text) {
     if (text.size() <= 7) {
         release(c);
-        // An empty view may carry a null pointer, which memcpy must not get.
-        if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
-        c.len = static_cast<std::uint8_t>(text.size());
+        c = Kurz(text.data(), text.size());
         return;
     }
     if (c.len == kPooled) {  // reuse the cell's own pool slot
@@ -98,6 +245,92 @@ void TextTable::setCell(int col, int row, std::string_view text) {
     c.len = kPooled;
 }
 
+// ---- room for cells
+
+TextTable::Cell* TextTable::platz(int col, int row, bool nurWennDa) {
+    if (!eigeneSpalten_) {
+        if (col < arena_.spalten() && row < arena_.zeilen()) return arena_.spalte(col) + row;
+        if (nurWennDa) return nullptr;
+        if (blockFuer(col, row)) return arena_.spalte(col) + row;
+    }
+    if (static_cast<size_t>(col) >= columns_.size()) {
+        if (nurWennDa) return nullptr;
+        columns_.resize(static_cast<size_t>(col) + 1);
+    }
+    auto& column = columns_[col];
+    if (static_cast<size_t>(row) >= column.size()) {
+        if (nurWennDa) return nullptr;
+        column.resize(static_cast<size_t>(row) + 1);
+    }
+    return &column[row];
+}
+
+bool TextTable::blockFuer(int col, int row) {
+    const int sp = arena_.spalten(), kap = arena_.kapSpalten(), z = arena_.zeilen();
+    if (col < kap && row < z) {  // a column of the room taken into use: its cells are empty
+        arena_.setSpalten(std::max(sp, col + 1));
+        return true;
+    }
+    // Grown by half at least; a table whose counts are set before its cells are written
+    // gets room for the counts at once. Room for columns beyond those in use is carried
+    // into a block with more rows only as far as the column count reaches.
+    int neuKap = kap, neuZ = z;
+    if (col >= kap) neuKap = std::max({col + 1, Mehr(kap), col < cols_ ? cols_ : 0});
+    if (row >= z) {
+        neuZ = std::max({row + 1, Mehr(z), row < rows_ ? rows_ : 0});
+        if (col < kap) neuKap = std::max({sp, col + 1, std::min(kap, cols_)});
+    }
+    auto zellen = [](int a, int b) { return static_cast<size_t>(a) * static_cast<size_t>(b); };
+    if (zellen(neuKap, neuZ) * sizeof(Cell) > kDuennAb) {
+        size_t belegt = 1;  // the cell about to be written
+        for (int c = 0; c < sp; ++c) {
+            const Cell* p = arena_.spalte(c);
+            for (int r = 0; r < z; ++r) belegt += p[r].len != 0;
+        }
+        if (zellen(neuKap, neuZ) > kMindestDichte * belegt) {
+            neuKap = col >= kap ? std::max(col + 1, Mehr(kap)) : row >= z ? std::max(sp, col + 1) : kap;
+            neuZ = row >= z ? std::max(row + 1, Mehr(z)) : z;
+            if (zellen(neuKap, neuZ) * sizeof(Cell) > kDuennAb && zellen(neuKap, neuZ) > kMindestDichte * belegt) {
+                zuSpalten();
+                return false;
+            }
+        }
+    }
+    blockAuf(std::max(sp, col + 1), neuKap, neuZ);
+    return true;
+}
+
+void TextTable::blockAuf(int spalten, int kapSpalten, int zeilen) {
+    Arena neu(spalten, kapSpalten, zeilen);
+    const int altZ = std::min(arena_.zeilen(), zeilen), n = std::min(arena_.spalten(), spalten);
+    if (n > 0 && altZ > 0) {
+        if (altZ == zeilen && altZ == arena_.zeilen())
+            std::memcpy(neu.spalte(0), arena_.spalte(0), static_cast<size_t>(n) * altZ * sizeof(Cell));
+        else
+            for (int c = 0; c < n; ++c) std::memcpy(neu.spalte(c), arena_.spalte(c), static_cast<size_t>(altZ) * sizeof(Cell));
+    }
+    langBis_.resize(static_cast<size_t>(neu.kapSpalten()), 0);
+    arena_ = std::move(neu);
+}
+
+// The block would be mostly empty: each column gets a storage of its own, as long as its
+// last cell written.
+void TextTable::zuSpalten() {
+    std::vector<std::vector<Cell>> spalten(static_cast<size_t>(arena_.spalten()));
+    for (int c = 0; c < arena_.spalten(); ++c) {
+        const Cell* p = arena_.spalte(c);
+        int n = arena_.zeilen();
+        while (n > 0 && p[n - 1].len == 0) --n;
+        spalten[c].assign(p, p + n);
+    }
+    columns_ = std::move(spalten);
+    arena_ = Arena{};
+    langBis_.clear();
+    eigeneSpalten_ = true;
+}
+
+// ---- counts
+
 void TextTable::setColCount(int cols) {
     if (cols < 0) cols = 0;
     if (quelle_ && cols < cols_) {
@@ -105,10 +338,14 @@ void TextTable::setColCount(int cols) {
         if (colPerm_.size() > static_cast<size_t>(cols)) colPerm_.resize(cols);
         std::erase_if(geschrieben_, [cols](const auto& kv) { return static_cast<int>(kv.first >> 32) >= cols; });
     }
-    if (cols < cols_ || static_cast<size_t>(cols) < columns_.size()) {
+    if (eigeneSpalten_) {
         for (size_t c = cols; c < columns_.size(); ++c)
             for (auto& cell : columns_[c]) release(cell);
         if (columns_.size() > static_cast<size_t>(cols)) columns_.resize(cols);
+    } else if (cols < arena_.spalten()) {
+        leeren(arena_.spalte(cols), static_cast<size_t>(arena_.spalten() - cols) * arena_.zeilen());
+        std::fill(langBis_.begin() + cols, langBis_.begin() + arena_.spalten(), 0);
+        arena_.setSpalten(cols);
     }
     cols_ = cols;
 }
@@ -123,10 +360,17 @@ void TextTable::setRowCount(int rows) {
         });
     }
     if (rows < rows_) {
-        for (auto& column : columns_) {
-            if (column.size() <= static_cast<size_t>(rows)) continue;
-            for (size_t r = rows; r < column.size(); ++r) release(column[r]);
-            column.resize(rows);
+        if (eigeneSpalten_) {
+            for (auto& column : columns_) {
+                if (column.size() <= static_cast<size_t>(rows)) continue;
+                for (size_t r = rows; r < column.size(); ++r) release(column[r]);
+                column.resize(rows);
+            }
+        } else if (rows < arena_.zeilen()) {
+            for (int c = 0; c < arena_.spalten(); ++c) {
+                leeren(arena_.spalte(c) + rows, static_cast<size_t>(arena_.zeilen() - rows));
+                langBis_[c] = std::min(langBis_[c], rows);
+            }
         }
     }
     rows_ = rows;
@@ -139,6 +383,10 @@ void TextTable::clear() {
     rowPerm_.clear();
     geschrieben_.clear();
     for (auto& t : ring_) std::string().swap(t);
+    arena_ = Arena{};
+    langBis_.clear();
+    langBis_.shrink_to_fit();
+    eigeneSpalten_ = false;
     columns_.clear();
     columns_.shrink_to_fit();
     pool_.clear();
@@ -148,14 +396,22 @@ void TextTable::clear() {
 
 void TextTable::reserveRows(int rows) {
     if (rows <= 0) return;
-    if (columns_.size() < static_cast<size_t>(cols_)) columns_.resize(cols_);
-    for (auto& column : columns_) column.reserve(rows);
+    reserve(std::max({cols_, arena_.spalten(), static_cast<int>(std::min<size_t>(columns_.size(), std::numeric_limits<int>::max()))}), rows);
 }
 
 void TextTable::reserve(int cols, int rows) {
-    if (cols <= 0 || rows <= 0) return;
-    if (columns_.size() < static_cast<size_t>(cols)) columns_.resize(cols);
-    for (int c = 0; c < cols; ++c) columns_[c].reserve(rows);
+    if (cols <= 0 || rows <= 0 || quelle_) return;  // a source's cells are not stored
+    if (eigeneSpalten_) {
+        if (columns_.size() < static_cast<size_t>(cols)) columns_.resize(cols);
+        for (int c = 0; c < cols; ++c) columns_[c].reserve(rows);
+        return;
+    }
+    // Exactly the room asked for: columns beyond it are not kept in a new block.
+    const int sp = std::max(arena_.spalten(), cols), z = std::max(arena_.zeilen(), rows);
+    if (z == arena_.zeilen() && sp <= arena_.kapSpalten())
+        arena_.setSpalten(sp);
+    else
+        blockAuf(sp, sp, z);
 }
 
 void TextTable::setQuelle(std::shared_ptr<const ZellQuelle> quelle) {
@@ -202,11 +458,29 @@ void TextTable::moveColumn(int from, int to) {
         moveInQuelle(colPerm_, quelleCols_, cols_, from, to, true);
         return;
     }
-    if (columns_.size() < static_cast<size_t>(cols_)) columns_.resize(cols_);
+    if (!eigeneSpalten_) {
+        if (arena_.spalten() == 0 || arena_.zeilen() == 0) return;  // no cell stored
+        if (std::max(from, to) >= arena_.spalten()) blockFuer(std::max(from, to), 0);
+    }
+    if (eigeneSpalten_) {
+        if (columns_.size() < static_cast<size_t>(cols_)) columns_.resize(cols_);
+        if (from < to)
+            std::rotate(columns_.begin() + from, columns_.begin() + from + 1, columns_.begin() + to + 1);
+        else
+            std::rotate(columns_.begin() + to, columns_.begin() + from, columns_.begin() + from + 1);
+        return;
+    }
+    const size_t z = static_cast<size_t>(arena_.zeilen());
+    std::vector<Cell> wandert(arena_.spalte(from), arena_.spalte(from) + z);
     if (from < to)
-        std::rotate(columns_.begin() + from, columns_.begin() + from + 1, columns_.begin() + to + 1);
+        std::memmove(arena_.spalte(from), arena_.spalte(from + 1), static_cast<size_t>(to - from) * z * sizeof(Cell));
     else
-        std::rotate(columns_.begin() + to, columns_.begin() + from, columns_.begin() + from + 1);
+        std::memmove(arena_.spalte(to + 1), arena_.spalte(to), static_cast<size_t>(from - to) * z * sizeof(Cell));
+    std::memcpy(arena_.spalte(to), wandert.data(), z * sizeof(Cell));
+    if (from < to)
+        std::rotate(langBis_.begin() + from, langBis_.begin() + from + 1, langBis_.begin() + to + 1);
+    else
+        std::rotate(langBis_.begin() + to, langBis_.begin() + from, langBis_.begin() + from + 1);
 }
 
 void TextTable::moveRow(int from, int to) {
@@ -215,12 +489,32 @@ void TextTable::moveRow(int from, int to) {
         moveInQuelle(rowPerm_, quelleRows_, rows_, from, to, false);
         return;
     }
-    for (auto& column : columns_) {
-        if (column.size() < static_cast<size_t>(rows_)) column.resize(rows_);
+    if (!eigeneSpalten_) {
+        if (arena_.spalten() == 0 || arena_.zeilen() == 0) return;  // no cell stored
+        if (std::max(from, to) >= arena_.zeilen()) blockFuer(0, std::max(from, to));
+    }
+    if (eigeneSpalten_) {
+        // A column that ends above the moved rows keeps its length.
+        const size_t lo = static_cast<size_t>(std::min(from, to)), hi = static_cast<size_t>(std::max(from, to));
+        for (auto& column : columns_) {
+            if (column.size() <= lo) continue;
+            if (column.size() <= hi) column.resize(hi + 1);
+            if (from < to)
+                std::rotate(column.begin() + from, column.begin() + from + 1, column.begin() + to + 1);
+            else
+                std::rotate(column.begin() + to, column.begin() + from, column.begin() + from + 1);
+        }
+        return;
+    }
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    for (int c = 0; c < arena_.spalten(); ++c) {
+        Cell* p = arena_.spalte(c);
         if (from < to)
-            std::rotate(column.begin() + from, column.begin() + from + 1, column.begin() + to + 1);
+            std::rotate(p + from, p + from + 1, p + to + 1);
         else
-            std::rotate(column.begin() + to, column.begin() + from, column.begin() + from + 1);
+            std::rotate(p + to, p + from, p + from + 1);
+        // A long text within the moved rows may now lie anywhere among them.
+        if (langBis_[c] > lo) langBis_[c] = std::max(langBis_[c], hi + 1);
     }
 }
 

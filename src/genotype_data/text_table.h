@@ -9,12 +9,25 @@
 // shared pool. A genotype file of 20 million cells therefore needs 160 MB, not the
 // 640 MB that a std::string per cell would cost. Texts are bytes (Windows-1252).
 //
+// The cells lie in one block of memory, column after column, every column with room
+// for the same number of rows: cell (c, r) is cell c * rows + r of the block. A sample
+// table filled line by line across twenty thousand loci thus writes into one region,
+// which a large table gets on huge pages (2 MB instead of 4 KB), so that neither page
+// faults nor address translation dominate the filling. The block grows geometrically,
+// or once to the size asked for by reserve(). A table whose cells are scattered thinly
+// over a large area (a few names over very many columns, one column very long) would
+// waste most of such a block; it keeps each column in a storage of its own instead.
+//
 // A very large result grid need not hold its texts at all: a ZellQuelle computes the
 // text of a cell when it is read, from the numbers behind the grid and the number format
 // captured when the grid was filled. Every reader (views, export, command-line tool)
 // sees the same texts either way.
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +47,8 @@ public:
 };
 
 class TextTable {
+    struct Cell;
+
 public:
     TextTable() = default;
     TextTable(int cols, int rows) : cols_(cols), rows_(rows) {}
@@ -46,8 +61,65 @@ public:
     // The text of a cell; empty outside the counts. The view stays valid until the
     // table is next changed; for a cell computed by a source, only until 63 further
     // cells have been read.
-    std::string_view cell(int col, int row) const;
-    void setCell(int col, int row, std::string_view text);
+    std::string_view cell(int col, int row) const {
+        if (static_cast<unsigned>(col) < static_cast<unsigned>(arena_.spalten()) && col < cols_ &&
+            static_cast<unsigned>(row) < static_cast<unsigned>(arena_.zeilen()) && row < rows_)
+            return view(arena_.spalte(col)[row]);
+        return cellSonst(col, row);
+    }
+    void setCell(int col, int row, std::string_view text) {
+        // A short text over a short one inside the block: one 8-byte store. Below the
+        // last long text of its column the cell is not even looked at first, so a table
+        // filled row by row across many columns does not wait for each cell's memory.
+        if (static_cast<unsigned>(col) < static_cast<unsigned>(arena_.spalten()) &&
+            static_cast<unsigned>(row) < static_cast<unsigned>(arena_.zeilen()) && text.size() <= 7) {
+            Cell& c = arena_.spalte(col)[row];
+            if (row >= langBis_[col] || c.len != kPooled) {
+                c = Kurz(text.data(), text.size());
+                return;
+            }
+        }
+        setCellSonst(col, row, text);
+    }
+
+    // The cells of one column, read by row without the checks of cell() for each of
+    // them: rows outside the counts read as the empty text, a table with a source is
+    // read through cell(). The view is valid as long as a view from cell() would be.
+    class Spalte {
+    public:
+        std::string_view operator[](int row) const {
+            if (static_cast<unsigned>(row) < n_) return tabelle_->view(zellen_[row]);
+            return quelle_ ? tabelle_->cell(col_, row) : std::string_view{};
+        }
+        // Asks the processor to fetch the first cells of rows von..bis now, so that a
+        // loop over the rows of many short columns does not wait for memory at the start
+        // of each column; changes nothing that is read.
+        void vorladen(int von, int bis) const {
+#if defined(__GNUC__)
+            if (von < 0) von = 0;
+            if (bis >= static_cast<int>(n_)) bis = static_cast<int>(n_) - 1;
+            if (von > bis) return;
+            constexpr int kZeilenJeLinie = 64 / sizeof(Cell);
+            if (bis - von >= 8 * kZeilenJeLinie) bis = von + 8 * kZeilenJeLinie - 1;  // the rest streams in
+            for (int r = von; r < bis + kZeilenJeLinie; r += kZeilenJeLinie)
+                __builtin_prefetch(zellen_ + std::min(r, bis));
+#else
+            (void)von;
+            (void)bis;
+#endif
+        }
+
+    private:
+        friend class TextTable;
+        Spalte(const TextTable* t, const Cell* zellen, unsigned n, int col, bool quelle)
+            : tabelle_(t), zellen_(zellen), n_(n), col_(col), quelle_(quelle) {}
+        const TextTable* tabelle_;
+        const Cell* zellen_;  // the stored cells of rows 0 .. n_ - 1
+        unsigned n_;
+        int col_;
+        bool quelle_;
+    };
+    Spalte spalte(int col) const;
 
     // Every cell becomes the empty text; the counts stay. A source is removed.
     void clear();
@@ -59,7 +131,7 @@ public:
     bool hatQuelle() const { return quelle_ != nullptr; }
 
     // Makes room for that many rows in every current column, so that a table filled
-    // row by row does not reallocate (and briefly double) its columns.
+    // row by row does not reallocate (and briefly double) its cells.
     void reserveRows(int rows);
     // Makes room for cols columns of rows cells each without changing the counts, so
     // that a grid whose cells are written before its counts are set does not reallocate.
@@ -77,8 +149,85 @@ private:
     };
     static constexpr std::uint8_t kPooled = 0xFF;
 
+    // The block of cells: `spalten` columns of `zeilen` cells each in use, room for
+    // `kapSpalten` columns; every cell outside the columns in use is empty (all bytes
+    // zero, as a fresh block is). A block of 2 MB or more is mapped on its own and
+    // marked for huge pages.
+    class Arena {
+    public:
+        Arena() = default;
+        Arena(int spalten, int kapSpalten, int zeilen);
+        Arena(const Arena& o);
+        Arena& operator=(const Arena& o);
+        Arena(Arena&& o) noexcept;
+        Arena& operator=(Arena&& o) noexcept;
+        ~Arena();
+
+        int spalten() const { return spalten_; }
+        int kapSpalten() const { return kapSpalten_; }
+        int zeilen() const { return zeilen_; }
+        Cell* spalte(int c) const { return zellen_ + static_cast<size_t>(c) * static_cast<size_t>(zeilen_); }
+        // Takes more of the room into use (its cells are empty) or gives columns back
+        // (their cells must have been emptied).
+        void setSpalten(int spalten) { spalten_ = spalten; }
+        // Empties n cells from p on, giving the memory of a large run back.
+        void nullen(Cell* p, size_t n);
+
+    private:
+        void freigeben() noexcept;
+
+        Cell* zellen_ = nullptr;
+        int spalten_ = 0, kapSpalten_ = 0, zeilen_ = 0;
+        size_t gemappt_ = 0;  // bytes mapped for the block; 0: from the heap
+    };
+
+    // A text of up to 7 bytes as a cell, built in one register.
+    static Cell Kurz(const char* p, size_t n) {
+        std::uint64_t v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (n >= 4) {
+                std::uint32_t a, b;
+                std::memcpy(&a, p, 4);
+                std::memcpy(&b, p + n - 4, 4);  // overlaps a where n < 8
+                v = a | (static_cast<std::uint64_t>(b) << (8 * (n - 4)));
+            } else if (n > 0) {
+                v = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                    static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << (8 * (n / 2)) |
+                    static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << (8 * (n - 1));
+            }
+            v |= static_cast<std::uint64_t>(n) << 56;
+            Cell c;
+            std::memcpy(&c, &v, sizeof c);
+            return c;
+        } else {
+            Cell c{};
+            if (n > 0) std::memcpy(c.bytes, p, n);
+            c.len = static_cast<std::uint8_t>(n);
+            return c;
+        }
+    }
+
+    std::string_view view(const Cell& c) const {
+        if (c.len != kPooled) return {c.bytes, c.len};
+        return gepoolt(c);
+    }
+    std::string_view gepoolt(const Cell& c) const;
+    std::string_view cellSonst(int col, int row) const;
+    void setCellSonst(int col, int row, std::string_view text);
+    void schreiben(Cell& c, std::string_view text);
     void release(Cell& c);
-    std::string_view view(const Cell& c) const;
+    // Empties n cells from p on, giving their long texts back to the pool.
+    void leeren(Cell* p, size_t n);
+    bool keineLangenTexte() const { return freeSlots_.size() == pool_.size(); }
+
+    // The cell (col, row) of the stored cells, made room for if need be; nullptr when
+    // there is none and `nurWennDa`. May move the table to column storage.
+    Cell* platz(int col, int row, bool nurWennDa);
+    // Gives the block room for cell (col, row), or moves the table to column storage
+    // when such a block would be mostly empty; false then.
+    bool blockFuer(int col, int row);
+    void blockAuf(int spalten, int kapSpalten, int zeilen);
+    void zuSpalten();
 
     // The source's cell behind a shown position, -1 for none.
     int quellSpalte(int col) const;
@@ -96,7 +245,14 @@ private:
     std::unordered_map<std::uint64_t, std::string> geschrieben_;  // cells written over a source
     mutable std::array<std::string, 64> ring_;  // texts of the last cells read from the source
     mutable unsigned ringPos_ = 0;
-    std::vector<std::vector<Cell>> columns_;  // columns_[c][r]; may be shorter than rows_
+    // The stored cells: in the block, or, once the table holds its cells thinly, in
+    // columns of their own (columns_[c][r], a column no longer than its last cell
+    // written). The block is empty while the table has a source or its own columns.
+    Arena arena_;
+    // For each column of the block's room: no long text is stored at this row or below.
+    std::vector<int> langBis_;
+    bool eigeneSpalten_ = false;
+    std::vector<std::vector<Cell>> columns_;
     std::vector<std::string> pool_;
     std::vector<std::uint32_t> freeSlots_;
 };

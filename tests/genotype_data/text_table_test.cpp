@@ -1,10 +1,15 @@
 // The text table behind every grid: counts, reads outside them, clearing, shrinking,
-// long texts, moving rows and columns.
+// long texts, moving rows and columns; the storage growing under all of these, copies,
+// the column view, large tables and tables whose cells lie far apart.
 #include "genotype_data/text_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dv {
@@ -223,6 +228,374 @@ TEST(TextTableQuelle, ManyViewsAtOnceStayValidForTheirWindow) {
     std::vector<std::string_view> views;
     for (int c = 0; c < 60; ++c) views.push_back(t.cell(c, 0));
     for (int c = 0; c < 60; ++c) EXPECT_EQ(views[c], std::to_string(c) + ",0");
+}
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+// What a table shows, kept the plain way: the cells written and the counts.
+class Modell {
+public:
+    int cols = 0, rows = 0;
+    std::map<std::pair<int, int>, std::string> zellen;
+
+    void set(int c, int r, const std::string& t) {
+        if (c < 0 || r < 0) return;
+        if (t.empty())
+            zellen.erase({c, r});
+        else
+            zellen[{c, r}] = t;
+    }
+    std::string get(int c, int r) const {
+        if (c < 0 || r < 0 || c >= cols || r >= rows) return "";
+        auto it = zellen.find({c, r});
+        return it == zellen.end() ? "" : it->second;
+    }
+    void setCols(int n) {
+        n = std::max(n, 0);
+        std::erase_if(zellen, [n](const auto& kv) { return kv.first.first >= n; });
+        cols = n;
+    }
+    void setRows(int n) {
+        n = std::max(n, 0);
+        if (n < rows) std::erase_if(zellen, [n](const auto& kv) { return kv.first.second >= n; });
+        rows = n;
+    }
+    // Position i after moving from to to, within the moved range.
+    static int Neu(int i, int from, int to) {
+        if (i == from) return to;
+        if (from < to && i > from && i <= to) return i - 1;
+        if (from > to && i >= to && i < from) return i + 1;
+        return i;
+    }
+    void moveCol(int from, int to) {
+        if (from < 0 || to < 0 || from >= cols || to >= cols || from == to) return;
+        std::map<std::pair<int, int>, std::string> neu;
+        for (auto& [k, t] : zellen) neu[{Neu(k.first, from, to), k.second}] = t;
+        zellen = std::move(neu);
+    }
+    void moveRow(int from, int to) {
+        if (from < 0 || to < 0 || from >= rows || to >= rows || from == to) return;
+        std::map<std::pair<int, int>, std::string> neu;
+        for (auto& [k, t] : zellen) neu[{k.first, Neu(k.second, from, to)}] = t;
+        zellen = std::move(neu);
+    }
+};
+
+// Every cell within the counts and a margin around them, read through cell() and through
+// the column view, against the model.
+void Vergleiche(const TextTable& t, const Modell& m, int schritt) {
+    ASSERT_EQ(t.colCount(), m.cols) << "Schritt " << schritt;
+    ASSERT_EQ(t.rowCount(), m.rows) << "Schritt " << schritt;
+    for (int c = -1; c < m.cols + 3; ++c) {
+        const TextTable::Spalte s = t.spalte(c);
+        for (int r = -2; r < m.rows + 3; ++r) {
+            const std::string soll = m.get(c, r);
+            ASSERT_EQ(t.cell(c, r), soll) << "Schritt " << schritt << " Zelle " << c << "," << r;
+            ASSERT_EQ(s[r], soll) << "Schritt " << schritt << " Spalte " << c << "," << r;
+        }
+    }
+}
+
+// Texts of every stored length, bytes of every value (NUL and 0xFF included).
+std::string Zufallstext(std::mt19937& zufall) {
+    static const int laengen[] = {0, 0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 31};
+    std::string t(laengen[zufall() % std::size(laengen)], '\0');
+    for (char& ch : t) ch = static_cast<char>(zufall() % 256);
+    return t;
+}
+
+// A long run of random writes, count changes, moves, reservations, copies and clearing,
+// checked against the model after every step. The writes reach beyond the counts and, now
+// and then, far beyond the storage, so that it grows by rows, by columns and by both, in
+// any order. With `fern`, one write lands so far out that a block reaching it would be
+// almost empty: the table must go on with its columns apart and show the same.
+void ZufallsLauf(unsigned seed, bool fern) {
+    std::mt19937 zufall(seed);
+    TextTable t(3, 4);
+    Modell m;
+    m.cols = 3;
+    m.rows = 4;
+    auto wahl = [&](int n) { return static_cast<int>(zufall() % static_cast<unsigned>(n)); };
+    for (int schritt = 0; schritt < 1500; ++schritt) {
+        const int art = wahl(100);
+        if (fern && schritt == 700) {
+            t.setCell(4000, 5000000, "fern");
+            m.set(4000, 5000000, "fern");
+        } else if (art < 45) {
+            int c = wahl(m.cols + 6), r = wahl(m.rows + 6);
+            if (wahl(30) == 0) {
+                c = wahl(200);
+                r = wahl(1500);
+            }
+            const std::string text = Zufallstext(zufall);
+            t.setCell(c, r, text);
+            m.set(c, r, text);
+        } else if (art < 55) {
+            const int n = std::max(0, m.cols + wahl(9) - 4);
+            t.setColCount(n);
+            m.setCols(n);
+        } else if (art < 65) {
+            const int n = std::max(0, m.rows + wahl(11) - 5);
+            t.setRowCount(n);
+            m.setRows(n);
+        } else if (art < 72) {
+            const int from = wahl(m.cols + 2) - 1, to = wahl(m.cols + 2) - 1;
+            t.moveColumn(from, to);
+            m.moveCol(from, to);
+        } else if (art < 79) {
+            const int from = wahl(m.rows + 2) - 1, to = wahl(m.rows + 2) - 1;
+            t.moveRow(from, to);
+            m.moveRow(from, to);
+        } else if (art < 83) {
+            t.reserve(wahl(60), wahl(300));
+        } else if (art < 86) {
+            t.reserveRows(wahl(400));
+        } else if (art < 88) {
+            // A copy is independent of the table it came from, both ways.
+            TextTable kopie = t;
+            t.setCell(0, 0, "nur im Original, lang");
+            kopie.setCell(1, 1, "nur in der Kopie, lang");
+            ASSERT_EQ(kopie.cell(0, 0), m.get(0, 0));
+            t = kopie;
+            m.set(1, 1, "nur in der Kopie, lang");
+        } else if (art < 90) {
+            TextTable weg = t;
+            t = TextTable();
+            t = std::move(weg);
+        } else if (art < 91) {
+            t.clear();
+            m.zellen.clear();
+        } else {
+            continue;  // a step that reads only
+        }
+        Vergleiche(t, m, schritt);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // Cells written beyond the counts show once the counts reach them.
+    int c = m.cols, r = m.rows;
+    for (const auto& kv : m.zellen) {
+        c = std::max(c, kv.first.first + 1);
+        r = std::max(r, kv.first.second + 1);
+    }
+    if (c < 5000) {  // not the far cell: reading that much would only take time
+        t.setColCount(c);
+        t.setRowCount(r);
+        m.cols = c;
+        m.rows = r;
+        Vergleiche(t, m, -1);
+    } else {
+        t.setColCount(4001);
+        t.setRowCount(5000001);
+        EXPECT_EQ(t.cell(4000, 5000000), m.zellen.count({4000, 5000000}) ? m.zellen.at({4000, 5000000}) : "");
+    }
+}
+
+TEST(TextTableSpeicher, AnyOrderOfWritesCountsAndMovesShowsWhatTheModelShows) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        ZufallsLauf(seed, false);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(TextTableSpeicher, ATableWhoseCellsLieFarApartGoesOnWithItsColumnsApart) {
+    for (unsigned seed : {4u, 5u}) {
+        SCOPED_TRACE(seed);
+        ZufallsLauf(seed, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Cells far apart in both directions: a block reaching all of them would be 160 GB.
+TEST(TextTableSpeicher, CellsFarApartInBothDirectionsNeedNoBlockReachingAll) {
+    TextTable t(5001, 4000001);
+    t.setCell(0, 0, "Zeile");
+    t.setCell(5000, 0, "Locus-5000");
+    t.setCell(0, 4000000, "4000000");
+    t.setCell(2, 3999999, "kurz");
+    EXPECT_EQ(t.cell(0, 0), "Zeile");
+    EXPECT_EQ(t.cell(5000, 0), "Locus-5000");
+    EXPECT_EQ(t.cell(0, 4000000), "4000000");
+    EXPECT_EQ(t.spalte(2)[3999999], "kurz");
+    EXPECT_EQ(t.spalte(5000)[1], "");
+    t.moveRow(4000000, 0);
+    EXPECT_EQ(t.cell(0, 0), "4000000");
+    EXPECT_EQ(t.cell(0, 1), "Zeile");
+    t.setRowCount(10);
+    t.setRowCount(4000001);
+    EXPECT_EQ(t.cell(2, 3999999), "");
+    EXPECT_EQ(t.cell(5000, 1), "Locus-5000");
+}
+
+TEST(TextTableSpeicher, RowsAndColumnsGrowBeyondTheRoomReservedOrNot) {
+    // Filled row by row across many columns without a reservation, as a file of unknown
+    // length is read.
+    TextTable t(300, 1);
+    for (int r = 0; r < 200; ++r) {
+        t.setRowCount(r + 1);
+        for (int c = 0; c < 300; ++c) t.setCell(c, r, c == 1 ? "Population " + std::to_string(r) : std::to_string(c + r));
+    }
+    // Then room reserved for fewer rows than there are (nothing is lost), and more
+    // columns and rows written than reserved.
+    t.reserve(10, 50);
+    t.reserveRows(220);
+    for (int c = 300; c < 320; ++c) t.setCell(c, 210, "neu");
+    t.setColCount(320);
+    t.setRowCount(211);
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < 300; ++c)
+            ASSERT_EQ(t.cell(c, r), c == 1 ? "Population " + std::to_string(r) : std::to_string(c + r)) << c << "," << r;
+    for (int c = 300; c < 320; ++c) {
+        EXPECT_EQ(t.cell(c, 210), "neu");
+        EXPECT_EQ(t.cell(c, 0), "");
+    }
+    EXPECT_EQ(t.cell(0, 205), "");
+}
+
+TEST(TextTableSpeicher, CopyAndMoveOfTablesOfEveryKind) {
+    TextTable block(3, 3);
+    block.setCell(0, 0, "kurz");
+    block.setCell(2, 2, "ein langer Populationsname");
+    TextTable verstreut(3, 3);
+    verstreut.setCell(1, 1, "x");
+    verstreut.setCell(3000, 2000000, "weit weg");  // far beyond any block
+    TextTable quelle;
+    quelle.setQuelle(std::make_shared<KoordinatenQuelle>(3, 3));
+    quelle.setCell(1, 0, "geschrieben");
+
+    for (TextTable* original : {&block, &verstreut, &quelle}) {
+        const std::vector<std::string> vorher = Alle(*original);
+        TextTable kopie(*original);
+        EXPECT_EQ(Alle(kopie), vorher);
+        original->setCell(0, 0, "danach geschrieben, lang");
+        original->setCell(1, 1, "y");
+        EXPECT_EQ(Alle(kopie), vorher);  // the copy keeps its own cells
+
+        TextTable zugewiesen(7, 7);
+        zugewiesen.setCell(6, 6, "alt");
+        zugewiesen = kopie;
+        EXPECT_EQ(Alle(zugewiesen), vorher);
+        EXPECT_EQ(zugewiesen.hatQuelle(), kopie.hatQuelle());
+
+        TextTable bewegt(std::move(kopie));
+        EXPECT_EQ(Alle(bewegt), vorher);
+        TextTable ziel;
+        ziel = std::move(bewegt);
+        EXPECT_EQ(Alle(ziel), vorher);
+        // A table moved from may be written and read again.
+        bewegt = TextTable(2, 2);
+        bewegt.setCell(1, 1, "wieder");
+        EXPECT_EQ(bewegt.cell(1, 1), "wieder");
+        kopie.setColCount(2);
+        kopie.setRowCount(2);
+        kopie.setCell(0, 0, "auch");
+        EXPECT_EQ(kopie.cell(0, 0), "auch");
+    }
+    verstreut.setColCount(3001);
+    verstreut.setRowCount(2000001);
+    EXPECT_EQ(TextTable(verstreut).cell(3000, 2000000), "weit weg");
+}
+
+TEST(TextTableSpeicher, ColumnViewReadsAsCellDoes) {
+    TextTable t(3, 4);
+    t.setCell(1, 0, "oben");
+    t.setCell(1, 3, "ein langer Text im Pool");
+    t.setCell(1, 6, "unter den Zeilen");  // stored, outside the counts
+    t.setCell(2, 1, "1122");
+    const TextTable::Spalte s = t.spalte(1);
+    EXPECT_EQ(s[0], "oben");
+    EXPECT_EQ(s[3], "ein langer Text im Pool");
+    EXPECT_EQ(s[1], "");
+    for (int r : {-1, 4, 6, 1000000, 2147483647}) EXPECT_EQ(s[r], "") << r;
+    for (int c : {-1, 3, 100}) EXPECT_EQ(t.spalte(c)[0], "") << c;  // columns outside the count
+    t.setColCount(2);
+    EXPECT_EQ(t.spalte(2)[1], "");  // dropped
+    TextTable leer(5, 5);
+    EXPECT_EQ(leer.spalte(4)[4], "");  // nothing stored at all
+
+    // With a source the view reads the computed and the written cells.
+    TextTable q;
+    q.setQuelle(std::make_shared<KoordinatenQuelle>(3, 5));
+    q.setCell(2, 4, "neu");
+    const TextTable::Spalte v = q.spalte(2);
+    EXPECT_EQ(v[0], "2,0");
+    EXPECT_EQ(v[4], "neu");
+    EXPECT_EQ(v[5], "");
+    EXPECT_EQ(v[-1], "");
+    q.moveColumn(2, 0);
+    EXPECT_EQ(q.spalte(0)[1], "2,1");
+}
+
+// 600 columns of 1,000 rows: 4.8 MB of cells, on huge pages.
+TEST(TextTableSpeicher, ALargeTableGrowsMovesShrinksAndCopiesLikeASmallOne) {
+    constexpr int C = 600, R = 1000;
+    auto text = [](int c, int r) {
+        return (c + r) % 97 == 0 ? "lang " + std::to_string(c) + "/" + std::to_string(r) : std::to_string(c * 7 + r);
+    };
+    TextTable t(C, R);
+    t.reserve(C, R);
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) t.setCell(c, r, text(c, r));
+    // More rows than reserved: the whole block moves.
+    t.setRowCount(R + 500);
+    for (int c = 0; c < C; c += 50) t.setCell(c, R + 499, "unten");
+    for (int r = 0; r < R; r += 7)
+        for (int c = 0; c < C; c += 3) ASSERT_EQ(t.cell(c, r), text(c, r)) << c << "," << r;
+    EXPECT_EQ(t.cell(50, R + 499), "unten");
+    EXPECT_EQ(t.cell(51, R + 499), "");
+
+    const TextTable kopie = t;
+    t.moveColumn(0, C - 1);
+    t.moveRow(R + 499, 0);
+    EXPECT_EQ(t.cell(C - 1, 1), text(0, 0));
+    EXPECT_EQ(t.cell(C - 2, 0), "");      // column 599 before: no "unten"
+    EXPECT_EQ(t.cell(C - 1, 0), "unten");  // column 0 before
+    EXPECT_EQ(t.cell(0, 1), text(1, 0));
+    EXPECT_EQ(kopie.cell(0, 0), text(0, 0));
+
+    // Dropping nearly all columns and all but a few rows empties a run of several
+    // megabytes; growing again shows only empty cells there.
+    t.setColCount(2);
+    t.setRowCount(3);
+    t.setColCount(C);
+    t.setRowCount(R + 500);
+    EXPECT_EQ(t.cell(0, 1), text(1, 0));
+    for (int c = 2; c < C; c += 37)
+        for (int r = 0; r < R + 500; r += 41) ASSERT_EQ(t.cell(c, r), "") << c << "," << r;
+    for (int r = 3; r < R; r += 13) ASSERT_EQ(t.cell(1, r), "") << r;
+    for (int r = 0; r < R; r += 11)
+        for (int c = 0; c < C; c += 13) ASSERT_EQ(kopie.cell(c, r), text(c, r)) << c << "," << r;
+
+    // Long texts written after the drop get pool slots again and read back.
+    for (int c = 0; c < C; ++c) t.setCell(c, R, "wieder ein langer Text " + std::to_string(c));
+    for (int c = 0; c < C; c += 17) EXPECT_EQ(t.spalte(c)[R], "wieder ein langer Text " + std::to_string(c));
+}
+
+// A short text written where a long one was, in every way the cell can be reached.
+TEST(TextTableSpeicher, ShortTextsOverLongOnesAfterMovesAndGrowth) {
+    TextTable t(4, 4);
+    t.setCell(1, 3, "ein langer Text");
+    t.moveRow(3, 0);
+    t.setCell(1, 0, "kurz");
+    EXPECT_EQ(t.cell(1, 0), "kurz");
+    t.setCell(3, 2, "noch ein langer Text");
+    t.moveColumn(3, 0);  // columns now 3, 0, 1, 2
+    t.setCell(0, 2, "k");
+    EXPECT_EQ(t.cell(0, 2), "k");
+    EXPECT_EQ(t.cell(2, 0), "kurz");
+    t.setCell(1, 3, "lang genug fuer den Pool");
+    t.reserve(8, 100);  // the block moves; the long text goes with it
+    t.setCell(1, 3, "1122");
+    EXPECT_EQ(t.cell(1, 3), "1122");
+    // The freed slots are used again and nothing else changes.
+    for (int r = 0; r < 4; ++r) t.setCell(3, r, "Langtext Nummer " + std::to_string(r));
+    EXPECT_EQ(t.cell(2, 0), "kurz");
+    EXPECT_EQ(t.cell(0, 2), "k");
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(t.cell(3, r), "Langtext Nummer " + std::to_string(r));
 }
 
 }  // namespace
