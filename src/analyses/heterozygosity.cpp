@@ -33,9 +33,6 @@ inline Art Einordnen(std::string_view zelle) {
     return len == 0 ? Art::Homozygot : Art::Heterozygot;
 }
 
-// Loci whose cells are fetched ahead of counting.
-constexpr int kVoraus = 4;
-
 // Sample-table column of the l-th selected locus; column 0 for one without a column.
 inline int SpalteDesLokus(const Workspace& ws, int l) {
     return static_cast<size_t>(l) < ws.AuswahlLoci.size() ? ws.AuswahlLoci[l].c : 0;
@@ -62,17 +59,15 @@ void HeterozygotieHa(Workspace& ws) {
         const int letzte = StrToInt(ws.StringGrid2.cell(2, p));
         double sum = 0.0;
         int m = 0;  // loci with at least one genotype
-        // The cells of the loci a few columns ahead are fetched while this one is counted.
-        for (int l = 1; l <= L && l <= kVoraus; ++l) proben.spalte(SpalteDesLokus(ws, l)).vorladen(erste, letzte);
         for (int l = 1; l <= L; ++l) {
-            if (l + kVoraus <= L) proben.spalte(SpalteDesLokus(ws, l + kVoraus)).vorladen(erste, letzte);
             const TextTable::Spalte spalte = proben.spalte(SpalteDesLokus(ws, l));
             int N = 0, H = 0;
             for (int r = erste; r <= letzte; ++r) {
+                // Counted without branches: homozygous and heterozygous cells alternate
+                // at random, which a branch would mispredict half of the time.
                 const Art art = Einordnen(spalte[r]);
-                if (art == Art::Fehlend) continue;
-                ++N;
-                if (art == Art::Heterozygot) ++H;
+                N += art != Art::Fehlend;
+                H += art == Art::Heterozygot;
             }
             if (N == 0) {
                 werte.at(p, l) = kKeineDaten;

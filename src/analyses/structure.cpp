@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,13 @@ Zeilen ZeilenDerPopulation(const Workspace& ws, int p) {
     const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
     const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
     return {r1, r2};
+}
+
+// A genotype cell after its leading blanks; most cells have none, and those are not
+// passed through the general function.
+inline std::string_view Code(std::string_view zelle) {
+    if (zelle.empty() || static_cast<unsigned char>(zelle[0]) > 32) return zelle;
+    return TrimLeadingBlanks(zelle);
 }
 
 // Sample-table column of the l-th selected locus.
@@ -88,11 +96,32 @@ public:
         return k;
     }
 
-    // A text of up to seven bytes as one key: its bytes and its length.
+    // A text of up to seven bytes as one key: its bytes and its length. The bytes are
+    // gathered with two (possibly overlapping) loads instead of a copy of variable
+    // length, as this runs for every genotype cell.
     static std::uint64_t Pack(std::string_view t) {
+        const size_t n = t.size();
+        const char* p = t.data();
         std::uint64_t key = 0;
-        if (!t.empty()) std::memcpy(&key, t.data(), t.size());
-        return key | (static_cast<std::uint64_t>(t.size()) << 56);
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            if constexpr (std::endian::native == std::endian::little) {
+                key = a | (static_cast<std::uint64_t>(b) << (8 * (n - 4)));
+            } else {
+                std::memcpy(&key, p, n);
+            }
+        } else if (n > 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                key = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << (8 * (n / 2)) |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << (8 * (n - 1));
+            } else {
+                std::memcpy(&key, p, n);
+            }
+        }
+        return key | (static_cast<std::uint64_t>(n) << 56);
     }
     static constexpr std::uint64_t kLeer = ~std::uint64_t{0};  // length byte 0xFF: no text
 
@@ -419,7 +448,7 @@ void allelischeStruktur1Click(Workspace& ws) {
             int n = 0;
             std::int64_t G = 0;
             for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = TrimLeadingBlanks(spalte[static_cast<int>(r)]);
+                const std::string_view code = Code(spalte[static_cast<int>(r)]);
                 if (IstFehlend(code)) continue;
                 ++G;
                 for (size_t i = 0; i < 4; ++i) {
@@ -482,7 +511,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
             zahl.clear();
             std::int64_t G = 0;
             for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = TrimLeadingBlanks(spalte[static_cast<int>(r)]);
+                const std::string_view code = Code(spalte[static_cast<int>(r)]);
                 if (IstFehlend(code)) continue;
                 ++G;
                 int k = index.finde(code);

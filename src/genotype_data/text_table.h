@@ -22,7 +22,6 @@
 // text of a cell when it is read, from the numbers behind the grid and the number format
 // captured when the grid was filled. Every reader (views, export, command-line tool)
 // sees the same texts either way.
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -90,23 +89,6 @@ public:
         std::string_view operator[](int row) const {
             if (static_cast<unsigned>(row) < n_) return tabelle_->view(zellen_[row]);
             return quelle_ ? tabelle_->cell(col_, row) : std::string_view{};
-        }
-        // Asks the processor to fetch the first cells of rows von..bis now, so that a
-        // loop over the rows of many short columns does not wait for memory at the start
-        // of each column; changes nothing that is read.
-        void vorladen(int von, int bis) const {
-#if defined(__GNUC__)
-            if (von < 0) von = 0;
-            if (bis >= static_cast<int>(n_)) bis = static_cast<int>(n_) - 1;
-            if (von > bis) return;
-            constexpr int kZeilenJeLinie = 64 / sizeof(Cell);
-            if (bis - von >= 8 * kZeilenJeLinie) bis = von + 8 * kZeilenJeLinie - 1;  // the rest streams in
-            for (int r = von; r < bis + kZeilenJeLinie; r += kZeilenJeLinie)
-                __builtin_prefetch(zellen_ + std::min(r, bis));
-#else
-            (void)von;
-            (void)bis;
-#endif
         }
 
     private:
