@@ -67,9 +67,10 @@ public:
         return cellSonst(col, row);
     }
     void setCell(int col, int row, std::string_view text) {
-        // A short text over a short one inside the block: one 8-byte store. Below the
-        // last long text of its column the cell is not even looked at first, so a table
-        // filled row by row across many columns does not wait for each cell's memory.
+        // A short text over a short one inside the block: one 8-byte store. In the rows
+        // after the last long text of its column the old cell is not even looked at, so
+        // a table filled row by row across many columns does not wait for each cell's
+        // memory before going on.
         if (static_cast<unsigned>(col) < static_cast<unsigned>(arena_.spalten()) &&
             static_cast<unsigned>(row) < static_cast<unsigned>(arena_.zeilen()) && text.size() <= 7) {
             Cell& c = arena_.spalte(col)[row];
