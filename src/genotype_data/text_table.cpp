@@ -19,7 +19,7 @@ constexpr size_t kGrossSeite = size_t{2} << 20;
 constexpr size_t kMaxZellen = size_t{1} << 41;
 // A block larger than this must be at least one eighth full of cells, else the table
 // keeps its columns apart.
-constexpr size_t kDuennAb = size_t{64} << 20;
+constexpr size_t kDuennAb = size_t{16} << 20;
 constexpr size_t kMindestDichte = 8;
 
 size_t SeitenGroesse() {
