@@ -17,24 +17,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <new>
 
 #include "export/export_file.h"
 #include "genotype_data/workspace.h"
 #include "main_window/check_list_model.h"
+#include "main_window/operation_qt.h"
 #include "main_window/text_table_model.h"
 
 namespace {
 
 namespace ergebnis = dv::ergebnis;
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The outer box (the whole column) and the captioned inner box of result k.
 const char* OuterBoxName(int k) {
@@ -318,22 +310,13 @@ void TForm2::mirror() {
 }
 
 bool TForm2::ausfuehren(const std::function<void()>& operation) {
-    QString fehler;
-    bool ok = true;
+    std::optional<QString> fehler;
     {
         BusyCursor busy;
-        try {
-            operation();
-        } catch (const std::bad_alloc&) {
-            ok = false;
-            fehler = QStringLiteral("Zu wenig Arbeitsspeicher");
-        } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
-            ok = false;
-            fehler = DecodeText(e.what());
-        }
+        fehler = FehlerBeim(operation);
     }
-    if (!ok) showError(fehler);
-    return ok;
+    if (fehler) showError(*fehler);
+    return !fehler;
 }
 
 // ---------------------------------------------------------------------------

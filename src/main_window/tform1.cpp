@@ -23,8 +23,6 @@
 #include <QVBoxLayout>
 
 #include <clocale>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -40,20 +38,12 @@
 #include "genotype_data/reader.h"
 #include "main_window/check_list_model.h"
 #include "main_window/number_format.h"
+#include "main_window/operation_qt.h"
 #include "main_window/text_table_model.h"
 
 namespace {
 
 const QString kTitel = QStringLiteral("Dornaveltis");
-
-// The hourglass while an operation runs; back to normal also when it fails.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The splitters of the window: a thin aqua bar.
 class AquaHandle : public QSplitterHandle {
@@ -409,26 +399,17 @@ void TForm1::buildWorkArea() {
 // Running operations
 
 bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste) {
-    QString fehler;
-    bool ok = true;
+    std::optional<QString> fehler;
     {
         BusyCursor busy;
-        try {
-            operation();
-        } catch (const std::bad_alloc&) {
-            ok = false;
-            fehler = QStringLiteral("Zu wenig Arbeitsspeicher");
-        } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
-            ok = false;
-            fehler = DecodeText(e.what());
-        }
+        fehler = FehlerBeim(operation);
         // What the operation changed, also before a failure, is shown.
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
         if (liste) checkListModel_->refresh();
         mirrorView();
     }
-    if (!ok) showMessage(Meldung::Fehler, fehler);
-    return ok;
+    if (fehler) showMessage(Meldung::Fehler, *fehler);
+    return !fehler;
 }
 
 bool TForm1::analyse(const std::function<void()>& operation, std::vector<int> grids) {

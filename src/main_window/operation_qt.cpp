@@ -1,0 +1,22 @@
+#include "main_window/operation_qt.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <new>
+
+#include "main_window/text_table_model.h"
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+std::optional<QString> FehlerBeim(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Zu wenig Arbeitsspeicher");
+    } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
+        return DecodeText(e.what());
+    }
+    return std::nullopt;
+}
