@@ -15,6 +15,7 @@ using test::Allele;
 using test::MitStruktur;
 using test::Spalte;
 using test::Zeile;
+using test::ZufallsStruktur;
 
 TEST(Abstand, ValuesOfOnePair) {
     struct Fall {
@@ -110,26 +111,7 @@ TEST(Abstand, SumsInTheStatedOrderBitForBit) {
     std::mt19937 rng(4711);
     for (int runde = 0; runde < 40; ++runde) {
         const int P = 2 + static_cast<int>(rng() % 6), L = 1 + static_cast<int>(rng() % 4);
-        std::vector<std::string> pops, loci;
-        for (int p = 0; p < P; ++p) pops.push_back("P" + std::to_string(p + 1));
-        for (int l = 0; l < L; ++l) loci.push_back("L" + std::to_string(l + 1));
-        std::vector<std::vector<Allele>> alleles(P, std::vector<Allele>(L));
-        for (auto& pop : alleles)
-            for (auto& a : pop) {
-                // Mostly a few alleles among the digits and two larger values; every
-                // fourth round up to 40 of 150 values, more than 64 at a locus.
-                const bool viele = runde % 4 == 3;
-                const int n = static_cast<int>(rng() % (viele ? 41 : 7));  // 0 now and then: no data
-                std::vector<int> werte{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300, 1000};
-                if (viele)
-                    for (int v = 10; v < 150; ++v) werte.push_back(v);
-                std::shuffle(werte.begin(), werte.end(), rng);
-                std::vector<int> zahl(n);
-                int G = 0;
-                for (int& z : zahl) G += z = 1 + static_cast<int>(rng() % 13);
-                for (int k = 0; k < n; ++k) a.push_back({werte[k], static_cast<double>(zahl[k]) / G});
-            }
-        Workspace ws = MitStruktur(loci, pops, alleles);
+        Workspace ws = ZufallsStruktur(rng, P, L, runde % 4 == 3);
         GenAbstanddo1Click(ws);
         int q = 0;
         for (int i = 1; i < P; ++i)

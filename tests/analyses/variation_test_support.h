@@ -1,6 +1,8 @@
 #pragma once
 // Workspaces whose allelic structure is written by hand, so that the measures built on
 // it (diversity, He, do, Dj) can be tested from stated frequencies alone.
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,30 @@ inline Workspace MitStruktur(const std::vector<std::string>& loci, const std::ve
     }
     ws.RechenStand = kStrukturAktuell;
     return ws;
+}
+
+// A workspace of P populations and L loci with random allele frequencies that are no
+// binary fractions, so that the order of the sums shows in the last bits. Mostly a few
+// alleles among the digits and two larger values, now and then none (no data); when
+// viele, up to 40 of 150 values, more than 64 at a locus.
+inline Workspace ZufallsStruktur(std::mt19937& rng, int P, int L, bool viele) {
+    std::vector<std::string> pops, loci;
+    for (int p = 0; p < P; ++p) pops.push_back(std::string(1, 'P').append(std::to_string(p + 1)));
+    for (int l = 0; l < L; ++l) loci.push_back(std::string(1, 'L').append(std::to_string(l + 1)));
+    std::vector<std::vector<Allele>> alleles(P, std::vector<Allele>(L));
+    for (auto& pop : alleles)
+        for (auto& a : pop) {
+            const int n = static_cast<int>(rng() % (viele ? 41 : 7));
+            std::vector<int> werte{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300, 1000};
+            if (viele)
+                for (int v = 10; v < 150; ++v) werte.push_back(v);
+            std::shuffle(werte.begin(), werte.end(), rng);
+            std::vector<int> zahl(n);
+            int G = 0;
+            for (int& z : zahl) G += z = 1 + static_cast<int>(rng() % 13);
+            for (int k = 0; k < n; ++k) a.push_back({werte[k], static_cast<double>(zahl[k]) / G});
+        }
+    return MitStruktur(loci, pops, alleles);
 }
 
 // The texts of one grid row from column `von` on, for comparing whole rows at once.
