@@ -2,8 +2,6 @@
 // expected heterozygosity He = 1 - sum of the fourth powers of the allele frequencies.
 #include "analyses/heterozygosity.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "analyses/result_grid.h"
@@ -16,21 +14,11 @@ namespace {
 
 enum class Art { Fehlend, Homozygot, Heterozygot };
 
-// Classifies one genotype cell. The four copies are the characters 1 to 4 of the code
-// after its leading blanks, a position past the end giving the empty text; the genotype
-// is heterozygous unless all four are equal (the same rule as IstHeterozygot, taken in
-// one step: a code of one to three characters mixes characters with empty texts, and
-// four characters are compared as one 32-bit word, since this runs for every cell).
+// Classifies one genotype cell: missing, or a genotype judged by IstHeterozygot.
 inline Art Einordnen(std::string_view zelle) {
     if (zelle.empty() || static_cast<unsigned char>(zelle[0]) <= 32) zelle = TrimLeadingBlanks(zelle);
-    const size_t len = zelle.size();
-    if (len >= 4) {
-        std::uint32_t v;
-        std::memcpy(&v, zelle.data(), 4);
-        if (len == 4 && IstFehlend(zelle)) return Art::Fehlend;
-        return v == (v & 0xFFu) * 0x01010101u ? Art::Homozygot : Art::Heterozygot;
-    }
-    return len == 0 ? Art::Homozygot : Art::Heterozygot;
+    if (IstFehlend(zelle)) return Art::Fehlend;
+    return IstHeterozygot(zelle) ? Art::Heterozygot : Art::Homozygot;
 }
 
 // Sample-table column of the l-th selected locus; column 0 for one without a column.

@@ -20,14 +20,6 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(0, n);
 }
 
-bool IstHeterozygot(std::string_view code) {
-    std::string_view a[4] = {Allel(code, 0), Allel(code, 1), Allel(code, 2), Allel(code, 3)};
-    static constexpr int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-    for (const auto& p : pairs)
-        if (a[p[0]] != a[p[1]]) return true;
-    return false;
-}
-
 namespace {
 [[noreturn]] void KeinInteger(std::string_view s) {
     throw Fehler("'" + std::string(s) + "' ist kein g\xfcltiger Integerwert");

@@ -2,6 +2,7 @@
 // The genotype code of a sample at a locus, and the text-to-number conversions the
 // analyses and the reader rely on (decimal point always ".", messages in German).
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,18 @@ inline std::string_view Allel(std::string_view trimmedCode, int i) {
 }
 
 // A genotype counts as heterozygous unless its four copies (as one-character texts,
-// empty past the end) are all the same. Only the first four characters are looked at.
-bool IstHeterozygot(std::string_view trimmedCode);
+// empty past the end) are all the same. Only the first four characters are looked at:
+// a code of one to three characters mixes characters with empty texts, an empty code is
+// four empty texts, and four characters are compared as one 32-bit word, since this runs
+// for every genotype cell.
+inline bool IstHeterozygot(std::string_view trimmedCode) {
+    if (trimmedCode.size() >= 4) {
+        std::uint32_t v;
+        std::memcpy(&v, trimmedCode.data(), 4);
+        return v != (v & 0xFFu) * 0x01010101u;
+    }
+    return !trimmedCode.empty();
+}
 
 // Text to 32-bit signed integer: optional blanks, optional sign, decimal digits.
 // Throws Fehler("'%s' ist kein gültiger Integerwert") with the text as given.
