@@ -21,11 +21,6 @@ inline Art Einordnen(std::string_view zelle) {
     return IstHeterozygot(zelle) ? Art::Heterozygot : Art::Homozygot;
 }
 
-// Sample-table column of the l-th selected locus; column 0 for one without a column.
-inline int SpalteDesLokus(const Workspace& ws, int l) {
-    return static_cast<size_t>(l) < ws.AuswahlLoci.size() ? ws.AuswahlLoci[l].c : 0;
-}
-
 }  // namespace
 
 void Heterozygotie1Click(Workspace& ws) {
@@ -48,7 +43,7 @@ void HeterozygotieHa(Workspace& ws) {
         double sum = 0.0;
         int m = 0;  // loci with at least one genotype
         for (int l = 1; l <= L; ++l) {
-            const TextTable::Spalte spalte = proben.spalte(SpalteDesLokus(ws, l));
+            const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
             int N = 0, H = 0;
             for (int r = erste; r <= letzte; ++r) {
                 // Counted without branches: homozygous and heterozygous cells alternate

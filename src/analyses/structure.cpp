@@ -42,11 +42,6 @@ inline std::string_view Code(std::string_view zelle) {
     return TrimLeadingBlanks(zelle);
 }
 
-// Sample-table column of the l-th selected locus.
-int SpalteDesLokus(const Workspace& ws, int l) {
-    return static_cast<size_t>(l) < ws.AuswahlLoci.size() ? ws.AuswahlLoci[l].c : 0;
-}
-
 int Populationen(const Workspace& ws) { return std::max(ws.populationCount(), 0); }
 int Loci(const Workspace& ws) { return std::max<int>(ws.AuswahlAnzahl, 0); }
 
@@ -444,7 +439,7 @@ void allelischeStruktur1Click(Workspace& ws) {
     for (int p = 1; p <= P; ++p) {
         const Zeilen z = ZeilenDerPopulation(ws, p);
         for (int l = 1; l <= L; ++l) {
-            const TextTable::Spalte spalte = proben.spalte(SpalteDesLokus(ws, l));
+            const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
             int n = 0;
             std::int64_t G = 0;
             for (std::int64_t r = z.r1; r <= z.r2; ++r) {
@@ -505,7 +500,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
     for (int p = 1; p <= P; ++p) {
         const Zeilen z = ZeilenDerPopulation(ws, p);
         for (int l = 1; l <= L; ++l) {
-            const TextTable::Spalte spalte = proben.spalte(SpalteDesLokus(ws, l));
+            const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
             index.leeren();
             wert.clear();
             zahl.clear();

@@ -172,6 +172,11 @@ struct Workspace {
 
     // Number of populations: the population table's row count minus 1.
     int populationCount() const { return StringGrid2.rowCount() - 1; }
+    // Sample-table column c of the l-th selected locus (AuswahlLoci[l]); 0 for a locus
+    // the selection does not hold.
+    int lokusSpalte(int l) const {
+        return l >= 0 && static_cast<size_t>(l) < AuswahlLoci.size() ? AuswahlLoci[l].c : 0;
+    }
     // Name of the l-th selected locus (l = 1..AuswahlAnzahl): LociNamen[c - 2].
     std::string_view lokusName(int l) const;
 };
