@@ -23,7 +23,7 @@
 #ifdef DV_PIPELINE_GUI
 #include <QApplication>
 
-#include "main_window/tform1.h"
+#include "gui/tform1.h"
 
 namespace {
 // The main window with its open dialog answered by the file named on the command line.

@@ -20,7 +20,7 @@
 #include "genotype_data/errors.h"
 #include "genotype_data/reader.h"
 #include "genotype_data/workspace.h"
-#include "main_window/number_format.h"
+#include "number_format/number_format.h"
 
 namespace dv::cli {
 

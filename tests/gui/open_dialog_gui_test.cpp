@@ -7,7 +7,7 @@
 
 #include "file_dialog_typing.h"
 #include "genotype_data/workspace.h"
-#include "main_window/tform1.h"
+#include "gui/tform1.h"
 
 using namespace dialog_typing;
 

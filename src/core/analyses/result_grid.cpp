@@ -6,7 +6,7 @@
 
 #include "analyses/structure.h"
 #include "genotype_data/genotype_code.h"
-#include "main_window/number_format.h"
+#include "number_format/number_format.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "export/tform2.h"
+#include "gui/tform2.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,9 +20,9 @@
 
 #include "export/export_file.h"
 #include "genotype_data/workspace.h"
-#include "main_window/check_list_model.h"
-#include "main_window/operation_qt.h"
-#include "main_window/text_table_model.h"
+#include "gui/check_list_model.h"
+#include "gui/operation_qt.h"
+#include "gui/text_table_model.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "../main_window/file_dialog_typing.h"
-#include "export/tform2.h"
+#include "file_dialog_typing.h"
+#include "gui/tform2.h"
 #include "genotype_data/workspace.h"
 
 using namespace dialog_typing;

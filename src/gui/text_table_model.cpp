@@ -1,4 +1,4 @@
-#include "main_window/text_table_model.h"
+#include "gui/text_table_model.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "main_window/check_list_model.h"
+#include "gui/check_list_model.h"
 
 #include "genotype_data/workspace.h"
-#include "main_window/text_table_model.h"
+#include "gui/text_table_model.h"
 
 CheckListModel::CheckListModel(dv::CheckList* list, QObject* parent)
     : QAbstractListModel(parent), list_(list), rows_(list->count()) {}

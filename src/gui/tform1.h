@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "export/tform2.h"
+#include "gui/tform2.h"
 #include "genotype_data/workspace.h"
 
 class QAction;

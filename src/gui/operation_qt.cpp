@@ -1,11 +1,11 @@
-#include "main_window/operation_qt.h"
+#include "gui/operation_qt.h"
 
 #include <QApplication>
 
 #include <exception>
 #include <new>
 
-#include "main_window/text_table_model.h"
+#include "gui/text_table_model.h"
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }

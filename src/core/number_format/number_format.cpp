@@ -1,4 +1,4 @@
-#include "main_window/number_format.h"
+#include "number_format/number_format.h"
 
 #include <charconv>
 #include <cmath>

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "genotype_data/workspace.h"
-#include "main_window/check_list_model.h"
-#include "main_window/text_table_model.h"
-#include "main_window/tform1.h"
+#include "gui/check_list_model.h"
+#include "gui/text_table_model.h"
+#include "gui/tform1.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "genotype_data/workspace.h"
-#include "../test_support.h"
+#include "test_support.h"
 
 namespace dv::test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "genotype_data/workspace.h"
-#include "main_window/number_format.h"
+#include "number_format/number_format.h"
 
 namespace dv {
 namespace {

@@ -13,8 +13,8 @@
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
-#include "main_window/number_format.h"
-#include "../test_support.h"
+#include "number_format/number_format.h"
+#include "test_support.h"
 
 namespace dv {
 namespace {

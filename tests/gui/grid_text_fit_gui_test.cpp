@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "genotype_data/workspace.h"
-#include "main_window/text_table_model.h"
-#include "main_window/tform1.h"
+#include "gui/text_table_model.h"
+#include "gui/tform1.h"
 
 namespace {
 

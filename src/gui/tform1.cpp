@@ -1,4 +1,4 @@
-#include "main_window/tform1.h"
+#include "gui/tform1.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,14 +32,14 @@
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
 #include "export/export_grid.h"
-#include "export/tform2.h"
+#include "gui/tform2.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/reader.h"
-#include "main_window/check_list_model.h"
-#include "main_window/number_format.h"
-#include "main_window/operation_qt.h"
-#include "main_window/text_table_model.h"
+#include "gui/check_list_model.h"
+#include "number_format/number_format.h"
+#include "gui/operation_qt.h"
+#include "gui/text_table_model.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "export/tform2.h"
+#include "gui/tform2.h"
 #include "genotype_data/workspace.h"
-#include "main_window/text_table_model.h"
+#include "gui/text_table_model.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "main_window/tform1.h"
+#include "gui/tform1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

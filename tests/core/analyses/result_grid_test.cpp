@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analyses/result_grid.h"
-#include "main_window/number_format.h"
+#include "number_format/number_format.h"
 
 namespace dv {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/diversity.h"
-#include "main_window/number_format.h"
+#include "number_format/number_format.h"
 #include "variation_test_support.h"
 
 namespace dv {
