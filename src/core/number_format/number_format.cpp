@@ -97,3 +97,17 @@ std::string SpinEdit1Change(Workspace& ws, int& value) {
 }
 
 }  // namespace dv
+
+namespace dv {
+
+void AppendMachineNumber(std::string& out, double x, int decimals) {
+    if (decimals >= 0) {
+        FormatFloatAppend(decimals, x, out);
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    out.append(buf, r.ptr);
+}
+
+}  // namespace dv

@@ -30,3 +30,13 @@ inline std::string FormatFloat(std::string_view muster, double x) {
 std::string SpinEdit1Change(Workspace& ws, int& value);
 
 }  // namespace dv
+
+namespace dv {
+
+// The form of a number in the tidy tables and machine-readable outputs: without decimals
+// (decimals < 0) the shortest text that reads back to the same double, as std::to_chars
+// writes it with no format given ("1", "0.1", "1e-04"); with decimals >= 0 exactly that
+// many, rounded as the grids round.
+void AppendMachineNumber(std::string& out, double x, int decimals = -1);
+
+}  // namespace dv
