@@ -36,9 +36,10 @@ void Report(std::string_view context, std::string_view cp1252Message) {
     std::fputs(line.c_str(), stderr);
 }
 
-// Reads the file as the menu "Oeffnen" does once the dialog has returned its name.
-// A failure is reported and gives false.
-bool ReadFile(Workspace& ws, const std::string& path) {
+}  // namespace
+
+bool ReadInput(Workspace& ws, const InputOptions& in) {
+    const std::string& path = in.file;
     try {
         if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
             Report(path, "Datei nicht g\xfcltig");
@@ -51,9 +52,6 @@ bool ReadFile(Workspace& ws, const std::string& path) {
     }
 }
 
-// Sets the decimal places as the spin edit does and ticks the loci as clicks on the
-// locus checklist do. False (reported) when no locus ends up selected: the analysis
-// menus would then stay disabled.
 bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std::string& path) {
     int places = decimals;
     SpinEdit1Change(ws, places);
@@ -65,6 +63,8 @@ bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std:
     }
     return true;
 }
+
+namespace {
 
 // A grid the tool prints, with its block name.
 struct Block {
@@ -131,7 +131,7 @@ bool FinishStdout(Sink& out) {
 
 int RunTables(const TablesOptions& o) {
     Workspace ws;
-    if (!ReadFile(ws, o.file)) return kExitFailure;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
     Sink out(stdout);
     WriteGrid(out, ws.StringGrid1, o.format, "samples", true);
     WriteGrid(out, ws.StringGrid2, o.format, "populations", true);
@@ -141,8 +141,8 @@ int RunTables(const TablesOptions& o) {
 int RunAnalyse(const AnalyseOptions& o) {
     const auto wanted = ParseAnalyses(o.only);
     Workspace ws;
-    if (!ReadFile(ws, o.file)) return kExitFailure;
-    if (!SelectLoci(ws, o.loci, o.decimals, o.file)) return kExitFailure;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
     if (!o.outputDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.outputDir, ec);
@@ -221,8 +221,8 @@ int RunExport(const ExportOptions& o) {
     }
 
     Workspace ws;
-    if (!ReadFile(ws, o.file)) return kExitFailure;
-    if (!SelectLoci(ws, o.loci, o.decimals, o.file)) return kExitFailure;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
     for (int a = 0; a < kAnalysisCount; ++a)
         if (run[a] && !RunAnalysis(ws, static_cast<Analysis>(a))) return kExitFailure;
 

@@ -7,6 +7,10 @@
 
 #include "cli/table_output.h"
 
+namespace dv {
+struct Workspace;
+}
+
 namespace dv::cli {
 
 inline constexpr int kExitOk = 0;
@@ -17,15 +21,28 @@ inline constexpr int kExitUsage = 2;
 // number shown; 18 significant digits are all a number has).
 inline constexpr int kMaxDecimals = 100;
 
-struct TablesOptions {
+// Where the genotype data come from: every command that reads a genotype file takes
+// these options and reads through ReadInput.
+struct InputOptions {
     std::string file;
+};
+
+struct TablesOptions {
+    InputOptions input;
     Format format = Format::Text;
 };
+// Reads the genotype data as the menu "Oeffnen" does; a failure is reported on stderr
+// and gives false.
+bool ReadInput(Workspace& ws, const InputOptions& in);
+// Sets the decimal places as the spin edit does and ticks the loci as clicks on the
+// locus checklist do. False (reported) when no locus ends up selected.
+bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std::string& path);
+
 // Reads the file and prints the sample table and the population table.
 int RunTables(const TablesOptions& o);
 
 struct AnalyseOptions {
-    std::string file;
+    InputOptions input;
     std::string loci = "all";
     int decimals = 5;
     std::string only = "all";
@@ -37,7 +54,7 @@ struct AnalyseOptions {
 int RunAnalyse(const AnalyseOptions& o);
 
 struct ExportOptions {
-    std::string file;
+    InputOptions input;
     std::string loci = "all";
     int decimals = 5;
     std::string output;  // "-" for standard output

@@ -46,6 +46,11 @@ const char* const kLociHelp =
 
 const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 100).";
 
+// The genotype data a command reads: the file and how to read it.
+void AddInputOptions(CLI::App* cmd, dv::cli::InputOptions& in) {
+    cmd->add_option("FILE", in.file, "Genotype data file")->required();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
     dv::cli::TablesOptions tablesOpt;
     CLI::App* tables = app.add_subcommand("tables", "Read a genotype data file and print its sample table and "
                                                     "population table (blocks \"samples\" and \"populations\").");
-    tables->add_option("FILE", tablesOpt.file, "Genotype data file")->required();
+    AddInputOptions(tables, tablesOpt.input);
     tables->add_option("--format", format, kFormatHelp)
         ->check(CLI::IsMember(kFormats))
         ->capture_default_str();
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
         "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
         "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
         "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
-    analyse->add_option("FILE", analyseOpt.file, "Genotype data file")->required();
+    AddInputOptions(analyse, analyseOpt.input);
     analyse->add_option("--loci", analyseOpt.loci, kLociHelp)->capture_default_str();
     analyse->add_option("--decimals", analyseOpt.decimals, kDecimalsHelp)
         ->check(CLI::Range(0, dv::cli::kMaxDecimals))
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
         "Column lists are comma-separated column numbers of the result grid counted from 0, ranges such "
         "as 2-5, or all; columns are exported in grid order. Unlike the dialog, fewer than three columns "
         "are written too.");
-    exp->add_option("FILE", exportOpt.file, "Genotype data file")->required();
+    AddInputOptions(exp, exportOpt.input);
     exp->add_option("--result", exportOpt.result, "First page: allelic, genotypic, distance or differentiation")
         ->check(CLI::IsMember({"allelic", "genotypic", "distance", "differentiation"}));
     exp->add_option("--columns", exportOpt.columns, "First page: columns of the result grid");
