@@ -48,7 +48,7 @@ QPen DashedPen(const QColor& c) {
 
 QSizeF DifferentiationPlot::naturalSize() const {
     const double bars = std::clamp(60.0 + 36.0 * d_.names.size(), 320.0, 4000.0);
-    return {2 * kMargin + 520 + bars, 2 * kMargin + kTitleHeight + 500};
+    return {2 * kMargin + 640 + bars, 2 * kMargin + kTitleHeight + 540};
 }
 
 void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
@@ -58,10 +58,10 @@ void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
     const QRectF body = Body(size);
     const int n = static_cast<int>(d_.names.size());
     const double top = AxisTicks(std::max(Largest(d_.dj, 0.0), d_.delta), 4).back();
-    const double side = std::min(body.height(), body.width() * 0.55);
+    const double side = std::min(body.height(), body.width() * 0.6);
     const QRectF circleArea(body.left(), body.top(), side, side);
     const QFont nameFont = PlotFont(n > 40 ? 8 : 10);
-    const double nameRoom = std::min(110.0, side * 0.2);
+    const double nameRoom = std::min(150.0, side * 0.26);
     const double R = std::max(10.0, side / 2 - nameRoom);
     const QPointF c = circleArea.center();
     auto radius = [&](double v) { return std::max(0.0, v) / top * R; };

@@ -1,5 +1,7 @@
 #pragma once
 // The five plots. Each keeps its data and lays itself out for the size it is drawn at.
+#include <QRectF>
+
 #include "plots/plot.h"
 #include "plots/plot_data.h"
 

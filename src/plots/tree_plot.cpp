@@ -187,8 +187,14 @@ void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
             start += wedge;
         }
     }
-    QRectF box(pos[static_cast<size_t>(t.root)], QSizeF(0, 0));
-    for (const QPointF& q : pos) box = box.united(QRectF(q, QSizeF(0, 0)));
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const QPointF& q : pos) {
+        x0 = std::min(x0, q.x());
+        x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y());
+        y1 = std::max(y1, q.y());
+    }
+    const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
     const QFont leafFont = PlotFont(std::clamp(area.height() / std::max(1.0, total) * 2.0, 7.0, kLeafFont));
     const double labelW = LabelWidth(t, leafFont);
     const double room = std::min(area.width() - 2 * labelW, area.height() - 2 * 16.0);
