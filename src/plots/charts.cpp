@@ -48,7 +48,7 @@ QPen DashedPen(const QColor& c) {
 
 QSizeF DifferentiationPlot::naturalSize() const {
     const double bars = std::clamp(60.0 + 36.0 * d_.names.size(), 320.0, 4000.0);
-    return {2 * kMargin + 640 + bars, 2 * kMargin + kTitleHeight + 540};
+    return {std::max(2 * kMargin + 640 + bars, TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + 540};
 }
 
 void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
@@ -144,7 +144,7 @@ void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
 // ---------------------------------------------------------------------------
 
 QSizeF AlleleFrequencyPlot::naturalSize() const {
-    return {2 * kMargin + 160 + std::clamp(60.0 + 40.0 * d_.names.size(), 360.0, 4000.0), 2 * kMargin + kTitleHeight + 440};
+    return {std::max(2 * kMargin + 160 + std::clamp(60.0 + 40.0 * d_.names.size(), 360.0, 4000.0), TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + 440};
 }
 
 void AlleleFrequencyPlot::paint(QPainter& p, const QSizeF& size) const {
@@ -190,7 +190,7 @@ void AlleleFrequencyPlot::paint(QPainter& p, const QSizeF& size) const {
 // ---------------------------------------------------------------------------
 
 QSizeF HeterozygosityPlot::naturalSize() const {
-    return {2 * kMargin + 180 + std::clamp(60.0 + 48.0 * d_.names.size(), 360.0, 4000.0), 2 * kMargin + kTitleHeight + 440};
+    return {std::max(2 * kMargin + 180 + std::clamp(60.0 + 48.0 * d_.names.size(), 360.0, 4000.0), TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + 440};
 }
 
 void HeterozygosityPlot::paint(QPainter& p, const QSizeF& size) const {

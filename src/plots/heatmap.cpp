@@ -38,7 +38,8 @@ QSizeF HeatmapPlot::naturalSize() const {
     const int n = std::max(1, static_cast<int>(d_.names.size()));
     const double cell = std::clamp(640.0 / n, 4.0, 64.0);
     const double label = LabelWidth(d_.names, PlotFont(kLabelFont));
-    return {2 * kMargin + label + n * cell + kLegendWidth, 2 * kMargin + kTitleHeight + label + n * cell};
+    return {std::max(2 * kMargin + label + n * cell + kLegendWidth, TitleWidth(d_.title)),
+            2 * kMargin + kTitleHeight + label + n * cell};
 }
 
 void HeatmapPlot::paint(QPainter& p, const QSizeF& size) const {

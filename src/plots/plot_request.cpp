@@ -33,7 +33,7 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
                                     DezimalStellen(ws.FormatMuster));
         d.title = QStringLiteral("Mittlerer genetischer Abstand do (%1 Loci%2)")
                       .arg(DistanceLoci(ws))
-                      .arg(r.treeOrder ? QStringLiteral(", Reihenfolge des UPGMA-Baums") : QString());
+                      .arg(r.treeOrder ? QStringLiteral(", UPGMA-Reihenfolge") : QString());
         return std::make_unique<HeatmapPlot>(std::move(d));
     }
     case PlotKind::Tree: {

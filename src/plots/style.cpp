@@ -69,6 +69,10 @@ int TickDecimals(double step) {
     return d;
 }
 
+double TitleWidth(const QString& title) {
+    return QFontMetricsF(PlotFont(14, true)).horizontalAdvance(title) + 2 * 12 + 4;
+}
+
 QString Elided(const QString& text, const QFont& font, double width) {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }

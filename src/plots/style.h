@@ -28,6 +28,9 @@ std::vector<double> AxisTicks(double maxValue, int wantedSteps = 5);
 // The decimals that show every tick of a step apart.
 int TickDecimals(double step);
 
+// The width a plot needs for its title (bold, 14 px) with the margins on both sides.
+double TitleWidth(const QString& title);
+
 // A text shortened with "…" to a width in pixels in the font.
 QString Elided(const QString& text, const QFont& font, double width);
 

@@ -82,9 +82,10 @@ QSizeF TreePlot::naturalSize() const {
     const int n = std::max(1, LeafCount(drawn_));
     if (d_.radial) {
         const double side = std::clamp(160.0 + 28.0 * n, 480.0, 1400.0);
-        return {side + 2 * LabelWidth(drawn_, PlotFont(kLeafFont)), side + kTitleHeight + kScaleBarHeight};
+        return {std::max(side + 2 * LabelWidth(drawn_, PlotFont(kLeafFont)), TitleWidth(d_.title)),
+                side + kTitleHeight + kScaleBarHeight};
     }
-    return {720, 2 * kMargin + kTitleHeight + kScaleBarHeight + std::max(200.0, std::min(22.0 * n, 20000.0))};
+    return {std::max(720.0, TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + kScaleBarHeight + std::max(200.0, std::min(22.0 * n, 20000.0))};
 }
 
 void TreePlot::paint(QPainter& p, const QSizeF& size) const {
