@@ -98,6 +98,7 @@ PlotSaveDialog::PlotSaveDialog(const QSize& natural, QWidget* parent) : QDialog(
     auto* fileRow = new QHBoxLayout;
     file_ = new QLineEdit;
     file_->setAccessibleName(QStringLiteral("Datei"));
+    file_->setMinimumWidth(360);
     auto* browse = new QPushButton(QStringLiteral("Auswählen..."));
     browse->setAccessibleName(QStringLiteral("Auswählen..."));
     fileRow->addWidget(file_, 1);
@@ -121,8 +122,8 @@ PlotSaveDialog::PlotSaveDialog(const QSize& natural, QWidget* parent) : QDialog(
     width_ = spin(QStringLiteral("Breite"), natural.width(), 16, 20000, QStringLiteral(" Pixel"));
     height_ = spin(QStringLiteral("Höhe"), natural.height(), 16, 20000, QStringLiteral(" Pixel"));
     dpi_ = spin(QStringLiteral("Auflösung"), 96, 24, 2400, QStringLiteral(" dpi"));
-    auto* hint = new QLabel(QStringLiteral("Bei höherer Auflösung wird die Grafik feiner, nicht größer: "
-                                           "die Größe folgt der Auflösung."));
+    auto* hint = new QLabel(QStringLiteral("Breite und Höhe folgen der Auflösung: so wird die Grafik "
+                                           "feiner und bleibt auf dem Papier gleich groß."));
     hint->setWordWrap(true);
     form->addRow(hint);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
