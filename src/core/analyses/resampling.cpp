@@ -44,12 +44,14 @@ Interval PercentileInterval(std::vector<double> values) {
 
 namespace {
 
-// Runs body(r, worker) for r = 0 .. B-1 on the given number of threads, each replicate
-// once, and stops early when the progress asks to cancel. True when all ran.
+// Runs body(first, last, worker) over the replicates [0, B) in batches of `batch`, on the
+// given number of threads, each replicate once; stops early when the progress asks to
+// cancel. True when all ran.
 template <class Body>
-bool RunReplicates(int B, unsigned threads, Progress* progress, Body body) {
+bool RunReplicates(int B, int batch, unsigned threads, Progress* progress, Body body) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(B, 1)));
+    const int units = (B + batch - 1) / batch;
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(units, 1)));
     std::atomic<int> next{0};
     std::atomic<bool> stopped{false};
     auto work = [&](unsigned worker) {
@@ -58,10 +60,11 @@ bool RunReplicates(int B, unsigned threads, Progress* progress, Body body) {
                 stopped = true;
                 return;
             }
-            const int r = next.fetch_add(1);
-            if (r >= B) return;
-            body(r, worker);
-            if (progress) progress->done.fetch_add(1);
+            const int u = next.fetch_add(1);
+            if (u >= units) return;
+            const int first = u * batch, last = std::min(B, first + batch);
+            body(first, last, worker);
+            if (progress) progress->done.fetch_add(last - first);
         }
     };
     std::vector<std::thread> pool;
@@ -71,16 +74,25 @@ bool RunReplicates(int B, unsigned threads, Progress* progress, Body body) {
     return !stopped.load();
 }
 
-// Mean of row[1..L] weighted by the draws' multiplicities, over the loci with a value.
-inline double WeightedMean(const double* row, const double* times, int L) {
-    double s = 0.0, m = 0.0;
+// Replicates that share each pass over a row of the per-locus tables, which then comes from
+// memory once per batch rather than once per replicate.
+constexpr int kBatch = 8;
+
+// For the replicates k of a batch, the mean of row[1..L] weighted by their multiplicities
+// times[l * kBatch + k], over the loci with a value; the sums of the batch run side by side,
+// each over the loci in order.
+inline void WeightedMeans(const double* row, const double* times, int L, double* out) {
+    double s[kBatch] = {}, m[kBatch] = {};
     for (int l = 1; l <= L; ++l) {
         const double v = row[l];
-        const double w = v >= 0.0 ? times[l] : 0.0;
-        s += w * v;
-        m += w;
+        if (v < 0.0) continue;
+        const double* c = times + static_cast<std::size_t>(l) * kBatch;
+        for (int k = 0; k < kBatch; ++k) {
+            s[k] += c[k] * v;
+            m[k] += c[k];
+        }
     }
-    return m > 0.0 ? s / m : kKeineDaten;
+    for (int k = 0; k < kBatch; ++k) out[k] = m[k] > 0.0 ? s[k] / m[k] : kKeineDaten;
 }
 
 std::vector<Split> SortedSplits(const Tree& t) {
@@ -119,37 +131,47 @@ BootstrapResult BootstrapLoci(const Workspace& ws, const TotalDifferentiation& t
         deltaValues(static_cast<std::size_t>(B));
     std::vector<char> allPairs(static_cast<std::size_t>(B), 0), gaveTree(static_cast<std::size_t>(B), 0), held(static_cast<std::size_t>(B) * E, 0);
     const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::vector<double>> times(threads, std::vector<double>(static_cast<std::size_t>(L) + 1));
+    std::vector<std::vector<double>> times(threads, std::vector<double>(static_cast<std::size_t>(kBatch) * (L + 1)));
 
-    const bool complete = RunReplicates(B, threads, o.progress, [&](int r, unsigned worker) {
-        std::vector<double>& c = times[worker];
-        std::fill(c.begin(), c.end(), 0.0);
-        ReplicateDraws draws(o.seed, static_cast<std::uint32_t>(r), 0);
-        for (int k = 0; k < L; ++k) c[1 + draws.index(static_cast<std::size_t>(L))] += 1.0;
-
-        double* pv = pairValues.data() + static_cast<std::size_t>(r) * Q;
-        bool every = true;
-        for (int q = 1; q <= Q; ++q) {
-            pv[q - 1] = WeightedMean(t.d.row(q), c.data(), L);
-            every = every && pv[q - 1] >= 0.0;
+    const bool complete = RunReplicates(B, kBatch, threads, o.progress, [&](int first, int last, unsigned worker) {
+        const int nb = last - first;
+        double* c = times[worker].data();
+        std::fill(times[worker].begin(), times[worker].end(), 0.0);
+        for (int k = 0; k < nb; ++k) {
+            ReplicateDraws draws(o.seed, static_cast<std::uint32_t>(first + k), 0);
+            for (int i = 0; i < L; ++i) c[(1 + draws.index(static_cast<std::size_t>(L))) * kBatch + k] += 1.0;
         }
-        allPairs[r] = every;
-        for (int p = 1; p <= P; ++p)
-            djValues[static_cast<std::size_t>(r) * P + p - 1] = WeightedMean(td.dj.row(p), c.data(), L);
-        deltaValues[r] = WeightedMean(td.delta.data(), c.data(), L);
-
-        if (!point || o.tree == TreeMethod::None || !every) return;
-        DistanceMatrix m;
-        m.names = shape.names;
-        m.mean.assign(static_cast<std::size_t>(n) * n, 0.0);
-        m.loci.assign(static_cast<std::size_t>(n) * n, 1);
-        int q = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) m.mean[static_cast<std::size_t>(i) * n + j] = m.mean[static_cast<std::size_t>(j) * n + i] = pv[q++];
-        const std::vector<Split> splits = SortedSplits(BuildTree(m, o.tree));
-        gaveTree[r] = 1;
-        for (std::size_t e = 0; e < E; ++e)
-            held[static_cast<std::size_t>(r) * E + e] = std::binary_search(splits.begin(), splits.end(), edgeSplits[e]);
+        double means[kBatch];
+        for (int q = 1; q <= Q; ++q) {
+            WeightedMeans(t.d.row(q), c, L, means);
+            for (int k = 0; k < nb; ++k) pairValues[static_cast<std::size_t>(first + k) * Q + q - 1] = means[k];
+        }
+        for (int p = 1; p <= P; ++p) {
+            WeightedMeans(td.dj.row(p), c, L, means);
+            for (int k = 0; k < nb; ++k) djValues[static_cast<std::size_t>(first + k) * P + p - 1] = means[k];
+        }
+        WeightedMeans(td.delta.data(), c, L, means);
+        for (int k = 0; k < nb; ++k) deltaValues[first + k] = means[k];
+        for (int k = 0; k < nb; ++k) {
+            const int r = first + k;
+            const double* pv = pairValues.data() + static_cast<std::size_t>(r) * Q;
+            bool every = true;
+            for (int q = 0; q < Q; ++q) every = every && pv[q] >= 0.0;
+            allPairs[r] = every;
+            if (!point || o.tree == TreeMethod::None || !every) continue;
+            DistanceMatrix m;
+            m.names = shape.names;
+            m.mean.assign(static_cast<std::size_t>(n) * n, 0.0);
+            m.loci.assign(static_cast<std::size_t>(n) * n, 1);
+            int q = 0;
+            for (int i = 0; i < n; ++i)
+                for (int j = i + 1; j < n; ++j)
+                    m.mean[static_cast<std::size_t>(i) * n + j] = m.mean[static_cast<std::size_t>(j) * n + i] = pv[q++];
+            const std::vector<Split> splits = SortedSplits(BuildTree(m, o.tree));
+            gaveTree[r] = 1;
+            for (std::size_t e = 0; e < E; ++e)
+                held[static_cast<std::size_t>(r) * E + e] = std::binary_search(splits.begin(), splits.end(), edgeSplits[e]);
+        }
     });
 
     BootstrapResult res;
@@ -301,7 +323,7 @@ PermutationResult PermutationTest(const Workspace& ws, const TotalDifferentiatio
     // Per worker: how many permutations reached the observed value, [p] and [0] for δ.
     std::vector<std::vector<int>> reached(threads, std::vector<int>(static_cast<std::size_t>(P) + 1, 0));
 
-    const bool complete = RunReplicates(B, threads, o.progress, [&](int r, unsigned worker) {
+    const bool complete = RunReplicates(B, 1, threads, o.progress, [&](int r, int, unsigned worker) {
         PermutationScratch& s = scratch[worker];
         s.order.resize(static_cast<std::size_t>(R));
         for (int i = 0; i < R; ++i) s.order[i] = i;
