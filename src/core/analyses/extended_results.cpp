@@ -4,6 +4,7 @@
 #include "analyses/distance_matrix.h"
 #include "analyses/gametic_heterozygosity.h"
 #include "analyses/trees.h"
+#include "genotype_data/errors.h"
 #include "number_format/number_format.h"
 
 namespace dv {
@@ -70,11 +71,22 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
             o.replicates = r.bootstrap;
             o.seed = r.seed;
             o.progress = r.progress;
-            b = BootstrapLoci(ws, td, o);
+            Tree point;
+            if (r.tree != TreeMethod::None) {
+                try {
+                    point = BuildTree(MeanDistanceMatrix(ws), r.tree);
+                    o.tree = r.tree;
+                } catch (const Fehler& e) {
+                    out.treeRefusal = e.what();
+                }
+            }
+            b = BootstrapLoci(ws, td, o, o.tree != TreeMethod::None ? &point : nullptr);
             if (b.cancelled) {
                 out.cancelled = true;
                 return out;
             }
+            out.withoutTree = b.withoutTree;
+            if (o.tree != TreeMethod::None) out.newick = Newick(point);
         }
         PermutationResult pr;
         if (perm) {

@@ -26,12 +26,18 @@ struct StatsRequest {
     // Which tables: the differentiation tables (Dj, δ, pairs) and the gametic ones.
     bool differentiation = true;
     bool gametic = true;
+    // With a bootstrap: the tree of the mean do, its inner edges with the support of the
+    // same replicates.
+    TreeMethod tree = TreeMethod::None;
 };
 
 struct StatsResult {
     std::vector<NamedTable> tables;  // differentiation, delta, differentiation-summary,
                                      // delta-summary, pair-summary, gametic-heterozygosity,
                                      // gametic-summary (those asked for)
+    std::string newick;      // the tree asked for, with its support
+    std::string treeRefusal; // instead, the message why there is no tree
+    int withoutTree = 0;     // bootstrap replicates in which a pair had no locus with data
     bool cancelled = false;
 };
 
