@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -228,6 +231,35 @@ PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, 
             refresh();
         });
     }
+    if (request_.kind == PlotKind::Tree) {
+        menu->addSeparator();
+        QAction* support = menu->addAction(QStringLiteral("Bootstrap-Unterstützung..."), this, [this] {
+            bool ok = false;
+            const int b = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
+                                               QStringLiteral("Wiederholungen über die Loci (0: keine):"),
+                                               request_.bootstrap > 0 ? request_.bootstrap : 1000, 0, 100000, 100, &ok);
+            if (!ok) return;
+            const int seed = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
+                                                  QStringLiteral("Startwert des Zufallsgenerators:"),
+                                                  static_cast<int>(request_.seed), 0, INT_MAX, 1, &ok);
+            if (!ok) return;
+            request_.bootstrap = b;
+            request_.seed = static_cast<std::uint32_t>(seed);
+            refresh();
+        });
+        support->setObjectName("BootstrapUnterstuetzung");
+    }
+    if (request_.kind == PlotKind::Differentiation) {
+        menu->addSeparator();
+        QAction* size = menu->addAction(QStringLiteral("Gewichte nach Größe"));
+        size->setObjectName("GewichteNachGroesse");
+        size->setCheckable(true);
+        size->setChecked(request_.sizeWeights);
+        connect(size, &QAction::toggled, this, [this](bool on) {
+            request_.sizeWeights = on;
+            refresh();
+        });
+    }
     if (request_.kind == PlotKind::Alleles) {
         QToolBar* bar = addToolBar(QStringLiteral("Locus"));
         bar->setMovable(false);
@@ -283,6 +315,15 @@ void PlotWindow::refresh() {
         return;
     }
     fillLoci();
+    // A bootstrap or the weights by size compute afresh; that can take a moment.
+    const bool long_ = request_.bootstrap > 0 || request_.sizeWeights;
+    if (long_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        bool on;
+        ~Restore() {
+            if (on) QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{long_};
     try {
         view_->setPlot(std::shared_ptr<const dv::plots::Plot>(dv::plots::BuildPlot(ws_, request_)));
     } catch (const std::exception& e) {

@@ -35,6 +35,8 @@ struct Options {
     std::string layout = "rooted";
     std::string order = "file";
     std::string weights = "equal";
+    int bootstrap = 0;
+    std::uint32_t seed = 1;
     int width = 0, height = 0, dpi = 96;
     std::string output;
 };
@@ -89,6 +91,9 @@ int Run(PlotKind kind, const Options& o) {
     r.treeOrder = o.order == "tree";
     r.neighborJoining = o.method == "nj";
     r.radial = o.layout == "radial";
+    r.bootstrap = o.bootstrap;
+    r.seed = o.seed;
+    r.sizeWeights = o.weights == "size";
     if (kind == PlotKind::Alleles && !o.locus.empty()) {
         // The name as the file holds it (Windows-1252), the argument being UTF-8.
         const QByteArray cp = QString::fromStdString(o.locus).toLatin1();
@@ -144,14 +149,23 @@ int main(int argc, char** argv) {
     tree->add_option("--layout", o.layout, "An NJ tree rooted at its midpoint (rooted) or drawn unrooted (radial)")
         ->check(CLI::IsMember({"rooted", "radial"}))
         ->capture_default_str();
+    tree->add_option("--bootstrap", o.bootstrap,
+                     "Replicates of a bootstrap over loci; the inner nodes show the percent of replicate "
+                     "trees that hold their split (0: none)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    tree->add_option("--seed", o.seed, "Seed of the bootstrap (the same seed gives the same support)")
+        ->capture_default_str();
     kinds[tree] = PlotKind::Tree;
 
     CLI::App* differentiation = app.add_subcommand(
         "differentiation", "Circle of the differentiation Dj of each population (sector angle its weight, radius "
                            "its Dj) with the total differentiation delta, and Dj as bars.");
     AddCommonOptions(differentiation, o);
-    differentiation->add_option("--weights", o.weights, "Weights of the populations: equal")
-        ->check(CLI::IsMember({"equal"}))
+    differentiation->add_option("--weights", o.weights,
+                                "equal: every population counts once; size: by its allele copies typed "
+                                "(the complement in Dj, δ and the sector angles)")
+        ->check(CLI::IsMember({"equal", "size"}))
         ->capture_default_str();
     kinds[differentiation] = PlotKind::Differentiation;
 

@@ -48,7 +48,7 @@ QPen DashedPen(const QColor& c) {
 
 QSizeF DifferentiationPlot::naturalSize() const {
     const double bars = std::clamp(60.0 + 36.0 * d_.names.size(), 320.0, 4000.0);
-    return {std::max(2 * kMargin + 640 + bars, TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + 540};
+    return {std::max(2 * kMargin + 700 + bars, TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + 640};
 }
 
 void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
@@ -57,17 +57,22 @@ void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
     Background(p, size, d_.title);
     const QRectF body = Body(size);
     const int n = static_cast<int>(d_.names.size());
-    const double top = AxisTicks(std::max(Largest(d_.dj, 0.0), d_.delta), 4).back();
+    const double largest = std::max(Largest(d_.dj, 0.0), d_.delta);
+    const double top = AxisTicks(largest, 4).back();  // of the bar chart
+    const double circleTop = largest > 0 ? largest * 1.08 : 1.0;  // the circle uses its room to the full
     const double side = std::min(body.height(), body.width() * 0.6);
     const QRectF circleArea(body.left(), body.top(), side, side);
     const QFont nameFont = PlotFont(n > 40 ? 8 : 10);
-    const double nameRoom = std::min(150.0, side * 0.26);
+    double widest = 0;
+    for (const QString& name : d_.names) widest = std::max(widest, QFontMetricsF(nameFont).horizontalAdvance(name));
+    const double nameRoom = std::min({150.0, side * 0.26, widest + 12});
     const double R = std::max(10.0, side / 2 - nameRoom);
     const QPointF c = circleArea.center();
-    auto radius = [&](double v) { return std::max(0.0, v) / top * R; };
+    auto radius = [&](double v) { return std::max(0.0, v) / circleTop * R; };
 
     // Scale circles under the sectors.
-    const std::vector<double> ticks = AxisTicks(top, 4);
+    std::vector<double> ticks = AxisTicks(largest, 4);
+    while (ticks.size() > 1 && ticks.back() > circleTop) ticks.pop_back();
     p.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1));
     p.setBrush(Qt::NoBrush);
     for (double t : ticks)

@@ -57,50 +57,50 @@ QStringList PopulationNames(const Workspace& ws, int P) {
 
 }  // namespace
 
-DifferentiationData DifferentiationFromWorkspace(const Workspace& ws) {
+DifferentiationData DifferentiationFromTotal(const Workspace& ws, const TotalDifferentiation& td) {
     DifferentiationData d;
     d.decimals = DezimalStellen(ws.FormatMuster);
-    const Matrix& w = ws.DifferenzierungDj;
-    const int P = std::max(0, w.rows() - 1), L = std::max(0, w.cols() - 1);
+    const int P = std::max(0, td.dj.rows() - 1), L = std::max(0, td.dj.cols() - 1);
     d.names = PopulationNames(ws, P);
     d.dj.assign(static_cast<size_t>(P), -1.0);
     d.weights.assign(static_cast<size_t>(P), 0.0);
-    int withDj = 0;
+    double total = 0.0;
     for (int j = 1; j <= P; ++j) {
-        double sum = 0.0;
-        int m = 0;
-        for (int l = 1; l <= L; ++l)
-            if (w.at(j, l) >= 0.0) {
-                sum += w.at(j, l);
-                ++m;
-            }
-        if (m > 0) {
-            d.dj[static_cast<size_t>(j - 1)] = sum / m;
-            ++withDj;
+        const double mean = static_cast<size_t>(j) < td.meanDj.size() ? td.meanDj[static_cast<size_t>(j)] : kKeineDaten;
+        if (mean < 0.0) continue;
+        d.dj[static_cast<size_t>(j - 1)] = mean;
+        double w = 1.0;
+        if (td.weights == DjWeights::Size) {
+            w = 0.0;
+            for (int l = 1; l <= L; ++l) w += AlleleCopies(ws.AllelStruktur, j, l);
         }
+        d.weights[static_cast<size_t>(j - 1)] = w;
+        total += w;
     }
-    for (int j = 0; j < P; ++j)
-        if (d.dj[static_cast<size_t>(j)] >= 0.0) d.weights[static_cast<size_t>(j)] = 1.0 / withDj;
-    // With equal weights every population with data at a locus has a Dj there as soon as
-    // two have data, so δ_l is the plain mean of the Dj_l present.
-    double sum = 0.0;
-    int loci = 0;
-    for (int l = 1; l <= L; ++l) {
-        double s = 0.0;
-        int n = 0;
-        for (int j = 1; j <= P; ++j)
-            if (w.at(j, l) >= 0.0) {
-                s += w.at(j, l);
-                ++n;
-            }
-        if (n >= 2) {
-            sum += s / n;
-            ++loci;
-        }
-    }
-    if (loci > 0) d.delta = sum / loci;
-    d.title = QStringLiteral("Genetische Differenzierung Dj und \u03b4 (Mittel über %1 Loci, gleiche Gewichte)").arg(L);
+    for (double& w : d.weights) w = total > 0.0 ? w / total : 0.0;
+    d.delta = td.meanDelta;
+    d.title = QStringLiteral("Genetische Differenzierung Dj und \u03b4 (Mittel über %1 Loci, %2)")
+                  .arg(L)
+                  .arg(td.weights == DjWeights::Size ? QStringLiteral("Gewichte nach Größe")
+                                                     : QStringLiteral("gleiche Gewichte"));
     return d;
+}
+
+DifferentiationData DifferentiationFromWorkspace(const Workspace& ws) {
+    TotalDifferentiation td;
+    td.weights = DjWeights::Equal;
+    td.dj = ws.DifferenzierungDj;
+    const int P = std::max(0, td.dj.rows() - 1), L = std::max(0, td.dj.cols() - 1);
+    std::vector<double> column(static_cast<size_t>(P) + 1, kKeineDaten);
+    td.delta.assign(static_cast<size_t>(L) + 1, kKeineDaten);
+    for (int l = 1; l <= L; ++l) {
+        for (int p = 1; p <= P; ++p) column[static_cast<size_t>(p)] = td.dj.at(p, l);
+        td.delta[static_cast<size_t>(l)] = DeltaAtLocus(column.data(), nullptr, P, DjWeights::Equal);
+    }
+    td.meanDj.assign(static_cast<size_t>(P) + 1, kKeineDaten);
+    for (int p = 1; p <= P; ++p) td.meanDj[static_cast<size_t>(p)] = MeanOfPresent(td.dj.row(p) + 1, L);
+    td.meanDelta = MeanOfPresent(td.delta.data() + 1, L);
+    return DifferentiationFromTotal(ws, td);
 }
 
 AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l) {

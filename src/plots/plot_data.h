@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analyses/distance_matrix.h"
+#include "analyses/total_differentiation.h"
 #include "analyses/tree.h"
 
 namespace dv {
@@ -52,8 +53,13 @@ struct DifferentiationData {
     double delta = -1.0;          // total differentiation; negative: none
     int decimals = 5;
 };
-// From the Dj grid's numbers, equal weights: c_j = 1/n over the n populations with a mean Dj,
-// δ the mean over the loci of δ_l = the mean of the Dj_l of the populations with data at l.
+// From Dj, δ and the means over loci computed with either weights. Weights c_j over the
+// populations with a mean Dj: equal, 1/n each; by size, each population's allele copies typed
+// over the selected loci (from ws's allelic structure, which must be current) over the sum
+// of those of all of them.
+DifferentiationData DifferentiationFromTotal(const Workspace& ws, const TotalDifferentiation& td);
+// Equal weights from the numbers of the differentiation grid (DifferenzierungDj) alone:
+// δ_l the mean of the Dj at l, as the total differentiation computes it.
 DifferentiationData DifferentiationFromWorkspace(const Workspace& ws);
 
 // Allele frequencies of every population at one locus.

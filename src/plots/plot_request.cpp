@@ -1,5 +1,6 @@
 #include "plots/plot_request.h"
 
+#include "analyses/extended_results.h"
 #include "analyses/trees.h"
 #include "genotype_data/workspace.h"
 #include "number_format/number_format.h"
@@ -39,16 +40,34 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
     case PlotKind::Tree: {
         const DistanceMatrix m = MeanDistanceMatrix(ws);
         TreePlotData d;
-        d.tree = r.neighborJoining ? NeighborJoining(m) : Upgma(m);
+        if (r.bootstrap > 0) {
+            Workspace copy = ws;
+            TreeRequest tr;
+            tr.method = r.neighborJoining ? TreeMethod::NeighborJoining : TreeMethod::Upgma;
+            tr.bootstrap = r.bootstrap;
+            tr.seed = r.seed;
+            d.tree = ComputeTree(copy, tr).tree;
+        } else {
+            d.tree = r.neighborJoining ? NeighborJoining(m) : Upgma(m);
+        }
         d.radial = r.neighborJoining && r.radial;
         const QString method = r.neighborJoining ? QStringLiteral("Neighbour-Joining") : QStringLiteral("UPGMA");
         const QString how = !r.neighborJoining ? QString()
                             : r.radial         ? QStringLiteral(", ungewurzelt")
                                                : QStringLiteral(", in der Mitte gewurzelt");
-        d.title = QStringLiteral("%1-Baum des mittleren Abstands do (%2 Loci%3)").arg(method).arg(DistanceLoci(ws)).arg(how);
+        const QString support = r.bootstrap > 0 ? QStringLiteral(", Bootstrap %1 Wiederholungen").arg(r.bootstrap) : QString();
+        d.title = QStringLiteral("%1-Baum des mittleren Abstands do (%2 Loci%3%4)")
+                      .arg(method)
+                      .arg(DistanceLoci(ws))
+                      .arg(how, support);
         return std::make_unique<TreePlot>(std::move(d));
     }
-    case PlotKind::Differentiation: return std::make_unique<DifferentiationPlot>(DifferentiationFromWorkspace(ws));
+    case PlotKind::Differentiation: {
+        if (!r.sizeWeights) return std::make_unique<DifferentiationPlot>(DifferentiationFromWorkspace(ws));
+        Workspace copy = ws;
+        const TotalDifferentiation td = GesamtDifferenzierung(copy, DjWeights::Size);
+        return std::make_unique<DifferentiationPlot>(DifferentiationFromTotal(copy, td));
+    }
     case PlotKind::Alleles: return std::make_unique<AlleleFrequencyPlot>(AlleleFrequenciesFromWorkspace(ws, r.locus));
     case PlotKind::Heterozygosity: return std::make_unique<HeterozygosityPlot>(HeterozygosityFromWorkspace(ws));
     }

@@ -2,6 +2,7 @@
 // that follows the current result, its switches, and saving what it shows.
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "gui/plot_window.h"
+#include "gui/text_table_model.h"
 #include "gui/tform1.h"
 #include "plots/plots.h"
 
@@ -126,7 +128,17 @@ TEST(PlotWindows, SavesWhatItShows) {
     f->grafikItem(TForm1::Differenzierung)->trigger();
     PlotWindow* w = f->plotWindow(TForm1::Differenzierung);
     ASSERT_NE(w, nullptr);
+    // The switch to weights by size draws from a copy of the data; the grids stay.
+    const QString before = f->grid(4)->textModel()->data(f->grid(4)->textModel()->index(0, 0)).toString();
+    w->findChild<QAction*>(QStringLiteral("GewichteNachGroesse"))->setChecked(true);
+    ASSERT_NE(w->view()->plot(), nullptr);
     QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("d.svg"));
+    ASSERT_EQ(w->save(svg, {800, 500}, 96), QString());
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Gewichte nach Größe")));
+    EXPECT_EQ(f->grid(4)->textModel()->data(f->grid(4)->textModel()->index(0, 0)).toString(), before);
     const QString png = dir.filePath(QStringLiteral("d.png"));
     EXPECT_EQ(w->save(png, {400, 300}, 96), QString());
     EXPECT_EQ(QImage(png).size(), QSize(400, 300));

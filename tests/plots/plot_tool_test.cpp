@@ -28,7 +28,8 @@ TEST(PlotTool, EveryPlotOfTheExampleAtTheSizeAskedFor) {
     QTemporaryDir dir;
     const QStringList commands[] = {
         {"heatmap", "--order", "tree"}, {"tree", "--method", "nj", "--layout", "radial"}, {"tree"},
-        {"differentiation"}, {"alleles", "--locus", "STM1049"}, {"heterozygosity", "--loci", "1-3"}};
+        {"tree", "--bootstrap", "20", "--seed", "3"}, {"differentiation"}, {"differentiation", "--weights", "size"},
+        {"alleles", "--locus", "STM1049"}, {"heterozygosity", "--loci", "1-3"}};
     int k = 0;
     for (QStringList args : commands) {
         const QString out = dir.filePath(QStringLiteral("p%1.png").arg(k++));

@@ -14,10 +14,12 @@
 #include <numbers>
 
 #include "analyses/differentiation.h"
+#include "analyses/distance.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
 #include "analyses/trees.h"
 #include "plots/plot_file.h"
+#include "plots/plot_request.h"
 #include "plots/plots.h"
 #include "plots/style.h"
 #include "plots/svg_reader.h"
@@ -289,6 +291,50 @@ TEST(DifferentiationPlot, SectorAnglesFollowTheWeights) {
     EXPECT_NEAR(total, 360.0, 0.05);
     // Names of the sectors in population order after the title, C left out.
     EXPECT_EQ(Texts(svg).mid(1, 3), (QStringList{"A", "B", "D"}));
+}
+
+TEST(DifferentiationPlot, WeightsBySizeFromACopyOfTheWorkspace) {
+    // As above, with Nord typed twice at L1: copies over both loci 12, 8, 4 → c = 1/2, 1/3,
+    // 1/6. Dj stays 1 at L1 (every population fixed for its own allele) and 0 at L2.
+    Workspace ws = test::MakeWorkspace({"L1", "L2"}, {{"Nord", {{"1111", "1111"}, {"1111", "xxxx"}}},
+                                                     {"Sued", {{"2222", "1111"}}},
+                                                     {"Ost", {{"3333", "xxxx"}}}});
+    GenDifferenzierungDj1Click(ws);
+    const std::string grid = std::string(ws.StringGrid4.cell(1, 1));
+    PlotRequest r;
+    r.kind = PlotKind::Differentiation;
+    r.sizeWeights = true;
+    const auto plot = BuildPlot(ws, r);
+    const auto svg = ReadSvg(Svg(*plot));
+    const auto sectors = Sectors(svg);
+    ASSERT_EQ(sectors.size(), 3u);
+    const double expected[] = {180.0, 120.0, 60.0};
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(SweptDegrees(sectors[k].d), expected[k], 0.05) << k;
+    EXPECT_TRUE(Texts(svg).contains(QStringLiteral("δ = 0.50000")));
+    EXPECT_EQ(std::string(ws.StringGrid4.cell(1, 1)), grid);  // the workspace's own grids untouched
+}
+
+TEST(TreePlot, BootstrapOfAgreeingLociSupportsEverySplitFully) {
+    // Three identical loci: every replicate draws the same data, so every split has 100 %.
+    const std::vector<std::string> nord = {"1111", "1111", "1111"}, west = {"1122", "1122", "1122"},
+                                   ost = {"3333", "3333", "3333"}, sued = {"3344", "3344", "3344"};
+    Workspace ws = test::MakeWorkspace({"L1", "L2", "L3"}, {{"Nord", {nord}}, {"West", {west}}, {"Ost", {ost}}, {"Sued", {sued}}});
+    GenAbstanddo1Click(ws);
+    PlotRequest r;
+    r.kind = PlotKind::Tree;
+    r.bootstrap = 20;
+    r.seed = 7;
+    const auto plot = BuildPlot(ws, r);
+    const auto* tree = dynamic_cast<const TreePlot*>(plot.get());
+    ASSERT_NE(tree, nullptr);
+    const QStringList texts = Texts(ReadSvg(Svg(*plot)));
+    // Title, four leaves with Nord beside West and Ost beside Sued, the support values, the scale.
+    const QStringList leaves = texts.mid(1, 4);
+    EXPECT_EQ(std::abs(leaves.indexOf("Nord") - leaves.indexOf("West")), 1);
+    EXPECT_EQ(std::abs(leaves.indexOf("Ost") - leaves.indexOf("Sued")), 1);
+    const QStringList support = texts.mid(5, texts.size() - 6);
+    ASSERT_FALSE(support.isEmpty());
+    for (const QString& s : support) EXPECT_EQ(s, QStringLiteral("100"));
 }
 
 // ---------------------------------------------------------------------------
