@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/table_output.h"
+#include "cli/tool_main.h"
 
 namespace {
 
@@ -177,22 +178,10 @@ int main(int argc, char** argv) {
     tree->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean do, too few "
                  "populations), no file written; 2 bad arguments.");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        // The message, the usage line of the command that was being parsed and a pointer
-        // to its --help.
-        const auto chosen = app.get_subcommands();
-        const CLI::App* where = chosen.empty() ? &app : chosen.front();
-        const std::string name = chosen.empty() ? app.get_name() : app.get_name() + " " + where->get_name();
-        std::cerr << name << ": " << e.what() << "\n"
-                  << CLI::Formatter().make_usage(where, name) << "Run '" << name << " --help' for details.\n";
-        return dv::cli::kExitUsage;
-    }
+    if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
 
     const CLI::App* used = app.get_subcommands().front();
-    try {
+    return dv::cli::RunCommand(app, *used, [&] {
         if (used == tables) {
             tablesOpt.format = kFormats.at(format);
             return dv::cli::RunTables(tablesOpt);
@@ -207,12 +196,5 @@ int main(int argc, char** argv) {
         }
         if (used == tree) return dv::cli::RunTree(treeOpt);
         return dv::cli::RunExport(exportOpt);
-    } catch (const dv::cli::UsageError& e) {
-        std::cerr << "dornaveltis-cli " << used->get_name() << ": " << e.what() << "\n"
-                  << "Run 'dornaveltis-cli " << used->get_name() << " --help' for usage.\n";
-        return dv::cli::kExitUsage;
-    } catch (const std::exception& e) {
-        std::cerr << "dornaveltis-cli: " << dv::cli::ToUtf8(e.what()) << "\n";
-        return dv::cli::kExitFailure;
-    }
+    });
 }

@@ -15,9 +15,8 @@
 #include "analyses/differentiation.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/table_output.h"
+#include "cli/tool_main.h"
 #include "genotype_data/workspace.h"
 #include "plots/plot_file.h"
 #include "plots/plot_request.h"
@@ -179,26 +178,7 @@ int main(int argc, char** argv) {
     AddCommonOptions(heterozygosity, o);
     kinds[heterozygosity] = PlotKind::Heterozygosity;
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);
-        const auto chosen = app.get_subcommands();
-        const CLI::App* where = chosen.empty() ? &app : chosen.front();
-        const std::string name = chosen.empty() ? app.get_name() : app.get_name() + " " + where->get_name();
-        std::cerr << name << ": " << e.what() << "\n"
-                  << CLI::Formatter().make_usage(where, name) << "Run '" << name << " --help' for details.\n";
-        return dv::cli::kExitUsage;
-    }
+    if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
     CLI::App* used = app.get_subcommands().front();
-    try {
-        return Run(kinds.at(used), o);
-    } catch (const dv::cli::UsageError& e) {
-        std::cerr << "dornaveltis-plot " << used->get_name() << ": " << e.what() << "\n"
-                  << "Run 'dornaveltis-plot " << used->get_name() << " --help' for usage.\n";
-        return dv::cli::kExitUsage;
-    } catch (const std::exception& e) {
-        std::cerr << "dornaveltis-plot: " << dv::cli::ToUtf8(e.what()) << "\n";
-        return dv::cli::kExitFailure;
-    }
+    return dv::cli::RunCommand(app, *used, [&] { return Run(kinds.at(used), o); });
 }

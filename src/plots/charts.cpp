@@ -15,16 +15,6 @@ namespace dv::plots {
 
 namespace {
 
-constexpr double kMargin = 12;
-constexpr double kTitleHeight = 26;
-
-void Background(QPainter& p, const QSizeF& size, const QString& title) {
-    p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
-    p.setPen(Qt::black);
-    p.setFont(PlotFont(14, true));
-    p.drawText(QRectF(kMargin, kMargin, size.width() - 2 * kMargin, kTitleHeight), Qt::AlignLeft | Qt::AlignTop,
-               Elided(title, p.font(), size.width() - 2 * kMargin));
-}
 
 QRectF Body(const QSizeF& size) {
     return QRectF(kMargin, kMargin + kTitleHeight, size.width() - 2 * kMargin, size.height() - 2 * kMargin - kTitleHeight);
@@ -54,7 +44,7 @@ QSizeF DifferentiationPlot::naturalSize() const {
 void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    Background(p, size, d_.title);
+    PaintPage(p, size, d_.title);
     const QRectF body = Body(size);
     const int n = static_cast<int>(d_.names.size());
     const double largest = std::max(Largest(d_.dj, 0.0), d_.delta);
@@ -155,7 +145,7 @@ QSizeF AlleleFrequencyPlot::naturalSize() const {
 void AlleleFrequencyPlot::paint(QPainter& p, const QSizeF& size) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    Background(p, size, d_.title);
+    PaintPage(p, size, d_.title);
     const QRectF body = Body(size);
     const int A = static_cast<int>(d_.alleles.size());
     const double legendW = 120;
@@ -201,7 +191,7 @@ QSizeF HeterozygosityPlot::naturalSize() const {
 void HeterozygosityPlot::paint(QPainter& p, const QSizeF& size) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    Background(p, size, d_.title);
+    PaintPage(p, size, d_.title);
     const QRectF body = Body(size);
     const double legendW = 160;
     const double top = std::max(Largest(d_.ha, 0.0), Largest(d_.he, 0.0));

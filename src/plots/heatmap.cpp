@@ -13,8 +13,6 @@ namespace dv::plots {
 
 namespace {
 
-constexpr double kMargin = 12;
-constexpr double kTitleHeight = 26;
 constexpr double kLabelFont = 11;
 constexpr double kMaxLabelWidth = 170;
 constexpr double kLegendWidth = 90;
@@ -46,13 +44,8 @@ void HeatmapPlot::paint(QPainter& p, const QSizeF& size) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    PaintPage(p, size, d_.title);
     const int n = static_cast<int>(d_.names.size());
-
-    p.setPen(Qt::black);
-    p.setFont(PlotFont(14, true));
-    p.drawText(QRectF(kMargin, kMargin, size.width() - 2 * kMargin, kTitleHeight), Qt::AlignLeft | Qt::AlignTop,
-               Elided(d_.title, p.font(), size.width() - 2 * kMargin));
     if (n == 0) {
         p.restore();
         return;

@@ -1,6 +1,7 @@
 #include "plots/style.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -70,7 +71,15 @@ int TickDecimals(double step) {
 }
 
 double TitleWidth(const QString& title) {
-    return QFontMetricsF(PlotFont(14, true)).horizontalAdvance(title) + 2 * 12 + 4;
+    return QFontMetricsF(PlotFont(14, true)).horizontalAdvance(title) + 2 * kMargin + 4;
+}
+
+void PaintPage(QPainter& p, const QSizeF& size, const QString& title) {
+    p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    p.setPen(Qt::black);
+    p.setFont(PlotFont(14, true));
+    p.drawText(QRectF(kMargin, kMargin, size.width() - 2 * kMargin, kTitleHeight), Qt::AlignLeft | Qt::AlignTop,
+               Elided(title, p.font(), size.width() - 2 * kMargin));
 }
 
 QString Elided(const QString& text, const QFont& font, double width) {

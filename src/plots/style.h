@@ -6,7 +6,16 @@
 
 #include <vector>
 
+class QPainter;
+class QSizeF;
+
 namespace dv::plots {
+
+// The frame of every plot: a margin round the page and a title line along its top.
+inline constexpr double kMargin = 12;
+inline constexpr double kTitleHeight = 26;
+// White page and the title (bold, shortened to the width).
+void PaintPage(QPainter& p, const QSizeF& size, const QString& title);
 
 // The perceptually uniform colour scale from dark violet (t = 0) to yellow (t = 1); its
 // lightness rises steadily, so it stays readable in grey print. t is clamped to [0, 1].
@@ -28,7 +37,7 @@ std::vector<double> AxisTicks(double maxValue, int wantedSteps = 5);
 // The decimals that show every tick of a step apart.
 int TickDecimals(double step);
 
-// The width a plot needs for its title (bold, 14 px) with the margins on both sides.
+// The width a plot needs for its title with the margins on both sides.
 double TitleWidth(const QString& title);
 
 // A text shortened with "…" to a width in pixels in the font.

@@ -15,8 +15,6 @@ namespace dv::plots {
 
 namespace {
 
-constexpr double kMargin = 12;
-constexpr double kTitleHeight = 26;
 constexpr double kScaleBarHeight = 30;
 constexpr double kLeafFont = 11;
 constexpr double kSupportFont = 10;
@@ -91,11 +89,7 @@ QSizeF TreePlot::naturalSize() const {
 void TreePlot::paint(QPainter& p, const QSizeF& size) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
-    p.setPen(Qt::black);
-    p.setFont(PlotFont(14, true));
-    p.drawText(QRectF(kMargin, kMargin, size.width() - 2 * kMargin, kTitleHeight), Qt::AlignLeft | Qt::AlignTop,
-               Elided(d_.title, p.font(), size.width() - 2 * kMargin));
+    PaintPage(p, size, d_.title);
     const QRectF area(kMargin, kMargin + kTitleHeight, size.width() - 2 * kMargin,
                       size.height() - 2 * kMargin - kTitleHeight - kScaleBarHeight);
     if (drawn_.root >= 0) {

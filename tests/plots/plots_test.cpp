@@ -52,15 +52,7 @@ std::vector<SvgElement> FilledRects(const std::vector<SvgElement>& all) {
 }
 
 DistanceMatrix Matrix(std::vector<std::string> names, std::vector<double> upper) {
-    DistanceMatrix m;
-    const size_t n = names.size();
-    m.names = std::move(names);
-    m.mean.assign(n * n, 0.0);
-    m.loci.assign(n * n, 1);
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) m.mean[i * n + j] = m.mean[j * n + i] = upper[k++];
-    return m;
+    return test::MatrixFromUpper(std::move(names), std::move(upper));
 }
 
 // ---------------------------------------------------------------------------
@@ -176,31 +168,12 @@ TEST(TreePlot, LeavesInOrderToScaleWithTheirSupport) {
     EXPECT_LT(text[4].at.x(), text[1].at.x());  // the support left of the leaves
 }
 
-// An unrooted tree as NJ gives it: (A:0.1, B:0.2, (C:0.3, D:0.6)75:0.4) from a trifurcation.
-Tree SmallUnrootedTree() {
-    Tree t;
-    t.names = {"A", "B", "C", "D"};
-    t.rooted = false;
-    t.nodes.resize(6);
-    for (int i = 0; i < 4; ++i) t.nodes[static_cast<size_t>(i)].population = i;
-    t.nodes[0].length = 0.1;
-    t.nodes[1].length = 0.2;
-    t.nodes[2].length = 0.3;
-    t.nodes[3].length = 0.6;
-    t.nodes[4].children = {2, 3};
-    t.nodes[4].length = 0.4;
-    t.nodes[4].support = 75;
-    t.nodes[5].children = {0, 1, 4};
-    t.root = 5;
-    return t;
-}
-
 TEST(TreePlot, UnrootedTreeMidpointRootedOrRadial) {
     for (const bool radial : {false, true}) {
         SCOPED_TRACE(radial ? "radial" : "midpoint");
         TreePlotData d;
         d.title = QStringLiteral("Baum");
-        d.tree = SmallUnrootedTree();
+        d.tree = test::UnrootedFourLeafTree();
         d.radial = radial;
         const TreePlot plot(d);
         EXPECT_EQ(plot.drawnTree().rooted, !radial);

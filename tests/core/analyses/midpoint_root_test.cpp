@@ -4,29 +4,14 @@
 #include <set>
 
 #include "analyses/midpoint_root.h"
+#include "test_support.h"
 
 namespace dv {
 namespace {
 
-// (A:0.1, B:0.2, (C:0.3, D:0.5)75:0.4): the longest path is B-D, 1.1 long; its midpoint
-// lies on the edge to (C, D), 0.35 from the trifurcation.
-Tree Unrooted() {
-    Tree t;
-    t.names = {"A", "B", "C", "D"};
-    t.rooted = false;
-    t.nodes.resize(6);
-    for (int i = 0; i < 4; ++i) t.nodes[static_cast<size_t>(i)].population = i;
-    t.nodes[0].length = 0.1;
-    t.nodes[1].length = 0.2;
-    t.nodes[2].length = 0.3;
-    t.nodes[3].length = 0.5;
-    t.nodes[4].children = {2, 3};
-    t.nodes[4].length = 0.4;
-    t.nodes[4].support = 75;
-    t.nodes[5].children = {0, 1, 4};
-    t.root = 5;
-    return t;
-}
+// The longest path of the test tree is B-D, 1.1 long; its midpoint lies on the edge to
+// (C, D), 0.35 from the trifurcation.
+Tree Unrooted() { return test::UnrootedFourLeafTree(); }
 
 std::set<int> LeavesBelow(const Tree& t, int v) {
     const TreeNode& n = t.nodes[static_cast<size_t>(v)];
