@@ -21,9 +21,7 @@ BarFrame::BarFrame(const QRectF& area, const QStringList& categories, double max
     ticks_ = AxisTicks(maxValue, 5);
     tickDecimals_ = TickDecimals(ticks_.size() > 1 ? ticks_[1] : 1.0);
     const QFontMetricsF fm(PlotFont(kNameFont));
-    double widest = 0;
-    for (const QString& s : categories) widest = std::max(widest, fm.horizontalAdvance(s));
-    widest = std::min(widest, kMaxNameLength);
+    const double widest = std::min(WidestText(categories, PlotFont(kNameFont)), kMaxNameLength);
     const int n = std::max(1, static_cast<int>(categories.size()));
     const double slotWidth = (area.width() - kAxisWidth) / n;
     upright_ = widest + 6 > slotWidth;

@@ -53,8 +53,7 @@ void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
     const double side = std::min(body.height(), body.width() * 0.6);
     const QRectF circleArea(body.left(), body.top(), side, side);
     const QFont nameFont = PlotFont(n > 40 ? 8 : 10);
-    double widest = 0;
-    for (const QString& name : d_.names) widest = std::max(widest, QFontMetricsF(nameFont).horizontalAdvance(name));
+    const double widest = WidestText(d_.names, nameFont);
     const double nameRoom = std::min({150.0, side * 0.26, widest + 12});
     const double R = std::max(10.0, side / 2 - nameRoom);
     const QPointF c = circleArea.center();

@@ -18,10 +18,7 @@ constexpr double kMaxLabelWidth = 170;
 constexpr double kLegendWidth = 90;
 
 double LabelWidth(const QStringList& names, const QFont& font) {
-    const QFontMetricsF fm(font);
-    double w = 0;
-    for (const QString& s : names) w = std::max(w, fm.horizontalAdvance(s));
-    return std::min(w, kMaxLabelWidth) + 6;
+    return std::min(WidestText(names, font), kMaxLabelWidth) + 6;
 }
 
 double LargestValue(const HeatmapData& d) {

@@ -70,6 +70,13 @@ int TickDecimals(double step) {
     return d;
 }
 
+double WidestText(const QStringList& texts, const QFont& font) {
+    const QFontMetricsF fm(font);
+    double w = 0;
+    for (const QString& s : texts) w = std::max(w, fm.horizontalAdvance(s));
+    return w;
+}
+
 double TitleWidth(const QString& title) {
     return QFontMetricsF(PlotFont(14, true)).horizontalAdvance(title) + 2 * kMargin + 4;
 }

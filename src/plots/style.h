@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,6 +37,9 @@ QString NumberText(double v, int decimals);
 std::vector<double> AxisTicks(double maxValue, int wantedSteps = 5);
 // The decimals that show every tick of a step apart.
 int TickDecimals(double step);
+
+// The width of the widest of the texts in the font.
+double WidestText(const QStringList& texts, const QFont& font);
 
 // The width a plot needs for its title with the margins on both sides.
 double TitleWidth(const QString& title);

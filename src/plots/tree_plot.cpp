@@ -43,17 +43,29 @@ std::vector<int> Preorder(const Tree& t) {
 double BranchLength(const TreeNode& n) { return std::max(0.0, n.length); }
 
 double LabelWidth(const Tree& t, const QFont& font) {
-    const QFontMetricsF fm(font);
-    double w = 0;
+    QStringList names;
     for (const TreeNode& n : t.nodes)
-        if (n.children.empty()) w = std::max(w, fm.horizontalAdvance(LeafName(t, n)));
-    return std::min(w, 200.0) + 8;
+        if (n.children.empty()) names << LeafName(t, n);
+    return std::min(WidestText(names, font), 200.0) + 8;
 }
 
 int LeafCount(const Tree& t) {
     int n = 0;
     for (const TreeNode& nd : t.nodes) n += nd.children.empty();
     return n;
+}
+
+// The support values of the inner nodes below the root that carry one, in the given order,
+// each in the box given for its node.
+void PaintSupport(QPainter& p, const Tree& t, const std::vector<int>& order, const std::function<QRectF(int)>& box,
+                  Qt::Alignment align) {
+    p.setFont(PlotFont(kSupportFont));
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    for (int v : order) {
+        const TreeNode& n = t.nodes[static_cast<size_t>(v)];
+        if (n.children.empty() || v == t.root || n.support < 0) continue;
+        p.drawText(box(v), align, QString::number(n.support));
+    }
 }
 
 // The scale bar: a round length of about a fifth of the tree's depth, under the drawing.
@@ -143,15 +155,9 @@ void TreePlot::paintRectangular(QPainter& p, const QRectF& area) const {
         p.drawText(QRectF(X(v) + 4, y[static_cast<size_t>(v)] - row / 2, labelW, row), Qt::AlignLeft | Qt::AlignVCenter,
                    Elided(LeafName(t, n), leafFont, labelW - 8));
     }
-    p.setFont(PlotFont(kSupportFont));
-    p.setPen(QColor(0x40, 0x40, 0x40));
-    for (int v : pre) {
-        const TreeNode& n = t.nodes[static_cast<size_t>(v)];
-        if (n.children.empty() || v == t.root || n.support < 0) continue;
-        // Above the branch, just left of the node.
-        p.drawText(QRectF(X(v) - 44, y[static_cast<size_t>(v)] - 16, 40, 14), Qt::AlignRight | Qt::AlignBottom,
-                   QString::number(n.support));
-    }
+    // Above the branch, just left of the node.
+    PaintSupport(p, t, pre, [&](int v) { return QRectF(X(v) - 44, y[static_cast<size_t>(v)] - 16, 40, 14); },
+                 Qt::AlignRight | Qt::AlignBottom);
     ScaleBar(p, QPointF(area.left(), area.bottom() + kScaleBarHeight / 2), 1.0 / scale, maxDepth);
 }
 
@@ -213,13 +219,8 @@ void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
         p.drawText(r, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                    Elided(LeafName(t, n), leafFont, labelW - 8));
     }
-    p.setFont(PlotFont(kSupportFont));
-    p.setPen(QColor(0x40, 0x40, 0x40));
-    for (int v : pre) {
-        const TreeNode& n = t.nodes[static_cast<size_t>(v)];
-        if (n.children.empty() || v == t.root || n.support < 0) continue;
-        p.drawText(QRectF(P(v).x() + 3, P(v).y() - 15, 40, 14), Qt::AlignLeft | Qt::AlignBottom, QString::number(n.support));
-    }
+    PaintSupport(p, t, pre, [&](int v) { return QRectF(P(v).x() + 3, P(v).y() - 15, 40, 14); },
+                 Qt::AlignLeft | Qt::AlignBottom);
     ScaleBar(p, QPointF(area.left(), area.bottom() + kScaleBarHeight / 2), 1.0 / scale, extent);
 }
 
