@@ -1,0 +1,140 @@
+#include "import/import.h"
+
+#include <stdexcept>
+
+#include "genotype_data/errors.h"
+#include "genotype_data/own_format_writer.h"
+#include "import/importers.h"
+#include "import/text_input.h"
+
+namespace dv::import {
+namespace {
+
+constexpr std::size_t kSniff = 1 << 16;  // bytes looked at to recognise a format
+
+struct NamedFormat {
+    SourceFormat format;
+    const char* name;
+};
+constexpr NamedFormat kNames[] = {{SourceFormat::Own, "own"},         {SourceFormat::Dosage, "dosage"},
+                                  {SourceFormat::Vcf, "vcf"},         {SourceFormat::GenoDive, "genodive"},
+                                  {SourceFormat::Spagedi, "spagedi"}, {SourceFormat::Unknown, "unknown"}};
+
+SourceFormat FromContent(std::string_view head) {
+    if (head.substr(0, kOwnMagic.size()) == kOwnMagic) return SourceFormat::Own;
+    if (head.substr(0, 3) == "BCF") return SourceFormat::Vcf;
+    std::string_view body = head;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    if (body.substr(0, 16) == "##fileformat=VCF") return SourceFormat::Vcf;
+    if (head.find('\0') != std::string_view::npos) return SourceFormat::Unknown;  // binary
+    if (LooksLikeSpagedi(head)) return SourceFormat::Spagedi;
+    if (LooksLikeGenoDive(head)) return SourceFormat::GenoDive;
+    Lines lines(head);
+    std::string_view line;
+    while (lines.next(line)) {
+        if (IsBlank(line)) continue;
+        std::vector<std::string_view> f;
+        SplitQuoted(line, line.find('\t') != std::string_view::npos ? '\t' : ',', f);
+        return f.size() >= 2 ? SourceFormat::Dosage : SourceFormat::Unknown;
+    }
+    return SourceFormat::Unknown;
+}
+
+}  // namespace
+
+const char* FormatName(SourceFormat f) {
+    for (const NamedFormat& n : kNames)
+        if (n.format == f) return n.name;
+    return "unknown";
+}
+
+std::optional<SourceFormat> FormatFromName(std::string_view name) {
+    for (const NamedFormat& n : kNames)
+        if (name == n.name && n.format != SourceFormat::Unknown) return n.format;
+    return std::nullopt;
+}
+
+SourceFormat DetectFormat(const std::string& path, bool* compressed) {
+    bool packed = false;
+    std::string head;
+    try {
+        head = ReadWholeFile(path, packed, kSniff);
+    } catch (const ImportError&) {
+        // A file cut off within its first block is still recognised from what came.
+        return SourceFormat::Unknown;
+    }
+    if (compressed) *compressed = packed;
+    return FromContent(head);
+}
+
+Imported ImportFile(const std::string& path, const ImportOptions& options) {
+    Imported result;
+    result.format = options.from ? *options.from : DetectFormat(path, &result.compressed);
+    if (options.from) DetectFormat(path, &result.compressed);
+    if (options.samplesInRows && result.format != SourceFormat::Dosage)
+        throw std::invalid_argument(std::string("--samples-in-rows is for a dosage matrix, the file is read as ") +
+                                    FormatName(result.format));
+    if (!options.popmap.empty() && (result.format == SourceFormat::Own || result.format == SourceFormat::Unknown))
+        throw std::invalid_argument(std::string("--popmap is for imported files, the file is read as ") +
+                                    FormatName(result.format));
+
+    RawData raw;
+    switch (result.format) {
+        case SourceFormat::Own:
+        case SourceFormat::Unknown:
+            if (result.compressed && result.format == SourceFormat::Own) {
+                bool packed = false;
+                result.ownBytes = ReadWholeFile(path, packed);
+            }
+            return result;
+        case SourceFormat::Vcf:
+            raw = ReadVcf(path);
+            break;
+        default: {
+            bool packed = false;
+            const std::string text = ReadWholeFile(path, packed);
+            if (text.empty()) throw ImportError(path + ": the file is empty");
+            if (result.format == SourceFormat::Dosage)
+                raw = ReadDosage(text, path, options.samplesInRows);
+            else if (result.format == SourceFormat::GenoDive)
+                raw = ReadGenoDive(text, path);
+            else
+                raw = ReadSpagedi(text, path);
+        }
+    }
+    OwnFileContent content = Assemble(raw, path, options.popmap);
+    result.warnings = std::move(raw.warnings);
+    result.legend = std::move(raw.legend);
+    try {
+        result.ownBytes = WriteOwnFormat(content, result.warnings);
+    } catch (const Fehler& e) {
+        throw ImportError(path + ": " + e.what());
+    }
+    return result;
+}
+
+std::string LegendTsv(const std::vector<LegendEntry>& legend) {
+    auto escaped = [](std::string& out, std::string_view t) {
+        for (char c : t) {
+            switch (c) {
+                case '\\': out += "\\\\"; break;
+                case '\t': out += "\\t"; break;
+                case '\r': out += "\\r"; break;
+                case '\n': out += "\\n"; break;
+                default: out += c;
+            }
+        }
+    };
+    std::string out = "locus\tcode\tallele\n";
+    for (const LegendEntry& e : legend) {
+        escaped(out, e.locus);
+        out += '\t';
+        out += std::to_string(e.code);
+        out += '\t';
+        escaped(out, e.allele);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace dv::import
