@@ -1,5 +1,8 @@
 #include "import/import.h"
 
+#include <htslib/hts_log.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "genotype_data/errors.h"
@@ -54,23 +57,34 @@ std::optional<SourceFormat> FormatFromName(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// Recognition from the first block. A file that is missing or no regular file is left to
+// the reader, whose message names the cause; a damaged compressed file throws.
+SourceFormat Detect(const std::string& path, bool& compressed) {
+    hts_set_log_level(HTS_LOG_OFF);  // failures are reported by our own messages
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return SourceFormat::Unknown;
+    return FromContent(ReadWholeFile(path, compressed, kSniff));
+}
+
+}  // namespace
+
 SourceFormat DetectFormat(const std::string& path, bool* compressed) {
     bool packed = false;
-    std::string head;
+    SourceFormat f = SourceFormat::Unknown;
     try {
-        head = ReadWholeFile(path, packed, kSniff);
+        f = Detect(path, packed);
     } catch (const ImportError&) {
-        // A file cut off within its first block is still recognised from what came.
-        return SourceFormat::Unknown;
     }
     if (compressed) *compressed = packed;
-    return FromContent(head);
+    return f;
 }
 
 Imported ImportFile(const std::string& path, const ImportOptions& options) {
     Imported result;
-    result.format = options.from ? *options.from : DetectFormat(path, &result.compressed);
-    if (options.from) DetectFormat(path, &result.compressed);
+    const SourceFormat found = Detect(path, result.compressed);
+    result.format = options.from ? *options.from : found;
     if (options.samplesInRows && result.format != SourceFormat::Dosage)
         throw std::invalid_argument(std::string("--samples-in-rows is for a dosage matrix, the file is read as ") +
                                     FormatName(result.format));

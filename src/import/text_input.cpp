@@ -1,6 +1,7 @@
 #include "import/text_input.h"
 
 #include <htslib/bgzf.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,11 +11,34 @@
 
 namespace dv::import {
 
+void CheckGzipComplete(const std::string& path) {
+    gzFile g = gzopen(path.c_str(), "rb");
+    if (!g) throw ImportError(path + ": " + std::strerror(errno));
+    gzbuffer(g, 1 << 17);
+    std::vector<char> block(1 << 20);
+    int n;
+    while ((n = gzread(g, block.data(), static_cast<unsigned>(block.size()))) > 0) {
+    }
+    int err = Z_OK;
+    gzerror(g, &err);
+    gzclose(g);
+    if (n < 0 || err != Z_OK) throw ImportError(path + ": the compressed data are damaged or cut off");
+}
+
 std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t limit) {
     errno = 0;
     BGZF* f = bgzf_open(path.c_str(), "r");
     if (!f) throw ImportError(path + ": " + (errno ? std::strerror(errno) : "cannot be opened"));
     compressed = bgzf_compression(f) != 0;
+    // A plain gzip stream cut off at its end reads as shorter data without complaint.
+    if (bgzf_compression(f) == 1 && limit == 0) {
+        try {
+            CheckGzipComplete(path);
+        } catch (...) {
+            bgzf_close(f);
+            throw;
+        }
+    }
     std::string text;
     constexpr std::size_t kBlock = 1 << 20;
     for (;;) {

@@ -13,6 +13,10 @@ namespace dv::import {
 // limit bytes are read when limit is not 0. Throws ImportError naming the file.
 std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t limit = 0);
 
+// Reads a plain gzip file to its end; throws ImportError when the stream is damaged or
+// cut off.
+void CheckGzipComplete(const std::string& path);
+
 // The lines of a text, numbered from 1: the byte-order mark at the start skipped, LF or
 // CR LF ends. Blank lines (spaces only) are passed on too; see IsBlank.
 class Lines {

@@ -59,8 +59,9 @@ RawData ReadVcf(const std::string& path) {
     hts_set_log_level(HTS_LOG_OFF);  // failures are reported by our own messages
     std::unique_ptr<htsFile, HtsFileCloser> fp(hts_open(path.c_str(), "r"));
     if (!fp) throw ImportError(path + ": cannot be opened as VCF or BCF");
-    const htsExactFormat fmt = hts_get_format(fp.get())->format;
-    if (fmt != vcf && fmt != bcf) throw ImportError(path + ": neither VCF nor BCF");
+    const htsFormat* format = hts_get_format(fp.get());
+    if (format->format != vcf && format->format != bcf) throw ImportError(path + ": neither VCF nor BCF");
+    if (format->compression == gzip) CheckGzipComplete(path);
     std::unique_ptr<bcf_hdr_t, HeaderCloser> hdr(bcf_hdr_read(fp.get()));
     if (!hdr) throw ImportError(HeaderFailure(path));
     const int S = bcf_hdr_nsamples(hdr.get());
@@ -96,11 +97,12 @@ RawData ReadVcf(const std::string& path) {
     for (;;) {
         const int r = bcf_read(fp.get(), hdr.get(), rec.get());
         if (r == -1) break;
-        if (r < 0 || rec->errcode) {
-            throw ImportError(path + ": the data after site " + std::to_string(site) +
-                              " are damaged or cut off");
-        }
+        if (r < 0 && rec->errcode == 0)
+            throw ImportError(path + ": the data after site " + std::to_string(site) + " are damaged or cut off");
         ++site;
+        if (r < 0 || rec->errcode)
+            throw ImportError(path + ", " + SiteName(hdr.get(), rec.get(), site) +
+                              ": the site cannot be read (htslib error code " + std::to_string(rec->errcode) + ")");
         bcf_unpack(rec.get(), BCF_UN_STR);
         const std::string where = SiteName(hdr.get(), rec.get(), site);
         const int nAllele = rec->n_allele;
