@@ -20,6 +20,7 @@ bool IsSkippedColumn(std::string_view name) {
 
 // The genotype code of one cell.
 const char* Code(std::string_view raw, const std::string& file, std::size_t lineNo, std::size_t column) {
+    if (raw.size() == 1 && raw[0] >= '0' && raw[0] <= '4') return kDosageCode[static_cast<std::size_t>(raw[0] - '0')];
     std::string_view t = TrimSpaces(raw);
     std::string unquoted;
     if (!t.empty() && t.front() == '"') {
@@ -75,6 +76,9 @@ RawData ReadDosage(std::string_view text, const std::string& file, bool samplesI
         const std::size_t S = names.size();
         raw.genotypes.samples = S;
         raw.genotypes.lociMajor = true;
+        // Room for every row at once: the rows are counted by their line ends.
+        const std::size_t rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        raw.genotypes.codes.reserve(4 * S * rows);
         while (lines.next(line)) {
             const std::size_t n = lines.number();
             CheckUtf8(line, file, n);

@@ -133,16 +133,18 @@ void CheckUtf8(std::string_view s, const std::string& file, std::size_t lineNo) 
 
 void SplitAt(std::string_view line, char sep, std::vector<std::string_view>& fields) {
     fields.clear();
+    // Fields of a dosage matrix are mostly one character: a plain loop beats a search
+    // call per field.
+    const char* d = line.data();
+    const std::size_t n = line.size();
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t p = line.find(sep, start);
-        if (p == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (d[i] == sep) {
+            fields.emplace_back(d + start, i - start);
+            start = i + 1;
         }
-        fields.push_back(line.substr(start, p - start));
-        start = p + 1;
     }
+    fields.emplace_back(d + start, n - start);
 }
 
 void SplitWhite(std::string_view line, std::vector<std::string_view>& fields) {

@@ -1,6 +1,9 @@
 #include "genotype_data/own_format_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "genotype_data/errors.h"
 
@@ -134,7 +137,12 @@ std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::strin
     AppendLine(out, std::to_string(L));
     for (const std::string& locus : content.loci) AppendLine(out, repairs.text(locus, "locus name"));
 
+    // Sample lines are laid out first, with room for their genotype fields, and filled
+    // afterwards: a matrix held locus after locus is then read in tiles of loci, so that
+    // neither the reading nor the writing jumps through memory at every cell.
     const GenotypeMatrix& g = content.genotypes;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // (matrix row, offset of its first field)
+    lines.reserve(static_cast<std::size_t>(total));
     std::uint64_t number = 0;
     char nummer[16];
     for (const auto& p : content.populations) {
@@ -147,11 +155,18 @@ std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::strin
         for (std::size_t s : p.samples) {
             std::snprintf(nummer, sizeof nummer, "%7llu", static_cast<unsigned long long>(++number));
             out.append(nummer, 7);
-            for (std::size_t l = 0; l < L; ++l) {
-                out.append(g.at(s, l), 4);
-                out += ' ';
-            }
+            lines.emplace_back(s, out.size());
+            out.append(5 * L, ' ');
             out.append("\r\n");
+        }
+    }
+    constexpr std::size_t kTile = 32;
+    const std::size_t tile = g.lociMajor ? kTile : (L == 0 ? 1 : L);
+    for (std::size_t l0 = 0; l0 < L; l0 += tile) {
+        const std::size_t l1 = std::min(L, l0 + tile);
+        for (const auto& [s, offset] : lines) {
+            char* field = out.data() + offset + 5 * l0;
+            for (std::size_t l = l0; l < l1; ++l, field += 5) std::memcpy(field, g.at(s, l), 4);
         }
     }
 
