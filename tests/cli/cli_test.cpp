@@ -365,6 +365,25 @@ TEST_F(Cli, ExampleFilesGiveWellFormedBlocks) {
     EXPECT_GT(files, 0) << "no example file in " << DV_EXAMPLES;
 }
 
+// The imported examples, each with its population map: read without a warning into the
+// populations of the map, and every analysis runs.
+TEST_F(Cli, ExampleImportsAnalyseWithTheirMaps) {
+    const std::pair<std::string, int> examples[] = {{"kartoffel_sorten.vcf", 3}, {"kartoffel_snp_dosis.tsv", 4}};
+    for (const auto& [name, populations] : examples) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(DV_EXAMPLES) + "/" + name;
+        const std::string map = file.substr(0, file.rfind('.')) + "_populationen.tsv";
+        const RunResult tables = Run({"tables", file, "--popmap", map, "--format", "tsv"});
+        EXPECT_EQ(tables.status, 0) << tables.err;
+        EXPECT_EQ(tables.err, "");
+        EXPECT_NE(tables.out.find("## populations 3 " + std::to_string(populations + 1) + "\n"), std::string::npos)
+            << tables.out;
+        const RunResult all = Run({"analyse", file, "--popmap", map, "--format", "tsv"});
+        EXPECT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(TsvBlocks(all.out).size(), 7u);
+    }
+}
+
 TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
     // The genotype "ab12" is no number: every analysis that needs the allele values stops
     // with the conversion error; Ha counts genotype texts only and is shown.
