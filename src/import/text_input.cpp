@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -102,6 +103,13 @@ std::string_view TrimWhite(std::string_view s) {
 void CheckUtf8(std::string_view s, const std::string& file, std::size_t lineNo) {
     std::size_t i = 0;
     const std::size_t n = s.size();
+    // Plain ASCII, eight bytes at a time.
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+        i += 8;
+    }
     while (i < n) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {

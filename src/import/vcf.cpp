@@ -3,6 +3,7 @@
 // compression and its header; the records of a BCF are decoded by htslib, the lines of a
 // text VCF are split here, where only CHROM, POS, ID, REF, ALT, FORMAT and each sample's GT
 // are looked at (a full parse of every FORMAT field costs several times more).
+#include <htslib/bgzf.h>
 #include <htslib/hts_log.h>
 #include <htslib/kstring.h>
 #include <htslib/vcf.h>
@@ -28,30 +29,6 @@ struct HeaderCloser {
 struct RecordCloser {
     void operator()(bcf1_t* r) const { bcf_destroy(r); }
 };
-
-// Why the header could not be read: a sample named twice, when the text shows one.
-std::string HeaderFailure(const std::string& path) {
-    bool compressed = false;
-    std::string text;
-    try {
-        text = ReadWholeFile(path, compressed, 64 << 20);
-    } catch (const ImportError&) {
-        return path + ": the VCF header cannot be read";
-    }
-    Lines lines(text);
-    std::string_view line;
-    std::vector<std::string_view> f;
-    while (lines.next(line)) {
-        if (line.substr(0, 6) != "#CHROM") continue;
-        SplitAt(line, '\t', f);
-        std::unordered_set<std::string_view> seen;
-        for (std::size_t i = 9; i < f.size(); ++i)
-            if (!seen.insert(f[i]).second)
-                return At(path, lines.number(), "sample '" + std::string(f[i]) + "' appears twice in the header");
-        return At(path, lines.number(), "the VCF header cannot be read");
-    }
-    return path + ": no VCF header (the ## lines and the #CHROM line)";
-}
 
 std::string SiteName(const bcf_hdr_t* hdr, const bcf1_t* rec, std::size_t number) {
     return "site " + std::to_string(number) + " (" + bcf_seqname_safe(hdr, rec) + ":" + std::to_string(rec->pos + 1) + ")";
@@ -186,8 +163,8 @@ void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std
     }
 }
 
-// The lines of a text VCF after the header, split here.
-void ReadVcfLines(htsFile* fp, SiteCollector& sites, std::size_t S, const std::string& path) {
+// The lines of a text VCF after the header, split here; lineNo counts the lines read.
+void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size_t S, const std::string& path) {
     kstring_t line = KS_INITIALIZE;
     struct LineBuffer {
         kstring_t& k;
@@ -196,15 +173,17 @@ void ReadVcfLines(htsFile* fp, SiteCollector& sites, std::size_t S, const std::s
     std::vector<std::string_view> f;
     std::vector<std::string> alleles;
     for (;;) {
-        const int r = hts_getline(fp, '\n', &line);
+        const int r = bgzf_getline(in, '\n', &line);
         if (r == -1) break;
-        if (r < -1) throw ImportError(path + ": the data after site " + std::to_string(sites.sites()) + " are damaged or cut off");
+        if (r < -1) throw ImportError(At(path, lineNo + 1, "the data are damaged or cut off"));
+        ++lineNo;
         std::string_view text(line.s, line.l);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        CheckUtf8(text, path, lineNo);
         if (IsBlank(text)) continue;
         SplitAt(text, '\t', f);
-        const std::string where = "site " + std::to_string(sites.sites() + 1) + " (" +
-                                  std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : "") + ")";
+        const std::string where = "line " + std::to_string(lineNo) + ", site " + std::to_string(sites.sites() + 1) +
+                                  " (" + std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : "") + ")";
         if (f.size() < 8 || (S > 0 && f.size() < 9))
             throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields");
         if (f.size() > 9 + S)
@@ -287,24 +266,80 @@ void ReadVcfLines(htsFile* fp, SiteCollector& sites, std::size_t S, const std::s
     }
 }
 
+
+// The header of a text VCF, read line by line and parsed by htslib: the "##" lines and
+// the "#CHROM" line (a byte-order mark before the first skipped). lineNo counts the lines.
+bcf_hdr_t* ReadTextHeader(BGZF* in, std::size_t& lineNo, const std::string& path) {
+    kstring_t line = KS_INITIALIZE;
+    struct LineBuffer {
+        kstring_t& k;
+        ~LineBuffer() { ks_free(&k); }
+    } lineBuffer{line};
+    std::string header;
+    for (;;) {
+        const int r = bgzf_getline(in, '\n', &line);
+        if (r < -1) throw ImportError(At(path, lineNo + 1, "the data are damaged or cut off"));
+        if (r == -1) throw ImportError(path + ": no VCF header (the ## lines and the #CHROM line)");
+        ++lineNo;
+        std::string_view text(line.s, line.l);
+        if (lineNo == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        CheckUtf8(text, path, lineNo);
+        if (IsBlank(text)) continue;
+        if (text.substr(0, 2) == "##") {
+            header.append(text).append("\n");
+            continue;
+        }
+        if (text.substr(0, 6) != "#CHROM") throw ImportError(At(path, lineNo, "no VCF header before the first site"));
+        std::vector<std::string_view> f;
+        SplitAt(text, '\t', f);
+        std::unordered_set<std::string_view> seen;
+        for (std::size_t i = 9; i < f.size(); ++i)
+            if (!seen.insert(f[i]).second)
+                throw ImportError(At(path, lineNo, "sample '" + std::string(f[i]) + "' appears twice in the header"));
+        if (f.size() <= 9) throw ImportError(At(path, lineNo, "the VCF file holds no samples"));
+        header.append(text).append("\n");
+        break;
+    }
+    bcf_hdr_t* hdr = bcf_hdr_init("r");
+    if (!hdr || bcf_hdr_parse(hdr, header.data()) != 0) {
+        if (hdr) bcf_hdr_destroy(hdr);
+        throw ImportError(At(path, lineNo, "the VCF header cannot be read"));
+    }
+    return hdr;
+}
+
 }  // namespace
 
 RawData ReadVcf(const std::string& path) {
     std::unique_ptr<htsFile, HtsFileCloser> fp(hts_open(path.c_str(), "r"));
     if (!fp) throw ImportError(path + ": cannot be opened as VCF or BCF");
     const htsFormat* format = hts_get_format(fp.get());
-    if (format->format != vcf && format->format != bcf) throw ImportError(path + ": neither VCF nor BCF");
+    const bool isBcf = format->format == bcf;
     if (format->compression == gzip) CheckGzipComplete(path);
-    std::unique_ptr<bcf_hdr_t, HeaderCloser> hdr(bcf_hdr_read(fp.get()));
-    if (!hdr) throw ImportError(HeaderFailure(path));
+
+    // A text VCF (also one that htslib does not take for VCF, such as one starting with
+    // a byte-order mark) is read line by line through htslib's BGZF layer.
+    struct BgzfCloser {
+        void operator()(BGZF* b) const { bgzf_close(b); }
+    };
+    std::unique_ptr<BGZF, BgzfCloser> text;
+    std::unique_ptr<bcf_hdr_t, HeaderCloser> hdr;
+    std::size_t lineNo = 0;
+    if (isBcf) {
+        hdr.reset(bcf_hdr_read(fp.get()));
+        if (!hdr) throw ImportError(path + ": the BCF header cannot be read");
+    } else {
+        fp.reset();
+        text.reset(bgzf_open(path.c_str(), "r"));
+        if (!text) throw ImportError(path + ": cannot be opened");
+        hdr.reset(ReadTextHeader(text.get(), lineNo, path));
+    }
     const int S = bcf_hdr_nsamples(hdr.get());
     if (S <= 0) throw ImportError(path + ": the VCF file holds no samples");
 
     RawData raw;
-    for (int s = 0; s < S; ++s) {
-        raw.samples.emplace_back(hdr->samples[s]);
-        CheckUtf8(raw.samples.back(), path, 0);
-    }
+    for (int s = 0; s < S; ++s) raw.samples.emplace_back(hdr->samples[s]);
     {
         std::unordered_set<std::string_view> seen;
         for (const std::string& s : raw.samples)
@@ -314,10 +349,10 @@ RawData ReadVcf(const std::string& path) {
     raw.genotypes.lociMajor = true;
 
     SiteCollector sites(raw, path);
-    if (format->format == bcf)
+    if (isBcf)
         ReadBcfRecords(fp.get(), hdr.get(), sites, path);
     else
-        ReadVcfLines(fp.get(), sites, static_cast<std::size_t>(S), path);
+        ReadVcfLines(text.get(), lineNo, sites, static_cast<std::size_t>(S), path);
     sites.finish();
     return raw;
 }

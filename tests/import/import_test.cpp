@@ -173,8 +173,10 @@ TEST_F(Import, CompressedAndBinaryVcfGiveTheSameFileAsPlainText) {
     const std::string title = "tetraploid.vcf\r\n";
     const size_t at = plain.find(title);
     ASSERT_NE(at, std::string::npos);
+    std::string crlf = "\xEF\xBB\xBF";
+    for (char c : vcf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const std::string paths[] = {Gzip("Linien.vcf.gz", vcf), Bgzip("Linien.bgz.vcf", vcf),
-                                 Bcf("Linien.bcf", Data("tetraploid.vcf"))};
+                                 Bcf("Linien.bcf", Data("tetraploid.vcf")), File("Linien.bom.vcf", crlf)};
     for (const std::string& p : paths) {
         SCOPED_TRACE(p);
         bool compressed = false;
@@ -221,6 +223,8 @@ TEST_F(Import, BadInputFailsWithItsPlace) {
          {},
          "line 3: sample 'A' appears twice"},
         {File("nosites.vcf", vcfHead + "\tA\n"), {}, "holds no sites"},
+        {File("utf.vcf", vcfHead + "\tA\nchr1\t7\tx\xc3\tA\tG\t.\t.\t.\tGT\t0/0/0/1\n"), {}, "line 4: not valid UTF-8"},
+        {File("gt.vcf", vcfHead + "\tA\nchr1\t7\t.\tA\tG\t.\t.\t.\tGT\t0/0/x/1\n"), {}, "line 4, site 1"},
         {File("index.vcf", vcfHead + "\tA\nchr1\t7\t.\tA\tG\t.\t.\t.\tGT\t0/0/2/1\n"), {}, "site 1 (chr1:7)"},
         {Data("diploid.vcf"), {}, "no tetraploid genotypes"},
         {gz, {}, "damaged or cut off"},
