@@ -465,7 +465,10 @@ void TForm1::Genotypen1Click() {
         ausfuehren([this] { dv::OeffnenAbgebrochen(ws_); }, {});
         return;
     }
-    const std::string path = QFile::encodeName(*datei).toStdString();
+    readOwnFile(QFile::encodeName(*datei).toStdString());
+}
+
+void TForm1::readOwnFile(const std::string& path) {
     dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
     ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
     if (ergebnis == dv::LeseErgebnis::Ungueltig) {
@@ -512,16 +515,7 @@ void TForm1::Importieren1Click() {
             return;
         }
         // A file of the own format is opened as Oeffnen opens it.
-        dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
-        ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
-        if (ergebnis == dv::LeseErgebnis::Ungueltig) {
-            beep();
-            showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig"));
-            return;
-        }
-        importedBytes_.clear();
-        importedName_.clear();
-        SpeichernUnter1_->setEnabled(false);
+        readOwnFile(path);
         return;
     }
 

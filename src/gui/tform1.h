@@ -104,6 +104,8 @@ private:
     // current (its grid StringGrid4 is refreshed then too).
     bool analyse(const std::function<void()>& operation, std::vector<int> grids);
     void mirrorView();
+    // Reads a file of the own format as Oeffnen does after its dialog.
+    void readOwnFile(const std::string& path);
     void setFrontPage(QTabWidget* notebook, const std::string& caption);
 
     dv::Workspace ws_;

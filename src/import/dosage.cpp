@@ -66,61 +66,46 @@ RawData ReadDosage(std::string_view text, const std::string& file, bool samplesI
         columns.push_back(c);
     }
 
+    // The header names the columns (samples, or markers with samplesInRows); each row
+    // names the other dimension in its first cell.
+    const char* columnKind = samplesInRows ? "marker" : "sample";
+    const char* rowKind = samplesInRows ? "sample" : "marker";
+    if (names.empty()) throw ImportError(At(file, headerLine, std::string("the header names no ") + columnKind + "s"));
+    std::vector<std::string>& columnNames = samplesInRows ? raw.loci : raw.samples;
+    std::vector<std::string>& rowNames = samplesInRows ? raw.samples : raw.loci;
     if (!samplesInRows) {
         std::unordered_set<std::string_view> seen;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (!seen.insert(names[i]).second)
-                throw ImportError(At(file, headerLine, "sample '" + names[i] + "' appears twice in the header"));
-        if (names.empty()) throw ImportError(At(file, headerLine, "the header names no samples"));
-        raw.samples = names;
-        const std::size_t S = names.size();
-        raw.genotypes.samples = S;
-        raw.genotypes.lociMajor = true;
-        // Room for every row at once: the rows are counted by their line ends.
-        const std::size_t rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        raw.genotypes.codes.reserve(4 * S * rows);
-        while (lines.next(line)) {
-            const std::size_t n = lines.number();
-            CheckUtf8(line, file, n);
-            if (IsBlank(line)) continue;
-            SplitQuoted(line, sep, f);
-            if (f.size() != width)
-                throw ImportError(At(file, n, "the row has " + std::to_string(f.size()) + " fields, the header " +
-                                                  std::to_string(width)));
-            raw.loci.push_back(CellText(f[0]));
-            const std::size_t at = raw.genotypes.codes.size();
-            raw.genotypes.codes.resize(at + 4 * S);
-            char* out = raw.genotypes.codes.data() + at;
-            for (std::size_t s = 0; s < S; ++s) std::copy_n(Code(f[columns[s]], file, n, columns[s] + 1), 4, out + 4 * s);
-        }
-        if (raw.loci.empty()) throw ImportError(file + ": the file holds no markers");
-        raw.genotypes.loci = raw.loci.size();
-    } else {
-        if (names.empty()) throw ImportError(At(file, headerLine, "the header names no markers"));
-        raw.loci = names;
-        const std::size_t L = names.size();
-        raw.genotypes.loci = L;
-        raw.genotypes.lociMajor = false;
-        std::unordered_set<std::string> seen;
-        while (lines.next(line)) {
-            const std::size_t n = lines.number();
-            CheckUtf8(line, file, n);
-            if (IsBlank(line)) continue;
-            SplitQuoted(line, sep, f);
-            if (f.size() != width)
-                throw ImportError(At(file, n, "the row has " + std::to_string(f.size()) + " fields, the header " +
-                                                  std::to_string(width)));
-            std::string sample = CellText(f[0]);
-            if (!seen.insert(sample).second) throw ImportError(At(file, n, "sample '" + sample + "' appears twice"));
-            raw.samples.push_back(std::move(sample));
-            const std::size_t at = raw.genotypes.codes.size();
-            raw.genotypes.codes.resize(at + 4 * L);
-            char* out = raw.genotypes.codes.data() + at;
-            for (std::size_t l = 0; l < L; ++l) std::copy_n(Code(f[columns[l]], file, n, columns[l] + 1), 4, out + 4 * l);
-        }
-        if (raw.samples.empty()) throw ImportError(file + ": the file holds no samples");
-        raw.genotypes.samples = raw.samples.size();
+        for (const std::string& name : names)
+            if (!seen.insert(name).second)
+                throw ImportError(At(file, headerLine, "sample '" + name + "' appears twice in the header"));
     }
+    columnNames = names;
+    const std::size_t C = names.size();
+    // Room for every row at once: the rows are counted by their line ends.
+    const std::size_t rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    raw.genotypes.codes.reserve(4 * C * rows);
+    std::unordered_set<std::string> seenRows;  // samples named in rows must differ
+    while (lines.next(line)) {
+        const std::size_t n = lines.number();
+        CheckUtf8(line, file, n);
+        if (IsBlank(line)) continue;
+        SplitQuoted(line, sep, f);
+        if (f.size() != width)
+            throw ImportError(At(file, n, "the row has " + std::to_string(f.size()) + " fields, the header " +
+                                              std::to_string(width)));
+        std::string name = CellText(f[0]);
+        if (samplesInRows && !seenRows.insert(name).second)
+            throw ImportError(At(file, n, "sample '" + name + "' appears twice"));
+        rowNames.push_back(std::move(name));
+        const std::size_t at = raw.genotypes.codes.size();
+        raw.genotypes.codes.resize(at + 4 * C);
+        char* out = raw.genotypes.codes.data() + at;
+        for (std::size_t k = 0; k < C; ++k) std::copy_n(Code(f[columns[k]], file, n, columns[k] + 1), 4, out + 4 * k);
+    }
+    if (rowNames.empty()) throw ImportError(file + ": the file holds no " + rowKind + "s");
+    raw.genotypes.samples = raw.samples.size();
+    raw.genotypes.loci = raw.loci.size();
+    raw.genotypes.lociMajor = !samplesInRows;
 
     for (const std::string& locus : raw.loci) {
         raw.legend.push_back({locus, 1, "uncounted"});
