@@ -86,6 +86,20 @@ TEST(OwnFormatWriter, RepairsNamesAndWarnsOncePerKind) {
     }
 }
 
+TEST(OwnFormatWriter, RefusesMoreSamplesThanTheNumberFieldHolds) {
+    OwnFileContent c;
+    c.title = "T";
+    c.genotypes.resize(1, 0, false);  // no loci: the rows cost nothing but their numbers
+    c.populations = {{"A", std::vector<size_t>(kMaxWrittenSamples, 0)}, {"B", {0}}};
+    std::vector<std::string> warnings;
+    try {
+        WriteOwnFormat(c, warnings);
+        ADD_FAILURE() << "written";
+    } catch (const Fehler& e) {
+        EXPECT_NE(std::string(e.what()).find("10000000"), std::string::npos) << e.what();
+    }
+}
+
 TEST(OwnFormatWriter, RoundTripThroughTheReader) {
     OwnFileContent c;
     c.title = "Titel\rmit Zeilenende";
