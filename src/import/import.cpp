@@ -2,6 +2,9 @@
 
 #include <htslib/hts_log.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -91,6 +94,13 @@ Imported ImportFile(const std::string& path, const ImportOptions& options) {
     if (!options.popmap.empty() && (result.format == SourceFormat::Own || result.format == SourceFormat::Unknown))
         throw std::invalid_argument(std::string("--popmap is for imported files, the file is read as ") +
                                     FormatName(result.format));
+
+    if (result.format != SourceFormat::Own && result.format != SourceFormat::Unknown) {
+        // A named format of a file that cannot be read: the system's reason.
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) throw ImportError(path + ": " + std::strerror(errno));
+        std::fclose(f);
+    }
 
     RawData raw;
     switch (result.format) {
