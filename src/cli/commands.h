@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/table_output.h"
+#include "import/import.h"
 
 namespace dv {
 struct Workspace;
@@ -26,15 +28,20 @@ inline constexpr int kMaxDecimals = 100;
 // these options and reads through ReadInput.
 struct InputOptions {
     std::string file;
+    std::string from;            // own, dosage, vcf, genodive, spagedi; empty: recognised from the content
+    std::string popmap;          // population map, empty for none
+    bool samplesInRows = false;  // dosage matrix with one row per sample
 };
 
 struct TablesOptions {
     InputOptions input;
     Format format = Format::Text;
 };
-// Reads the genotype data as the menu "Oeffnen" does; a failure is reported on stderr
-// and gives false.
-bool ReadInput(Workspace& ws, const InputOptions& in);
+// Reads the genotype data as the menu "Oeffnen" does; a file of another format is first
+// converted in memory into the own format. Warnings go to stderr; a failure is reported
+// on stderr and gives false; options that do not fit the format throw UsageError.
+// legend: when given, receives the allele legend of a converted file (empty for the own format).
+bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend = nullptr);
 // Sets the decimal places as the spin edit does and ticks the loci as clicks on the
 // locus checklist do. False (reported) when no locus ends up selected.
 bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std::string& path);
@@ -95,5 +102,13 @@ struct TreeOptions {
 };
 // Reads the file, selects the loci and writes the Newick tree of the mean do.
 int RunTree(const TreeOptions& o);
+
+struct ConvertOptions {
+    InputOptions input;
+    std::string output;
+    std::string legend;  // TSV of the allele legend, empty for none
+};
+// Converts a file into the own genotype file (and writes its allele legend).
+int RunConvert(const ConvertOptions& o);
 
 }  // namespace dv::cli

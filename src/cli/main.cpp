@@ -47,10 +47,6 @@ const char* const kLociHelp =
 
 const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 100).";
 
-// The genotype data a command reads: the file and how to read it.
-void AddInputOptions(CLI::App* cmd, dv::cli::InputOptions& in) {
-    cmd->add_option("FILE", in.file, "Genotype data file")->required();
-}
 
 }  // namespace
 
@@ -70,7 +66,7 @@ int main(int argc, char** argv) {
     dv::cli::TablesOptions tablesOpt;
     CLI::App* tables = app.add_subcommand("tables", "Read a genotype data file and print its sample table and "
                                                     "population table (blocks \"samples\" and \"populations\").");
-    AddInputOptions(tables, tablesOpt.input);
+    dv::cli::AddInputOptions(tables, tablesOpt.input);
     tables->add_option("--format", format, kFormatHelp)
         ->check(CLI::IsMember(kFormats))
         ->capture_default_str();
@@ -83,7 +79,7 @@ int main(int argc, char** argv) {
         "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
         "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
         "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
-    AddInputOptions(analyse, analyseOpt.input);
+    dv::cli::AddInputOptions(analyse, analyseOpt.input);
     analyse->add_option("--loci", analyseOpt.loci, kLociHelp)->capture_default_str();
     analyse->add_option("--decimals", analyseOpt.decimals, kDecimalsHelp)
         ->check(CLI::Range(0, dv::cli::kMaxDecimals))
@@ -111,7 +107,7 @@ int main(int argc, char** argv) {
         "Column lists are comma-separated column numbers of the result grid counted from 0, ranges such "
         "as 2-5, or all; columns are exported in grid order. Unlike the dialog, fewer than three columns "
         "are written too.");
-    AddInputOptions(exp, exportOpt.input);
+    dv::cli::AddInputOptions(exp, exportOpt.input);
     exp->add_option("--result", exportOpt.result, "First page: allelic, genotypic, distance or differentiation")
         ->check(CLI::IsMember({"allelic", "genotypic", "distance", "differentiation"}));
     exp->add_option("--columns", exportOpt.columns, "First page: columns of the result grid");
@@ -136,7 +132,7 @@ int main(int argc, char** argv) {
         "locus), delta (total differentiation by locus), differentiation-summary, delta-summary, pair-summary "
         "(mean do of every pair), gametic-heterozygosity and gametic-summary. NA marks a value with nothing to "
         "compute from.");
-    AddInputOptions(stats, statsOpt.input);
+    dv::cli::AddInputOptions(stats, statsOpt.input);
     stats->add_option("--loci", statsOpt.loci, kLociHelp)->capture_default_str();
     stats->add_option("--weights", statsOpt.weights,
                       "How the other populations make up the complement of a population in Dj, and how the "
@@ -165,7 +161,7 @@ int main(int argc, char** argv) {
     CLI::App* tree = app.add_subcommand(
         "tree", "Read a genotype data file, select loci and write the tree of the populations from the matrix of "
                 "mean do as Newick: upgma (rooted) or nj (neighbour joining, unrooted).");
-    AddInputOptions(tree, treeOpt.input);
+    dv::cli::AddInputOptions(tree, treeOpt.input);
     tree->add_option("--loci", treeOpt.loci, kLociHelp)->capture_default_str();
     tree->add_option("--method", treeOpt.method, "upgma or nj")->check(CLI::IsMember({"upgma", "nj"}))->required();
     tree->add_option("--bootstrap", treeOpt.bootstrap,
@@ -177,6 +173,20 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     tree->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean do, too few "
                  "populations), no file written; 2 bad arguments.");
+
+    // convert
+    dv::cli::ConvertOptions convertOpt;
+    CLI::App* convert = app.add_subcommand(
+        "convert",
+        "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
+        "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
+    dv::cli::AddInputOptions(convert, convertOpt.input);
+    convert->add_option("--output", convertOpt.output, "Genotype file to write (replaced if it exists)")->required();
+    convert->add_option("--legend", convertOpt.legend,
+                        "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
+    convert->footer("Dosage d gives (4-d) times 1 and d times 2; a VCF GT gives its allele indices plus 1; "
+                    "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
+                    "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
 
     if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
 
@@ -195,6 +205,7 @@ int main(int argc, char** argv) {
             return dv::cli::RunStats(statsOpt);
         }
         if (used == tree) return dv::cli::RunTree(treeOpt);
+        if (used == convert) return dv::cli::RunConvert(convertOpt);
         return dv::cli::RunExport(exportOpt);
     });
 }

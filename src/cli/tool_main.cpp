@@ -9,6 +9,20 @@
 
 namespace dv::cli {
 
+void AddInputOptions(CLI::App* cmd, InputOptions& in) {
+    cmd->add_option("FILE", in.file,
+                    "Genotype data file: the own format, a dosage matrix, VCF/BCF (plain, gzip or bgzip), "
+                    "GenoDive or SPAGeDi; recognised from its content")
+        ->required();
+    cmd->add_option("--from", in.from, "Read FILE as this format instead of recognising it")
+        ->check(CLI::IsMember({"own", "dosage", "vcf", "genodive", "spagedi"}));
+    cmd->add_option("--popmap", in.popmap,
+                    "Population map: one SAMPLE<TAB>POPULATION (or SAMPLE,POPULATION) pair per line; "
+                    "without it a VCF or dosage file is one population named after the file");
+    cmd->add_flag("--samples-in-rows", in.samplesInRows,
+                  "Dosage matrix with one row per sample and one column per marker");
+}
+
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
     try {
         app.parse(argc, argv);

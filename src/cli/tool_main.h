@@ -8,6 +8,12 @@
 
 namespace dv::cli {
 
+struct InputOptions;
+
+// The genotype data a command reads: FILE and how to read it (--from, --popmap,
+// --samples-in-rows), for ReadInput.
+void AddInputOptions(CLI::App* cmd, InputOptions& in);
+
 // Parses the command line. Returns the exit status when the tool is done already: 0 after
 // --help or --version, 2 after a bad argument (reported on stderr with the usage line of the
 // command being parsed and a pointer to its --help); nothing when a command is to run.

@@ -5,7 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -37,6 +42,7 @@ struct Options {
     int bootstrap = 0;
     std::uint32_t seed = 1;
     int width = 0, height = 0, dpi = 96;
+    std::string legend;
     std::string output;
 };
 
@@ -45,7 +51,7 @@ const char* const kLociHelp =
     "locus names (as dornaveltis-cli --loci).";
 
 void AddCommonOptions(CLI::App* cmd, Options& o) {
-    cmd->add_option("FILE", o.input.file, "Genotype data file")->required();
+    dv::cli::AddInputOptions(cmd, o.input);
     cmd->add_option("--loci", o.loci, kLociHelp)->capture_default_str();
     cmd->add_option("--decimals", o.decimals, "Decimal places of the numbers written in the picture (0 to 17)")
         ->check(CLI::Range(0, 17))
@@ -70,6 +76,45 @@ void RunAnalysis(dv::Workspace& ws, PlotKind kind) {
     }
 }
 
+// Reads a legend file (a heading line, then locus, code and allele separated by tabs, with
+// \\, \t, \r and \n escaped); false (reported) when it cannot be read or a line does not fit.
+bool ReadLegend(const std::string& path, std::vector<dv::import::LegendEntry>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "dornaveltis-plot: " << path << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    auto unescape = [](const std::string& t) {
+        std::string u;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i] != '\\' || i + 1 == t.size()) {
+                u += t[i];
+                continue;
+            }
+            const char c = t[++i];
+            u += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+        }
+        return u;
+    };
+    out.clear();
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        if (++number == 1) continue;  // the heading
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+        char* end = nullptr;
+        const long code = b == std::string::npos ? 0 : std::strtol(line.c_str() + a + 1, &end, 10);
+        if (b == std::string::npos || end != line.c_str() + b) {
+            std::cerr << "dornaveltis-plot: " << path << ", line " << number << ": expected locus, code and allele\n";
+            return false;
+        }
+        out.push_back({unescape(line.substr(0, a)), static_cast<int>(code), unescape(line.substr(b + 1))});
+    }
+    return true;
+}
+
 // The position among the selected loci of the locus of that name; 0 when none.
 int SelectedLocus(const dv::Workspace& ws, const std::string& name) {
     for (int l = 1; l <= ws.AuswahlAnzahl; ++l)
@@ -83,7 +128,11 @@ int Run(PlotKind kind, const Options& o) {
         return dv::cli::kExitUsage;
     }
     dv::Workspace ws;
-    if (!dv::cli::ReadInput(ws, o.input)) return dv::cli::kExitFailure;
+    std::vector<dv::import::LegendEntry> entries;
+    if (!dv::cli::ReadInput(ws, o.input, &entries)) return dv::cli::kExitFailure;
+    if (!o.legend.empty() && !ReadLegend(o.legend, entries)) return dv::cli::kExitFailure;
+    dv::plots::AlleleLegend legend;
+    for (const auto& e : entries) legend[e.locus][e.code] = e.allele;
     if (!dv::cli::SelectLoci(ws, o.loci, o.decimals, o.input.file)) return dv::cli::kExitFailure;
     dv::plots::PlotRequest r;
     r.kind = kind;
@@ -93,6 +142,7 @@ int Run(PlotKind kind, const Options& o) {
     r.bootstrap = o.bootstrap;
     r.seed = o.seed;
     r.sizeWeights = o.weights == "size";
+    r.legend = &legend;
     if (kind == PlotKind::Alleles && !o.locus.empty()) {
         // The name as the file holds it (Windows-1252), the argument being UTF-8.
         const QByteArray cp = QString::fromStdString(o.locus).toLatin1();
@@ -171,6 +221,9 @@ int main(int argc, char** argv) {
     CLI::App* alleles = app.add_subcommand("alleles", "Allele frequencies of every population at one locus, stacked.");
     AddCommonOptions(alleles, o);
     alleles->add_option("--locus", o.locus, "Name of the locus (default: the first selected one)");
+    alleles->add_option("--legend", o.legend,
+                        "Allele legend as 'dornaveltis-cli convert --legend' writes it (TSV: locus, code, allele): "
+                        "the alleles are named as in the original file. An imported FILE brings its own legend.");
     kinds[alleles] = PlotKind::Alleles;
 
     CLI::App* heterozygosity = app.add_subcommand(

@@ -103,7 +103,7 @@ DifferentiationData DifferentiationFromWorkspace(const Workspace& ws) {
     return DifferentiationFromTotal(ws, td);
 }
 
-AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l) {
+AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l, const AlleleLegend* legend) {
     AlleleFrequencyData a;
     const StrukturTabelle& s = ws.AllelStruktur;
     const int P = s.P();
@@ -121,7 +121,15 @@ AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l) {
         }
     }
     const size_t A = byAllele.size();
-    for (const auto& [value, f] : byAllele) a.alleles << QString::number(value);
+    const std::map<int, std::string>* names = nullptr;
+    if (legend) {
+        const auto it = legend->find(a.locus.toStdString());
+        if (it != legend->end()) names = &it->second;
+    }
+    for (const auto& [value, f] : byAllele) {
+        const auto name = names ? names->find(static_cast<int>(value)) : std::map<int, std::string>::const_iterator{};
+        a.alleles << (names && name != names->end() ? QString::fromStdString(name->second) : QString::number(value));
+    }
     a.freq.assign(static_cast<size_t>(P) * A, 0.0);
     size_t k = 0;
     for (const auto& [value, f] : byAllele) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,8 +73,11 @@ struct AlleleFrequencyData {
     std::vector<double> freq;  // population × allele, row-major; all 0 for a population without data
     double at(int p, int a) const { return freq[static_cast<size_t>(p) * alleles.size() + a]; }
 };
-// l: the l-th selected locus (1 .. AuswahlAnzahl) of the allelic structure.
-AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l);
+// The original alleles of an imported file: per locus name (UTF-8) the allele of each code.
+using AlleleLegend = std::map<std::string, std::map<int, std::string>>;
+// l: the l-th selected locus (1 .. AuswahlAnzahl) of the allelic structure. With a legend
+// that names the locus, its alleles are shown by their original names, else by their codes.
+AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l, const AlleleLegend* legend = nullptr);
 
 // Ha and He of every population (means over the selected loci).
 struct HeterozygosityData {

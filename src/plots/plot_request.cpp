@@ -68,7 +68,7 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
         const TotalDifferentiation td = GesamtDifferenzierung(copy, DjWeights::Size);
         return std::make_unique<DifferentiationPlot>(DifferentiationFromTotal(copy, td));
     }
-    case PlotKind::Alleles: return std::make_unique<AlleleFrequencyPlot>(AlleleFrequenciesFromWorkspace(ws, r.locus));
+    case PlotKind::Alleles: return std::make_unique<AlleleFrequencyPlot>(AlleleFrequenciesFromWorkspace(ws, r.locus, r.legend));
     case PlotKind::Heterozygosity: return std::make_unique<HeterozygosityPlot>(HeterozygosityFromWorkspace(ws));
     }
     return nullptr;

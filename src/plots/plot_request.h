@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plots/plot.h"
+#include "plots/plot_data.h"
 
 namespace dv {
 struct Workspace;
@@ -24,6 +25,7 @@ struct PlotRequest {
     int bootstrap = 0;            // tree: replicates over loci for the support of its edges; 0: none
     std::uint32_t seed = 1;       // tree: seed of the bootstrap
     bool sizeWeights = false;     // differentiation: Dj, δ and the sectors weighted by size
+    const AlleleLegend* legend = nullptr;  // alleles: original allele names of an import
 };
 
 // Whether the result a plot needs is in the workspace.

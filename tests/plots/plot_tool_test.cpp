@@ -56,6 +56,36 @@ TEST(PlotTool, SvgOfTheHeatmapNamesThePopulationsInFileOrder) {
     EXPECT_EQ(texts[12].size(), 4);
 }
 
+QStringList SvgTexts(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return dv::test::Texts(dv::test::ReadSvg(f.readAll()));
+}
+
+TEST(PlotTool, AllelesNamedByTheLegend) {
+    QTemporaryDir dir;
+    // An imported VCF brings its legend: codes 1 and 2 of snp1 are A and G (the legend lists
+    // the largest code first).
+    const QString vcf = dir.filePath(QStringLiteral("vcf.svg"));
+    const ToolRun r = Plot({"alleles", QStringLiteral(DV_TEST_DATA "/import/tetraploid.vcf"), "--popmap",
+                            QStringLiteral(DV_TEST_DATA "/import/tetraploid.popmap"), "--locus", "snp1", "--output", vcf});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(SvgTexts(vcf).mid(SvgTexts(vcf).size() - 2), (QStringList{"Allel G", "Allel A"}));
+    // A legend file names the alleles of the own format's codes (its escapes undone; a tab shows
+    // as a blank); codes it leaves out stay codes.
+    const QString legend = dir.filePath(QStringLiteral("legend.tsv"));
+    QFile l(legend);
+    ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+    l.write("locus\tcode\tallele\nSTM0019\t3\t188 bp\nSTM0019\t8\t203\\tbp\nSTM0030\t1\tx\n");
+    l.close();
+    const QString own = dir.filePath(QStringLiteral("own.svg"));
+    const ToolRun o = Plot({"alleles", kExample, "--locus", "STM0019", "--legend", legend, "--output", own});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QStringList texts = SvgTexts(own);
+    EXPECT_EQ(texts.mid(texts.size() - 5),
+              (QStringList{"Allel 203 bp", "Allel 7", "Allel 6", "Allel 5", "Allel 188 bp"}));
+}
+
 TEST(PlotTool, Refusals) {
     QTemporaryDir dir;
     struct Case {
@@ -69,6 +99,7 @@ TEST(PlotTool, Refusals) {
         {{"tree", dir.filePath("fehlt.txt"), "--output", dir.filePath("x.png")}, 1, "fehlt.txt"},
         {{"tree", kExample, "--method", "xyz", "--output", dir.filePath("x.png")}, 2, "--method"},
         {{"heatmap", kExample, "--output", dir.filePath("kein/x.png")}, 1, "kein/x.png"},
+        {{"alleles", kExample, "--legend", dir.filePath("fehlt.tsv"), "--output", dir.filePath("x.png")}, 1, "fehlt.tsv"},
     };
     for (const Case& c : cases) {
         const ToolRun r = Plot(c.args);
