@@ -126,6 +126,19 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
     return ok;
 }
 
+// Creates the folder of --output-dir (nothing to do without one). False (reported) when it
+// cannot be made.
+bool MakeOutputDir(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        Report(dir, ec.message());
+        return false;
+    }
+    return true;
+}
+
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
     Report("standard output", "writing failed");
@@ -148,14 +161,7 @@ int RunAnalyse(const AnalyseOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    if (!o.outputDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.outputDir, ec);
-        if (ec) {
-            Report(o.outputDir, ec.message());
-            return kExitFailure;
-        }
-    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
 
     bool failed = false;
     Sink out(stdout);
@@ -314,14 +320,7 @@ int RunStats(const StatsOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, 5, o.input.file)) return kExitFailure;
-    if (!o.outputDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.outputDir, ec);
-        if (ec) {
-            Report(o.outputDir, ec.message());
-            return kExitFailure;
-        }
-    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
     Progress progress;
     request.progress = &progress;
     StatsResult result;
