@@ -166,6 +166,19 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
     return ok;
 }
 
+// Creates the folder of --output-dir (nothing to do without one). False (reported) when it
+// cannot be made.
+bool MakeOutputDir(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        Report(dir, ec.message());
+        return false;
+    }
+    return true;
+}
+
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
     Report("standard output", "writing failed");
@@ -188,14 +201,7 @@ int RunAnalyse(const AnalyseOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    if (!o.outputDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.outputDir, ec);
-        if (ec) {
-            Report(o.outputDir, ec.message());
-            return kExitFailure;
-        }
-    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
 
     bool failed = false;
     Sink out(stdout);
@@ -354,14 +360,7 @@ int RunStats(const StatsOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, 5, o.input.file)) return kExitFailure;
-    if (!o.outputDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.outputDir, ec);
-        if (ec) {
-            Report(o.outputDir, ec.message());
-            return kExitFailure;
-        }
-    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
     Progress progress;
     request.progress = &progress;
     StatsResult result;
@@ -413,14 +412,10 @@ int RunTree(const TreeOptions& o) {
         out.buffer() += text;
         return FinishStdout(out) ? kExitOk : kExitFailure;
     }
-    std::FILE* f = std::fopen(o.output.c_str(), "wb");
-    if (!f) {
-        Report(o.output, std::strerror(errno));
-        return kExitFailure;
-    }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !ok) {
-        Report(o.output, "writing failed");
+    try {
+        WriteFileReplacing(o.output, text);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
         return kExitFailure;
     }
     return kExitOk;

@@ -78,6 +78,14 @@ struct ExportOptions {
 // them into the export grid and writes the export file.
 int RunExport(const ExportOptions& o);
 
+struct ConvertOptions {
+    InputOptions input;
+    std::string output;
+    std::string legend;  // TSV of the allele legend, empty for none
+};
+// Converts a file into the own genotype file (and writes its allele legend).
+int RunConvert(const ConvertOptions& o);
+
 struct StatsOptions {
     InputOptions input;
     std::string loci = "all";
@@ -102,13 +110,5 @@ struct TreeOptions {
 };
 // Reads the file, selects the loci and writes the Newick tree of the mean do.
 int RunTree(const TreeOptions& o);
-
-struct ConvertOptions {
-    InputOptions input;
-    std::string output;
-    std::string legend;  // TSV of the allele legend, empty for none
-};
-// Converts a file into the own genotype file (and writes its allele legend).
-int RunConvert(const ConvertOptions& o);
 
 }  // namespace dv::cli

@@ -123,6 +123,20 @@ int main(int argc, char** argv) {
     exp->footer("Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad arguments, "
                 "also a column beyond the grid.");
 
+    // convert
+    dv::cli::ConvertOptions convertOpt;
+    CLI::App* convert = app.add_subcommand(
+        "convert",
+        "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
+        "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
+    dv::cli::AddInputOptions(convert, convertOpt.input);
+    convert->add_option("--output", convertOpt.output, "Genotype file to write (replaced if it exists)")->required();
+    convert->add_option("--legend", convertOpt.legend,
+                        "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
+    convert->footer("Dosage d gives (4-d) times 1 and d times 2; a VCF GT gives its allele indices plus 1; "
+                    "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
+                    "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
+
     // stats
     dv::cli::StatsOptions statsOpt;
     std::string statsFormat = "tsv";
@@ -174,20 +188,6 @@ int main(int argc, char** argv) {
     tree->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean do, too few "
                  "populations), no file written; 2 bad arguments.");
 
-    // convert
-    dv::cli::ConvertOptions convertOpt;
-    CLI::App* convert = app.add_subcommand(
-        "convert",
-        "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
-        "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
-    dv::cli::AddInputOptions(convert, convertOpt.input);
-    convert->add_option("--output", convertOpt.output, "Genotype file to write (replaced if it exists)")->required();
-    convert->add_option("--legend", convertOpt.legend,
-                        "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
-    convert->footer("Dosage d gives (4-d) times 1 and d times 2; a VCF GT gives its allele indices plus 1; "
-                    "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
-                    "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
-
     if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
 
     const CLI::App* used = app.get_subcommands().front();
@@ -200,12 +200,12 @@ int main(int argc, char** argv) {
             analyseOpt.format = kFormats.at(format);
             return dv::cli::RunAnalyse(analyseOpt);
         }
+        if (used == convert) return dv::cli::RunConvert(convertOpt);
         if (used == stats) {
             statsOpt.format = statsFormat == "csv" ? Format::Csv : Format::Tsv;
             return dv::cli::RunStats(statsOpt);
         }
         if (used == tree) return dv::cli::RunTree(treeOpt);
-        if (used == convert) return dv::cli::RunConvert(convertOpt);
         return dv::cli::RunExport(exportOpt);
     });
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -18,7 +19,7 @@ ExtendedResultsWindow::ExtendedResultsWindow(QWidget* parent) : QWidget(parent, 
     setObjectName("WeitereErgebnisse");
     setWindowTitle(QStringLiteral("Weitere Ergebnisse"));
     setAccessibleName(windowTitle());
-    resize(640, 420);
+    resize(760, 460);
     auto* layout = new QVBoxLayout(this);
     notebook_ = new QTabWidget;
     notebook_->setObjectName("NotebookErgebnisse");
@@ -109,6 +110,9 @@ void ExtendedResultsWindow::addTablePage(const QString& caption, dv::TextTable t
     auto* view = new TextTableView;
     view->setAccessibleName(caption);
     view->setTextModel(new TextTableModel(t, false, 0, view));
+    // Columns as wide as the first rows need (a table may have millions of rows).
+    view->horizontalHeader()->setResizeContentsPrecision(50);
+    view->resizeColumnsToContents();
     QWidget* page = pageFrame(caption, view, [t](bool csv) { return Delimited(*t, csv); }, true);
     notebook_->setCurrentIndex(notebook_->addTab(page, caption));
 }

@@ -720,6 +720,16 @@ void TakeTables(ExtendedJob& job, dv::StatsResult& r, const QString& suffix, con
 
 QString MethodName(dv::TreeMethod m) { return m == dv::TreeMethod::NeighborJoining ? "NJ" : "UPGMA"; }
 
+// The differentiation tables under the dialog's weights and seed, reporting to the job.
+dv::StatsRequest DifferentiationRequest(const TForm1::Parameter& p, ExtendedJob& job) {
+    dv::StatsRequest r;
+    r.weights = p.weights;
+    r.seed = p.seed;
+    r.gametic = false;
+    r.progress = &job.progress;
+    return r;
+}
+
 }  // namespace
 
 ExtendedResultsWindow* TForm1::ensureExtendedWindow() {
@@ -819,11 +829,7 @@ void TForm1::Gesamtdifferenzierung1Click() {
     const std::optional<Parameter> p = askParameters(Auswertung::Gesamtdifferenzierung);
     if (!p) return;
     runExtended(QStringLiteral("Gesamtdifferenzierung"), 0, [p = *p](ExtendedJob& job) {
-        dv::StatsRequest r;
-        r.weights = p.weights;
-        r.gametic = false;
-        r.progress = &job.progress;
-        dv::StatsResult res = dv::ComputeStats(job.ws, r);
+        dv::StatsResult res = dv::ComputeStats(job.ws, DifferentiationRequest(p, job));
         TakeTables(job, res, QString(), {});
     });
 }
@@ -848,13 +854,9 @@ void TForm1::Bootstrap1Click() {
     const std::optional<Parameter> p = askParameters(Auswertung::Bootstrap);
     if (!p) return;
     runExtended(QStringLiteral("Bootstrap"), p->replicates, [p = *p](ExtendedJob& job) {
-        dv::StatsRequest r;
-        r.weights = p.weights;
+        dv::StatsRequest r = DifferentiationRequest(p, job);
         r.bootstrap = p.replicates;
-        r.seed = p.seed;
         r.tree = p.tree;
-        r.gametic = false;
-        r.progress = &job.progress;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);
         TakeTables(job, res, QStringLiteral(" (Bootstrap)"), {"differentiation-summary", "delta-summary", "pair-summary"});
         const QString caption = QStringLiteral("Baum (%1, Bootstrap)").arg(MethodName(p.tree));
@@ -871,12 +873,8 @@ void TForm1::Permutationstest1Click() {
     const std::optional<Parameter> p = askParameters(Auswertung::Permutationstest);
     if (!p) return;
     runExtended(QStringLiteral("Permutationstest"), p->replicates, [p = *p](ExtendedJob& job) {
-        dv::StatsRequest r;
-        r.weights = p.weights;
+        dv::StatsRequest r = DifferentiationRequest(p, job);
         r.permutations = p.replicates;
-        r.seed = p.seed;
-        r.gametic = false;
-        r.progress = &job.progress;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);
         TakeTables(job, res, QStringLiteral(" (Permutationen)"), {"differentiation-summary", "delta-summary"});
     });

@@ -165,4 +165,20 @@ TEST(ExtendedMenu, RefusedTreeGoesToTheErrorReport) {
     EXPECT_TRUE(f.pages().isEmpty());
 }
 
+TEST(ExtendedWindow, CopyAndSaveTextsOfATable) {
+    dv::TextTable t;
+    t.setColCount(2);
+    t.setRowCount(3);
+    t.setCell(0, 0, "population");
+    t.setCell(1, 0, "dj");
+    t.setCell(0, 1, "Ost, \"Alt\"");
+    t.setCell(1, 1, "0.5");
+    t.setCell(0, 2, "Gr\xe4n\tA\\B");
+    t.setCell(1, 2, "NA");
+    EXPECT_EQ(ExtendedResultsWindow::Delimited(t, false),
+              QStringLiteral("population\tdj\nOst, \"Alt\"\t0.5\nGr\u00e4n\\tA\\\\B\tNA\n"));
+    EXPECT_EQ(ExtendedResultsWindow::Delimited(t, true),
+              QStringLiteral("population,dj\r\n\"Ost, \"\"Alt\"\"\",0.5\r\nGr\u00e4n\tA\\B,NA\r\n"));
+}
+
 }  // namespace

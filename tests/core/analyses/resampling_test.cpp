@@ -110,13 +110,16 @@ Workspace Drawn(bool pooled, int P, int L, unsigned seed) {
 TEST(Resampling, PermutationPValues) {
     const int B = 99;
     for (DjWeights w : {DjWeights::Equal, DjWeights::Size}) {
-        Workspace separated = Drawn(false, 5, 4, 11);
-        const TotalDifferentiation ts = GesamtDifferenzierung(separated, w);
         PermutationOptions o;
         o.permutations = B;
-        const PermutationResult rs = PermutationTest(separated, ts, o);
-        for (int p = 1; p <= 5; ++p) EXPECT_EQ(rs.meanDj[p], 1.0 / (B + 1)) << p;
-        EXPECT_EQ(rs.delta, 1.0 / (B + 1));
+        // Five populations meet at most eight alleles at a locus, nine populations nine.
+        for (int P : {5, 9}) {
+            Workspace separated = Drawn(false, P, 4, 11);
+            const TotalDifferentiation ts = GesamtDifferenzierung(separated, w);
+            const PermutationResult rs = PermutationTest(separated, ts, o);
+            for (int p = 1; p <= P; ++p) EXPECT_EQ(rs.meanDj[p], 1.0 / (B + 1)) << P << " " << p;
+            EXPECT_EQ(rs.delta, 1.0 / (B + 1)) << P;
+        }
 
         // One gene pool: p-values spread over (0, 1], neither all small nor all large.
         Workspace pooled = Drawn(true, 24, 5, 12);
