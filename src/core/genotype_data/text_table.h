@@ -112,6 +112,14 @@ public:
     // move the source's cells too; clear() removes the source.
     void setQuelle(std::shared_ptr<const ZellQuelle> quelle);
     bool hatQuelle() const { return quelle_ != nullptr; }
+    // The source while the table still shows exactly its cells (nothing written over it,
+    // no row or column moved, the counts its own); nullptr otherwise.
+    const ZellQuelle* unveraenderteQuelle() const {
+        if (!quelle_ || !geschrieben_.empty() || !colPerm_.empty() || !rowPerm_.empty() || cols_ != quelleCols_ ||
+            rows_ != quelleRows_)
+            return nullptr;
+        return quelle_.get();
+    }
 
     // Makes room for that many rows in every current column, so that a table filled
     // row by row does not reallocate (and briefly double) its cells.
