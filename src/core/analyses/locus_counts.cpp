@@ -1,6 +1,7 @@
 #include "analyses/locus_counts.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -17,6 +18,44 @@ std::atomic<int> gesetzteKerne{0};
 constexpr size_t kBlockZellen = size_t{1} << 18;
 // Rows ahead whose codes are asked for while a row is gathered: rows lie far apart.
 constexpr int kVoraus = 8;
+
+struct Erstes {
+    std::int64_t zeile;
+    std::uint32_t code;
+};
+
+// Counts the codes of n rows into zahl (appending to folge the codes met for the first
+// time, in row order). Rows go to four tables in turn, so that runs of one code do not
+// wait for each other's counts; a code's first row is the first of its first rows in
+// the four tables.
+void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
+                  std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<Erstes>& erstes,
+                  std::vector<std::uint32_t>& folge) {
+    std::uint32_t* v0 = viertel[0].data();
+    std::uint32_t* v1 = viertel[1].data();
+    std::uint32_t* v2 = viertel[2].data();
+    std::uint32_t* v3 = viertel[3].data();
+    erstes.clear();
+    std::int64_t r = 0;
+    for (; r + 4 <= n; r += 4) {
+        const std::uint32_t c0 = z[r], c1 = z[r + 1], c2 = z[r + 2], c3 = z[r + 3];
+        if (v0[c0]++ == 0) erstes.push_back({r, c0});
+        if (v1[c1]++ == 0) erstes.push_back({r + 1, c1});
+        if (v2[c2]++ == 0) erstes.push_back({r + 2, c2});
+        if (v3[c3]++ == 0) erstes.push_back({r + 3, c3});
+    }
+    for (; r < n; ++r)
+        if (v0[z[r]]++ == 0) erstes.push_back({r, z[r]});
+    std::sort(erstes.begin(), erstes.end(), [](const Erstes& x, const Erstes& y) { return x.zeile < y.zeile; });
+    for (const Erstes& e : erstes) {
+        const std::uint32_t c = e.code;
+        const std::uint32_t summe = v0[c] + v1[c] + v2[c] + v3[c];
+        if (summe == 0) continue;  // met in an earlier table already
+        if (zahl[c] == 0) folge.push_back(c);
+        zahl[c] += summe;
+        v0[c] = v1[c] = v2[c] = v3[c] = 0;
+    }
+}
 
 }  // namespace
 
@@ -110,6 +149,9 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
 
     std::vector<std::int64_t> zahl(codes.anzahl(), 0), genotypZahl(codes.anzahl(), 0);
     std::vector<std::uint32_t> folge, genotypFolge;
+    std::array<std::vector<std::uint32_t>, 4> viertel;
+    for (auto& v : viertel) v.assign(codes.anzahl(), 0);
+    std::vector<Erstes> erstes;
     LocusGenotypen ergebnis;
     ergebnis.start_.assign(static_cast<size_t>(P_) + 2, 0);
 
@@ -151,10 +193,7 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                         zahl[0] += vorher;
                         folge.push_back(0);
                     }
-                    for (std::int64_t r = a; r < e; ++r) {
-                        const std::uint32_t c = spalte[r - erste];
-                        if (zahl[c]++ == 0) folge.push_back(c);
-                    }
+                    ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, erstes, folge);
                     if (nachher > 0) {
                         if (zahl[0] == 0) folge.push_back(0);
                         zahl[0] += nachher;
