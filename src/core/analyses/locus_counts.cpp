@@ -16,8 +16,8 @@ std::atomic<int> gesetzteKerne{0};
 // Rows of a transposed block: codes of this many cells (4 bytes each) are gathered at a
 // time, so that the block stays in the cache while its loci are counted.
 constexpr size_t kBlockZellen = size_t{1} << 18;
-// Rows ahead whose codes are asked for while a row is gathered: rows lie far apart.
-constexpr int kVoraus = 8;
+// Rows gathered together.
+constexpr int kKachel = 16;
 
 struct Erstes {
     std::int64_t zeile;
@@ -159,23 +159,22 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
     std::vector<std::uint32_t> block(static_cast<size_t>(B) * static_cast<size_t>(Z));
     for (int b0 = l0; b0 < l1; b0 += B) {
         const int bn = std::min(B, l1 - b0);
-        // The codes of the block's loci, locus after locus, gathered row by row.
-        const int j0 = std::max(spalte_[b0], 0);
-        for (int i = 0; i < Z; ++i) {
-            if (i + kVoraus < Z) {
-                const char* vor = reinterpret_cast<const char*>(m.zeile(i + kVoraus) + j0);
-                for (int k = 0; k < bn * 2; k += 64) __builtin_prefetch(vor + k);
-            }
-            const std::uint16_t* zeile = m.zeile(i);
-            const int laenge = m.laenge(i);
+        // The codes of the block's loci, locus after locus, gathered in tiles of rows: the
+        // rows of a tile stay in the cache while their codes go to the loci one after
+        // the other.
+        for (int i0 = 0; i0 < Z; i0 += kKachel) {
+            const int i1 = std::min(Z, i0 + kKachel);
             for (int b = 0; b < bn; ++b) {
                 const int j = spalte_[b0 + b];
-                std::uint32_t c = 0;
-                if (j >= 0 && j < laenge) {
-                    c = zeile[j];
-                    if (c == GenotypMatrix::kGross) c = m.grosserCode(i, j);
+                std::uint32_t* ziel = block.data() + static_cast<size_t>(b) * Z;
+                for (int i = i0; i < i1; ++i) {
+                    std::uint32_t c = 0;
+                    if (j >= 0 && j < m.laenge(i)) {
+                        c = m.zeile(i)[j];
+                        if (c == GenotypMatrix::kGross) c = m.grosserCode(i, j);
+                    }
+                    ziel[i] = c;
                 }
-                block[static_cast<size_t>(b) * Z + i] = c;
             }
         }
         for (int b = 0; b < bn; ++b) {
