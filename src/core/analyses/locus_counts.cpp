@@ -19,40 +19,41 @@ constexpr size_t kBlockZellen = size_t{1} << 18;
 // Rows gathered together.
 constexpr int kKachel = 16;
 
-struct Erstes {
-    std::int64_t zeile;
-    std::uint32_t code;
-};
-
-// Counts the codes of n rows into zahl (appending to folge the codes met for the first
-// time, in row order). Rows go to four tables in turn, so that runs of one code do not
-// wait for each other's counts; a code's first row is the first of its first rows in
-// the four tables.
+// Counts the codes of n rows into zahl, appending to folge the codes met for the first
+// time (gesehen marks the codes in folge). Rows go to four tables in turn, so that runs
+// of one code do not wait for each other's counts.
 void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
-                  std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<Erstes>& erstes,
+                  std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
                   std::vector<std::uint32_t>& folge) {
     std::uint32_t* v0 = viertel[0].data();
     std::uint32_t* v1 = viertel[1].data();
     std::uint32_t* v2 = viertel[2].data();
     std::uint32_t* v3 = viertel[3].data();
-    erstes.clear();
+    unsigned char* g = gesehen.data();
+    auto neu = [&](std::uint32_t c) {
+        if (!g[c]) {
+            g[c] = 1;
+            folge.push_back(c);
+        }
+    };
     std::int64_t r = 0;
     for (; r + 4 <= n; r += 4) {
         const std::uint32_t c0 = z[r], c1 = z[r + 1], c2 = z[r + 2], c3 = z[r + 3];
-        if (v0[c0]++ == 0) erstes.push_back({r, c0});
-        if (v1[c1]++ == 0) erstes.push_back({r + 1, c1});
-        if (v2[c2]++ == 0) erstes.push_back({r + 2, c2});
-        if (v3[c3]++ == 0) erstes.push_back({r + 3, c3});
+        ++v0[c0];
+        ++v1[c1];
+        ++v2[c2];
+        ++v3[c3];
+        neu(c0);
+        neu(c1);
+        neu(c2);
+        neu(c3);
     }
-    for (; r < n; ++r)
-        if (v0[z[r]]++ == 0) erstes.push_back({r, z[r]});
-    std::sort(erstes.begin(), erstes.end(), [](const Erstes& x, const Erstes& y) { return x.zeile < y.zeile; });
-    for (const Erstes& e : erstes) {
-        const std::uint32_t c = e.code;
-        const std::uint32_t summe = v0[c] + v1[c] + v2[c] + v3[c];
-        if (summe == 0) continue;  // met in an earlier table already
-        if (zahl[c] == 0) folge.push_back(c);
-        zahl[c] += summe;
+    for (; r < n; ++r) {
+        ++v0[z[r]];
+        neu(z[r]);
+    }
+    for (const std::uint32_t c : folge) {
+        zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
         v0[c] = v1[c] = v2[c] = v3[c] = 0;
     }
 }
@@ -151,7 +152,7 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
     std::vector<std::uint32_t> folge, genotypFolge;
     std::array<std::vector<std::uint32_t>, 4> viertel;
     for (auto& v : viertel) v.assign(codes.anzahl(), 0);
-    std::vector<Erstes> erstes;
+    std::vector<unsigned char> gesehen(codes.anzahl(), 0);
     LocusGenotypen ergebnis;
     ergebnis.start_.assign(static_cast<size_t>(P_) + 2, 0);
 
@@ -190,11 +191,15 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                     const std::int64_t nachher = r2 + 1 - std::max(r1, ende);
                     if (vorher > 0) {
                         zahl[0] += vorher;
+                        gesehen[0] = 1;
                         folge.push_back(0);
                     }
-                    ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, erstes, folge);
+                    if (e > a) ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
                     if (nachher > 0) {
-                        if (zahl[0] == 0) folge.push_back(0);
+                        if (!gesehen[0]) {
+                            gesehen[0] = 1;
+                            folge.push_back(0);
+                        }
                         zahl[0] += nachher;
                     }
                 }
@@ -205,6 +210,7 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                     if (genotypZahl[g] == 0) genotypFolge.push_back(g);
                     genotypZahl[g] += zahl[c];
                     zahl[c] = 0;
+                    gesehen[c] = 0;
                 }
                 folge.clear();
                 for (std::uint32_t g : genotypFolge) {

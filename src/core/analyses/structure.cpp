@@ -320,12 +320,25 @@ void allelischeStruktur1Click(Workspace& ws) {
     StrukturFuellen(ws, ws.AllelStruktur,
                     [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
-                        // Label number of each allele character in order of first appearance.
-                        std::array<std::int16_t, 256> index;
-                        index.fill(-1);
-                        std::array<unsigned char, 256> label{};
-                        std::array<std::int64_t, 256> zahl{};
+                        // Label number of each allele character in order of first appearance
+                        // (-1: not met), kept per thread and emptied after each cell.
+                        struct Labels {
+                            Labels() { index.fill(-1); }
+                            std::array<std::int16_t, 256> index;
+                            std::array<unsigned char, 256> label{};
+                            std::array<std::int64_t, 256> zahl{};
+                        };
+                        static thread_local Labels lab;
+                        auto& index = lab.index;
+                        auto& label = lab.label;
+                        auto& zahl = lab.zahl;
                         int n = 0;
+                        auto leeren = [&] {
+                            for (int k = 0; k < n; ++k) {
+                                index[label[k]] = -1;
+                                zahl[k] = 0;
+                            }
+                        };
                         std::int64_t G = 0;
                         for (const auto* g = anfang; g != ende; ++g) {
                             const GenotypInfo& info = codes.info(g->code);
@@ -336,6 +349,7 @@ void allelischeStruktur1Click(Workspace& ws) {
                                 const std::string_view text = codes.text(g->code);
                                 const auto i = static_cast<size_t>(info.allelFehler);
                                 fehler.assign(i < text.size() ? text.substr(i, 1) : std::string_view{});
+                                leeren();
                                 return false;
                             }
                             for (int i = 0; i < 4; ++i) {
@@ -354,6 +368,7 @@ void allelischeStruktur1Click(Workspace& ws) {
                             const double count = static_cast<double>(zahl[k]);
                             out.push_back(Eintrag{AllelWert(label[k]), count, count / (4.0 * static_cast<double>(G))});
                         }
+                        leeren();
                         return true;
                     });
     ws.RechenStand = kStrukturAktuell;
