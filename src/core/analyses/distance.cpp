@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "analyses/allele_index.h"
@@ -196,28 +195,15 @@ void Zeigendo(Workspace& ws) {
         }
     }
     // The loci in tiles of rows, so that the table is read and each grid column written
-    // in runs; the loci shared out over the cores. A cell whose text does not fit the
-    // block as it is gets its text on this thread afterwards.
-    struct Spaeter {
-        int col, row;
-        std::string text;
-    };
-    std::vector<std::vector<Spaeter>> spaeter(static_cast<size_t>(L) + 2);
-    ParallelUeberLoci(L, [&](int l0, int l1) {
-        ZahlenText z(ws.FormatMuster);
-        std::vector<Spaeter>& rest = spaeter[l0];
+    // in runs; the loci shared out over the cores.
+    ZahlenParallel(grid, ws.FormatMuster, L, [&](int l0, int l1, const ZahlSchreiber& schreibe) {
         constexpr int kKachel = 64;
         for (int r0 = 1; r0 <= Q; r0 += kKachel) {
             const int r1 = Q < r0 + kKachel - 1 ? Q : r0 + kKachel - 1;
             for (int l = l0; l < l1; ++l)
-                for (int r = r0; r <= r1; ++r) {
-                    const std::string_view text = z(t.d.at(r, l));
-                    if (!grid.setCellNebenlaeufig(l + 3, r, text)) rest.push_back(Spaeter{l + 3, r, std::string(text)});
-                }
+                for (int r = r0; r <= r1; ++r) schreibe(l + 3, r, t.d.at(r, l));
         }
     });
-    for (const auto& rest : spaeter)
-        for (const Spaeter& s : rest) grid.setCell(s.col, s.row, s.text);
 
     grid.setRowCount(Q + 1);
     grid.setColCount(L + 4);
