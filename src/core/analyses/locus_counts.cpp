@@ -206,7 +206,7 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                 // Texts that differ only in leading blanks are one genotype, met where the
                 // first of them is met.
                 for (std::uint32_t c : folge) {
-                    const std::uint32_t g = codes.info(c).genotyp;
+                    const std::uint32_t g = codes.genotyp(c);
                     if (genotypZahl[g] == 0) genotypFolge.push_back(g);
                     genotypZahl[g] += zahl[c];
                     zahl[c] = 0;

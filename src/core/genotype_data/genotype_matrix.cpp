@@ -78,10 +78,12 @@ std::uint32_t GenotypCodes::neu(std::string_view text) {
     start_.push_back(pool_.size());
     info_.push_back(Deuten(text));
     info_[c].genotyp = c;
+    genotyp_.push_back(c);
     const std::string_view t = TrimLeadingBlanks(text);
     if (t.size() != text.size()) {
         const std::uint32_t g = code(std::string(t));  // the pool may move while t is added
         info_[c].genotyp = g;
+        genotyp_[c] = g;
     }
     return c;
 }

@@ -46,6 +46,8 @@ public:
         return {pool_.data() + start_[c], static_cast<size_t>(start_[c + 1] - start_[c])};
     }
     const GenotypInfo& info(std::uint32_t c) const { return info_[c]; }
+    // info(c).genotyp, from a compact table of its own: looked up for every code counted.
+    std::uint32_t genotyp(std::uint32_t c) const { return genotyp_[c]; }
 
 private:
     std::uint32_t neu(std::string_view text);
@@ -54,6 +56,7 @@ private:
     std::string pool_;                  // the texts one after the other
     std::vector<std::uint64_t> start_;  // text c is pool_[start_[c], start_[c + 1])
     std::vector<GenotypInfo> info_;
+    std::vector<std::uint32_t> genotyp_;
     // Texts of up to seven bytes packed into one key, in an open-addressing table
     // (at most half full); longer texts in a map of their own.
     struct Slot {
