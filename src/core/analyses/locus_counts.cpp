@@ -203,6 +203,15 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                         zahl[0] += nachher;
                     }
                 }
+                if (!codes.mitLeerzeichen()) {  // every code is a genotype of its own
+                    for (std::uint32_t c : folge) {
+                        ergebnis.eintraege_.push_back(LocusGenotypen::Genotyp{c, zahl[c]});
+                        zahl[c] = 0;
+                        gesehen[c] = 0;
+                    }
+                    folge.clear();
+                    continue;
+                }
                 // Texts that differ only in leading blanks are one genotype, met where the
                 // first of them is met.
                 for (std::uint32_t c : folge) {

@@ -84,6 +84,7 @@ std::uint32_t GenotypCodes::neu(std::string_view text) {
         const std::uint32_t g = code(std::string(t));  // the pool may move while t is added
         info_[c].genotyp = g;
         genotyp_[c] = g;
+        mitLeerzeichen_ = true;
     }
     return c;
 }

@@ -48,6 +48,8 @@ public:
     const GenotypInfo& info(std::uint32_t c) const { return info_[c]; }
     // info(c).genotyp, from a compact table of its own: looked up for every code counted.
     std::uint32_t genotyp(std::uint32_t c) const { return genotyp_[c]; }
+    // Some text has leading blanks: then two codes may be one genotype.
+    bool mitLeerzeichen() const { return mitLeerzeichen_; }
 
 private:
     std::uint32_t neu(std::string_view text);
@@ -57,6 +59,7 @@ private:
     std::vector<std::uint64_t> start_;  // text c is pool_[start_[c], start_[c + 1])
     std::vector<GenotypInfo> info_;
     std::vector<std::uint32_t> genotyp_;
+    bool mitLeerzeichen_ = false;
     // Texts of up to seven bytes packed into one key, in an open-addressing table
     // (at most half full); longer texts in a map of their own.
     struct Slot {
