@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "analyses/differentiation.h"
@@ -18,6 +19,7 @@
 #include "export/export_grid.h"
 #include "export/export_lists.h"
 #include "genotype_data/errors.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/reader.h"
 #include "genotype_data/workspace.h"
 #include "number_format/number_format.h"
@@ -40,6 +42,7 @@ void Report(std::string_view context, std::string_view cp1252Message) {
 
 bool ReadInput(Workspace& ws, const InputOptions& in) {
     const std::string& path = in.file;
+    if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
     try {
         if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
             Report(path, "Datei nicht g\xfcltig");
@@ -91,11 +94,19 @@ const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
     return defs;
 }
 
+// The analyses of the tool by their menu items, indexed by Analysis.
+constexpr std::array<Analyse, kAnalysisCount> kMenuAnalyse = {Analyse::AllelStruktur, Analyse::GenotypStruktur,
+                                                              Analyse::Diversitaet,   Analyse::Heterozygotie,
+                                                              Analyse::Abstand,       Analyse::Differenzierung};
+
 // Runs one menu handler; a failure is reported under the analysis's name.
 bool RunAnalysis(Workspace& ws, Analysis a) {
     try {
         Analyses()[a].run(ws);
         return true;
+    } catch (const std::bad_alloc&) {
+        Report(kAnalysisNames[a], ZuWenigSpeicher(AnalyseName(kMenuAnalyse[a])));
+        return false;
     } catch (const std::exception& e) {
         Report(kAnalysisNames[a], e.what());
         return false;
@@ -245,10 +256,18 @@ int RunExport(const ExportOptions& o) {
     }
     TextTable gitter = NeuesExportGitter();
     ExportAnzeige anzeige;
-    if (page1)
-        AkzeptierenSeite1(ws, listen, wahl.front().k, gitter, anzeige);
-    else
-        AkzeptierenSeite2(ws, listen, gitter, anzeige);
+    try {
+        if (page1)
+            AkzeptierenSeite1(ws, listen, wahl.front().k, gitter, anzeige);
+        else
+            AkzeptierenSeite2(ws, listen, gitter, anzeige);
+    } catch (const std::bad_alloc&) {
+        Report("export", ZuWenigSpeicher("Exportieren"));
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        Report("export", e.what());
+        return kExitFailure;
+    }
 
     try {
         if (o.output == "-") {
@@ -258,6 +277,9 @@ int RunExport(const ExportOptions& o) {
         } else {
             SchreibeExportDatei(gitter, o.output);
         }
+    } catch (const std::bad_alloc&) {
+        Report(o.output == "-" ? "standard output" : o.output, ZuWenigSpeicher("Exportieren"));
+        return kExitFailure;
     } catch (const std::exception& e) {
         Report(o.output == "-" ? "standard output" : o.output, e.what());
         return kExitFailure;

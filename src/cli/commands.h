@@ -2,6 +2,7 @@
 // The three commands of the tool. Each returns the exit status: 0 done, 1 a failure of
 // the data or of an operation (its message is on stderr), and throws UsageError for an
 // argument that turns out bad only once the file is read (exit status 2).
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@ inline constexpr int kMaxDecimals = 100;
 // these options and reads through ReadInput.
 struct InputOptions {
     std::string file;
+    std::optional<std::uint64_t> maxMemory;  // --max-memory: the limit of the results' memory
 };
 
 struct TablesOptions {

@@ -9,11 +9,13 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <new>
 #include <string>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/table_output.h"
+#include "genotype_data/memory_budget.h"
 
 namespace {
 
@@ -49,6 +51,17 @@ const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 10
 // The genotype data a command reads: the file and how to read it.
 void AddInputOptions(CLI::App* cmd, dv::cli::InputOptions& in) {
     cmd->add_option("FILE", in.file, "Genotype data file")->required();
+    cmd->add_option_function<std::string>(
+           "--max-memory",
+           [&in](const std::string& v) {
+               const auto bytes = dv::SpeicherGroesseAus(v);
+               if (!bytes) throw CLI::ValidationError("--max-memory", "'" + v + "' is not a memory size");
+               in.maxMemory = *bytes;
+           },
+           "Memory the results may take, e.g. 512M or 4G (K, M, G, T: binary multiples); an analysis "
+           "or export that would need more stops with a message. Default: DORNAVELTIS_MAX_MEMORY, "
+           "else the physical memory.")
+        ->type_name("SIZE");
 }
 
 }  // namespace
@@ -155,6 +168,9 @@ int main(int argc, char** argv) {
         std::cerr << "dornaveltis-cli " << used->get_name() << ": " << e.what() << "\n"
                   << "Run 'dornaveltis-cli " << used->get_name() << " --help' for usage.\n";
         return dv::cli::kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "dornaveltis-cli: " << dv::cli::ToUtf8(dv::ZuWenigSpeicher("")) << "\n";
+        return dv::cli::kExitFailure;
     } catch (const std::exception& e) {
         std::cerr << "dornaveltis-cli: " << dv::cli::ToUtf8(e.what()) << "\n";
         return dv::cli::kExitFailure;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/tform2.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 class QAction;
@@ -85,10 +86,11 @@ private:
     // Runs one core operation under the busy cursor and the error report, then refreshes
     // the listed grids (1..9) and mirrors the view state.
     // Returns whether it ran to its end. liste: the locus checklist was filled anew.
-    bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false);
+    bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false,
+                    const char* was = "");
     // The same for an analysis that first computes the allelic structure when it is not
     // current (its grid StringGrid4 is refreshed then too).
-    bool analyse(const std::function<void()>& operation, std::vector<int> grids);
+    bool analyse(const std::function<void()>& operation, std::vector<int> grids, dv::Analyse welche);
     void mirrorView();
     void setFrontPage(QTabWidget* notebook, const std::string& caption);
 

@@ -7,11 +7,13 @@
 
 #include "analyses/allele_index.h"
 #include "analyses/result_grid.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 
 void GenDifferenzierungDj1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Differenzierung);
     StrukturAktualisieren(ws);
 
     const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;

@@ -6,6 +6,7 @@
 
 #include "analyses/result_grid.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -24,6 +25,7 @@ inline Art Einordnen(std::string_view zelle) {
 }  // namespace
 
 void Heterozygotie1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Heterozygotie);
     HeterozygotieHa(ws);
     ZeigenHa(ws);
     HeterozygotieHe(ws);  // a failure of the allelic structure ends the command here

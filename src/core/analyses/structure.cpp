@@ -18,6 +18,7 @@
 #include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/text_table.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -422,6 +423,7 @@ void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, s
 }
 
 void allelischeStruktur1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::AllelStruktur);
     const int P = Populationen(ws);
     const int L = Loci(ws);
     StrukturTabelle& tab = ws.AllelStruktur;
@@ -485,6 +487,7 @@ void ZeigenFreqAS(Workspace& ws) {
 }
 
 void genotypischeStruktur1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::GenotypStruktur);
     const int P = Populationen(ws);
     const int L = Loci(ws);
     StrukturTabelle& tab = ws.GenotypStruktur;

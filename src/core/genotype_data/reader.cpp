@@ -295,7 +295,7 @@ std::int32_t LociAnzahlAus(const std::string& wort, std::uint64_t rest) {
     if (v > std::numeric_limits<std::int32_t>::max()) throw Fehler(kUngueltigeZahl);
     if (v < 0 || v > std::numeric_limits<std::int32_t>::max() - 3 ||
         static_cast<std::uint64_t>(v) > rest + kLociZugabe)
-        throw Fehler("'" + wort + "' ist keine g\xfcltige Anzahl der Loci");
+        throw Fehler("'" + DruckbarerText(wort) + "' ist keine g\xfcltige Anzahl der Loci");
     return static_cast<std::int32_t>(v);
 }
 
