@@ -30,8 +30,12 @@ void SchreibeExport(const TextTable& grid, std::ostream& out);
 // temporary file is removed, the target keeps its old content (or stays absent), and
 // dv::Fehler is thrown with the system's text for the failure. A target that exists but
 // may not be written (or is a directory) is refused as opening it for writing would be.
-// A symbolic link as target is followed: the file it points to is replaced, the link
-// stays.
+// A symbolic link as target is followed, link after link: the file it points to is
+// replaced, or created when it does not exist yet, and the link stays; a loop of links
+// is refused. An existing file in a directory that takes no new file is written in
+// place, which is not atomic: a failure half way leaves it cut short. A write past the
+// file size limit fails with the system's text (the signal that would end the program
+// is ignored).
 void SchreibeExportDatei(const TextTable& grid, const std::string& path);
 
 }  // namespace dv

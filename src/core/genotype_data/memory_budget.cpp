@@ -34,15 +34,6 @@ std::uint64_t PhysischerSpeicher() {
     return seiten > 0 ? Mal(static_cast<std::uint64_t>(seiten), Seitengroesse()) : kMax;
 }
 
-// The resident set of the process: what its tables and grids hold now.
-std::uint64_t BelegterSpeicher() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    unsigned long long gesamt = 0, resident = 0;
-    const int n = std::fscanf(f, "%llu %llu", &gesamt, &resident);
-    std::fclose(f);
-    return n == 2 ? Mal(resident, Seitengroesse()) : 0;
-}
 
 // The table of rows and a column count: its number cells and its grid cells, 8 bytes
 // each, with the rows and columns of headings.
@@ -94,6 +85,15 @@ std::optional<std::uint64_t> SpeicherGroesseAus(std::string_view t) {
     }
     if (v == 0) return std::nullopt;
     return v;
+}
+
+std::uint64_t BelegterSpeicher() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long gesamt = 0, resident = 0;
+    const int n = std::fscanf(f, "%llu %llu", &gesamt, &resident);
+    std::fclose(f);
+    return n == 2 ? Mal(resident, Seitengroesse()) : 0;
 }
 
 std::uint64_t SpeicherGrenze() {

@@ -23,8 +23,10 @@ void SetzeSpeicherGrenze(std::uint64_t bytes);
 // and for a size past 2^64.
 std::optional<std::uint64_t> SpeicherGroesseAus(std::string_view text);
 
-// The limit in force (bytes) and what is left of it after the memory in use.
+// The limit in force (bytes), the memory the process holds now (its resident set), and
+// what is left of the limit after that.
 std::uint64_t SpeicherGrenze();
+std::uint64_t BelegterSpeicher();
 std::uint64_t VerfuegbarerSpeicher();
 
 // A count with its noun in singular and plural ("1 Locus", "2 Loci").
