@@ -264,10 +264,10 @@ private:
             len_ -= pos_;
             pos_ = 0;
         }
-        if (Gelesen() >= naechstePruefung_) {
+        if (basis_ + len_ >= naechstePruefung_) {
             // Whatever the file brings, the process stays within the memory limit: an
             // endless pipe stops here instead of filling the machine.
-            naechstePruefung_ = Gelesen() + kPruefAbstand;
+            naechstePruefung_ = basis_ + len_ + kPruefAbstand;
             if (VerfuegbarerSpeicher() < 2 * puffer_.size()) throw std::bad_alloc();
         }
         if (len_ == puffer_.size()) puffer_.resize(puffer_.size() * 2);
