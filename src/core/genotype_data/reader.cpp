@@ -93,8 +93,8 @@ public:
         ende_ = true;
     }
     // An open file; groesse is its size when it is a regular file, otherwise unknown.
-    ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse)
-        : puffer_(kBlockGroesse), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
+    ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse, size_t block)
+        : puffer_(block > 0 ? block : 1), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
         data_ = puffer_.data();
     }
 
@@ -506,6 +506,10 @@ LeseErgebnis LesenMitSpeicherpruefung(Workspace& ws, ZeilenLeser& in, const std:
 }  // namespace
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
+    return LeseGenotypDatei(ws, path, kBlockGroesse);
+}
+
+LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse) {
     if (path.empty() || path.find('\0') != std::string::npos) throw Fehler(kUngueltigerName);
     int fd;
     do {
@@ -523,7 +527,7 @@ LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
     const std::string statusPfad = ec ? path : absolut.string();
 
     const bool regulaer = S_ISREG(st.st_mode);
-    ZeilenLeser in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0);
+    ZeilenLeser in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0, blockGroesse);
     return LesenMitSpeicherpruefung(ws, in, statusPfad);
 }
 
