@@ -116,20 +116,21 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
 // Writes one grid to DIR/<name>.<ext>. False (reported) when the file cannot be written.
 bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
     const std::string path = (std::filesystem::path(dir) / (std::string(name) + "." + Extension(format))).string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        Report(path, std::strerror(errno));
-        return false;
+    try {
+        // Whole or not at all: a failure leaves no cut-short grid file behind.
+        DateiGanzSchreiben(path, [&](std::FILE* f) {
+            Sink sink(f);
+            WriteGrid(sink, grid, format, name, false);
+            // A failed write leaves its error number; the last one is reported.
+            return sink.finish() ? 0 : errno ? errno : EIO;
+        });
+        return true;
+    } catch (const std::bad_alloc&) {
+        Report(path, ZuWenigSpeicher(""));
+    } catch (const std::exception& e) {
+        Report(path, e.what());
     }
-    bool ok;
-    {
-        Sink sink(f);
-        WriteGrid(sink, grid, format, name, false);
-        ok = sink.finish();
-    }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) Report(path, "writing failed");
-    return ok;
+    return false;
 }
 
 bool FinishStdout(Sink& out) {

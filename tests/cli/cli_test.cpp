@@ -547,7 +547,7 @@ TEST_F(Cli, ControlBytesOfTheFileShowAsHexInMessages) {
 }
 
 // Under a file size limit the export reports the failure instead of dying of the signal;
-// the old file stays and no temporary file is left beside it.
+// the old file stays and no temporary file is left beside it. A grid file too.
 TEST_F(Cli, ExportPastTheFileSizeLimitIsReported) {
     std::string text = "Dornaveltis\r\nT\r\n1\r\nA\r\n";
     for (int i = 0; i < 200; ++i) text += "P\r\n1      1111\r\n";
@@ -564,6 +564,16 @@ TEST_F(Cli, ExportPastTheFileSizeLimitIsReported) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"export.txt"});
+
+    // A grid file of --output-dir is written whole or not at all.
+    const fs::path grids = dir_ / "grids";
+    const RunResult g = Run({"analyse", file, "--only", "diversity,distance", "--output-dir", grids.string()},
+                            "ulimit -f 64");
+    EXPECT_EQ(g.status, 1);
+    EXPECT_NE(g.err.find("distance.txt: "), std::string::npos) << g.err;
+    names.clear();
+    for (const auto& e : fs::directory_iterator(grids)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"diversity.txt"});
 }
 
 }  // namespace

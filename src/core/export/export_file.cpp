@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <random>
 
@@ -89,12 +90,12 @@ int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
 
 // A file of a kind that cannot be replaced by renaming (a device, a pipe) is written
 // in place, as it is.
-void DirektSchreiben(const TextTable& grid, const fs::path& ziel) {
+void DirektSchreiben(const fs::path& ziel, const std::function<int(std::FILE*)>& schreiben) {
     std::FILE* f = std::fopen(ziel.c_str(), "wb");
     if (!f) Scheitern(errno);
     int err;
     try {
-        err = ZeilenSchreiben(grid, f);
+        err = schreiben(f);
     } catch (...) {
         std::fclose(f);
         throw;
@@ -178,7 +179,11 @@ void SchreibeExport(const TextTable& grid, std::ostream& out) {
     if (!out) Scheitern(errno);
 }
 
-void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
+namespace {
+
+// Writes a file through a temporary one renamed over it, or (vorOrt) in place where the
+// directory takes no new file but the file itself may be written.
+void Ersetzen(const std::string& path, const std::function<int(std::FILE*)>& schreiben, bool vorOrt) {
     SchreibfehlerMelden();
     const fs::path ziel = LinkAufgeloest(path);
     std::error_code ec;
@@ -191,7 +196,7 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
         if (!probe) Scheitern(errno);
         std::fclose(probe);
         if (!fs::is_regular_file(status)) {
-            DirektSchreiben(grid, ziel);
+            DirektSchreiben(ziel, schreiben);
             return;
         }
     }
@@ -201,8 +206,8 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
     if (!f) {
         // The directory takes no new file, but the file itself may be written: it is
         // written in place (not atomic: a failure half way leaves it cut short).
-        if (vorhanden && (errno == EACCES || errno == EPERM)) {
-            DirektSchreiben(grid, ziel);
+        if (vorOrt && vorhanden && (errno == EACCES || errno == EPERM)) {
+            DirektSchreiben(ziel, schreiben);
             return;
         }
         Scheitern(errno);
@@ -210,7 +215,7 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
     TemporaereDateiEntfernen weg{tmp};
     int err;
     try {
-        err = ZeilenSchreiben(grid, f);
+        err = schreiben(f);
     } catch (...) {
         std::fclose(f);
         throw;
@@ -227,6 +232,16 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
     }
     if (err != 0) Scheitern(err);
     weg.pfad.clear();  // renamed: nothing to remove
+}
+
+}  // namespace
+
+void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
+    Ersetzen(path, [&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, true);
+}
+
+void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben) {
+    Ersetzen(path, schreiben, false);
 }
 
 }  // namespace dv

@@ -4,6 +4,8 @@
 // line). A field is the cell text with "-" alone turned into ".", cut to 10 bytes and
 // padded with blanks to 12. Bytes are written as the grid holds them (Windows-1252).
 // A grid of R rows and C columns gives exactly R x (12 C + 2) bytes.
+#include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -37,5 +39,11 @@ void SchreibeExport(const TextTable& grid, std::ostream& out);
 // file size limit fails with the system's text (the signal that would end the program
 // is ignored).
 void SchreibeExportDatei(const TextTable& grid, const std::string& path);
+
+// Any other file the program writes: whole or not at all, through a temporary file
+// renamed over the target, with the links, permissions and failures of the export file
+// but never written in place. schreiben writes the content to the open file and returns
+// 0 or the error number of its failure.
+void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben);
 
 }  // namespace dv

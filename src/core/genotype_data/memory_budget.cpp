@@ -41,9 +41,10 @@ std::uint64_t Tabelle(std::uint64_t zeilen, std::uint64_t zahlSpalten, std::uint
     return Mal(Mal(zeilen, 8), Plus(zahlSpalten, gitterSpalten));
 }
 
-// The allelic (or genotypic) structure: per population and locus a run and at least its
-// header entry (16 + 24 bytes); the entries of the alleles come on top.
-std::uint64_t Struktur(std::uint64_t P, std::uint64_t L) { return Mal(Mal(P + 1, L + 1), 40); }
+// The allelic (or genotypic) structure: per population and locus a run, its header entry,
+// the index of its grid rows and room reserved ahead, about 100 bytes as measured on
+// files of a million small populations; the entries of the alleles come on top.
+std::uint64_t Struktur(std::uint64_t P, std::uint64_t L) { return Mal(Mal(P + 1, L + 1), 100); }
 
 const Anzahl kLoci{0, "Locus", "Loci"};
 
