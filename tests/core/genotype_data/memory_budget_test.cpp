@@ -107,7 +107,10 @@ TEST(SpeicherBudget, LimitComesFromTheProgramTheEnvironmentOrTheMachine) {
     {
         Grenze g(5ull << 30);  // the option wins over the environment
         EXPECT_EQ(SpeicherGrenze(), 5ull << 30);
-        EXPECT_EQ(VerfuegbarerSpeicher(), (5ull << 30) - BelegterSpeicher());
+        // Less what the process holds (which moves a little between two looks).
+        const std::uint64_t belegt = BelegterSpeicher();
+        EXPECT_LT(VerfuegbarerSpeicher(), 5ull << 30);
+        EXPECT_GT(VerfuegbarerSpeicher(), (5ull << 30) - 2 * belegt);
     }
     ::setenv("DORNAVELTIS_MAX_MEMORY", "viel", 1);
     EXPECT_EQ(Meldung([] { SpeicherGrenze(); }),
