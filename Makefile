@@ -6,7 +6,7 @@
 #   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all
 #   make bench  build and run the benchmarks
 
-PACKAGES := qt6-base-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev cmake g++ make
+PACKAGES := qt6-base-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy
 # What the fuzz targets need besides: clang and its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 240

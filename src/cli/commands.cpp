@@ -1,15 +1,21 @@
 #include "cli/commands.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "analyses/differentiation.h"
+#include "analyses/extended_results.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
@@ -22,6 +28,7 @@
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/reader.h"
 #include "genotype_data/workspace.h"
+#include "import/import.h"
 #include "number_format/number_format.h"
 
 namespace dv::cli {
@@ -40,10 +47,47 @@ void Report(std::string_view context, std::string_view cp1252Message) {
 
 }  // namespace
 
+namespace {
+
+// Converts the input when it is of a foreign format: ownBytes stays empty for a file of
+// the own format (or of none recognised), which the reader then reads as it is. An
+// import failure is reported and gives nothing.
+std::optional<import::Imported> Convert(const InputOptions& in) {
+    import::ImportOptions options;
+    if (!in.from.empty()) {
+        options.from = import::FormatFromName(in.from);
+        if (!options.from) throw UsageError("--from: unknown format '" + in.from + "'");
+    }
+    options.popmap = in.popmap;
+    options.samplesInRows = in.samplesInRows;
+    try {
+        import::Imported imported = import::ImportFile(in.file, options);
+        for (const std::string& w : imported.warnings) std::fputs(("warning: " + w + "\n").c_str(), stderr);
+        return imported;
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    } catch (const import::ImportError& e) {
+        std::fputs((std::string(e.what()) + "\n").c_str(), stderr);
+    } catch (const std::bad_alloc&) {
+        Report(in.file, "not enough memory to import the file");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool ReadInput(Workspace& ws, const InputOptions& in) {
     const std::string& path = in.file;
     if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
+    const std::optional<import::Imported> imported = Convert(in);
+    if (!imported) return false;
     try {
+        if (!imported->ownBytes.empty()) {
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+            LeseGenotypText(ws, imported->ownBytes, ec ? path : absolute.string());
+            return true;
+        }
         if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
             Report(path, "Datei nicht g\xfcltig");
             return false;
@@ -133,6 +177,19 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
     return false;
 }
 
+// Creates the folder of --output-dir (nothing to do without one). False (reported) when it
+// cannot be made.
+bool MakeOutputDir(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        Report(dir, ec.message());
+        return false;
+    }
+    return true;
+}
+
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
     Report("standard output", "writing failed");
@@ -155,14 +212,7 @@ int RunAnalyse(const AnalyseOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    if (!o.outputDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.outputDir, ec);
-        if (ec) {
-            Report(o.outputDir, ec.message());
-            return kExitFailure;
-        }
-    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
 
     bool failed = false;
     Sink out(stdout);
@@ -283,6 +333,149 @@ int RunExport(const ExportOptions& o) {
         return kExitFailure;
     } catch (const std::exception& e) {
         Report(o.output == "-" ? "standard output" : o.output, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+namespace {
+
+// Shows how many replicates are done on stderr while a computation runs, when stderr is a
+// terminal; a line of its own that the next output overwrites.
+class ProgressLine {
+public:
+    ProgressLine(Progress& progress, int total, const char* what)
+        : progress_(progress), total_(total), what_(what), on_(total > 0 && isatty(fileno(stderr))) {
+        if (on_) watcher_ = std::thread([this] { watch(); });
+    }
+    ~ProgressLine() {
+        if (!on_) return;
+        stop_ = true;
+        watcher_.join();
+        std::fprintf(stderr, "\r%*s\r", 60, "");
+    }
+
+private:
+    void watch() {
+        while (!stop_) {
+            std::fprintf(stderr, "\r%s: %d/%d", what_, progress_.done.load(), total_);
+            std::fflush(stderr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    Progress& progress_;
+    int total_;
+    const char* what_;
+    bool on_;
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
+};
+
+}  // namespace
+
+int RunStats(const StatsOptions& o) {
+    StatsRequest request;
+    request.weights = o.weights == "size" ? DjWeights::Size : DjWeights::Equal;
+    request.bootstrap = o.bootstrap;
+    request.permutations = o.permutations;
+    request.seed = o.seed;
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, 5, o.input.file)) return kExitFailure;
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
+    Progress progress;
+    request.progress = &progress;
+    StatsResult result;
+    try {
+        ProgressLine line(progress, o.bootstrap + o.permutations, "replicates");
+        result = ComputeStats(ws, request);
+    } catch (const std::exception& e) {
+        Report(o.input.file, e.what());
+        return kExitFailure;
+    }
+    bool failed = false;
+    Sink out(stdout);
+    for (const NamedTable& t : result.tables) {
+        if (o.outputDir.empty())
+            WriteGrid(out, t.table, o.format, t.name, true);
+        else
+            failed |= !WriteGridFile(t.table, o.format, o.outputDir, t.name.c_str());
+    }
+    if (!FinishStdout(out)) failed = true;
+    return failed ? kExitFailure : kExitOk;
+}
+
+int RunTree(const TreeOptions& o) {
+    TreeRequest request;
+    request.method = o.method == "nj" ? TreeMethod::NeighborJoining : TreeMethod::Upgma;
+    request.bootstrap = o.bootstrap;
+    request.seed = o.seed;
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, 5, o.input.file)) return kExitFailure;
+    Progress progress;
+    request.progress = &progress;
+    TreeResult result;
+    try {
+        ProgressLine line(progress, o.bootstrap, "replicates");
+        result = ComputeTree(ws, request);
+    } catch (const std::exception& e) {
+        Report(o.input.file, e.what());
+        return kExitFailure;
+    }
+    if (result.withoutTree > 0)
+        std::fprintf(stderr, "%d of %d replicates gave no tree (a pair without a locus with data); the support counts the others\n",
+                     result.withoutTree, result.replicates);
+    std::string text;
+    AppendUtf8(text, result.newick);
+    text += '\n';
+    if (o.output == "-") {
+        Sink out(stdout);
+        out.buffer() += text;
+        return FinishStdout(out) ? kExitOk : kExitFailure;
+    }
+    try {
+        WriteFileReplacing(o.output, text);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int RunConvert(const ConvertOptions& o) {
+    std::optional<import::Imported> imported = Convert(o.input);
+    if (!imported) return kExitFailure;
+    std::string bytes = std::move(imported->ownBytes);
+    if (bytes.empty()) {
+        if (imported->format != import::SourceFormat::Own) {
+            Report(o.input.file, "the format is not recognised; name it with --from");
+            return kExitFailure;
+        }
+        try {  // already the own format: written as it is (decompressed)
+            std::FILE* f = std::fopen(o.input.file.c_str(), "rb");
+            if (!f) throw Fehler(std::strerror(errno));
+            char block[1 << 16];
+            size_t n;
+            while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+            const bool bad = std::ferror(f);
+            std::fclose(f);
+            if (bad) throw Fehler("reading failed");
+        } catch (const std::exception& e) {
+            Report(o.input.file, e.what());
+            return kExitFailure;
+        }
+    }
+    try {
+        if (!o.legend.empty()) WriteFileReplacing(o.legend, import::LegendTsv(imported->legend));
+    } catch (const std::exception& e) {
+        Report(o.legend, e.what());
+        return kExitFailure;
+    }
+    try {
+        WriteFileReplacing(o.output, bytes);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
         return kExitFailure;
     }
     return kExitOk;

@@ -26,6 +26,9 @@ inline constexpr int kMaxDecimals = 100;
 // these options and reads through ReadInput.
 struct InputOptions {
     std::string file;
+    std::string from;            // own, dosage, vcf, genodive, spagedi; empty: recognised from the content
+    std::string popmap;          // population map, empty for none
+    bool samplesInRows = false;  // dosage matrix with one row per sample
     std::optional<std::uint64_t> maxMemory;  // --max-memory: the limit of the results' memory
 };
 
@@ -33,8 +36,9 @@ struct TablesOptions {
     InputOptions input;
     Format format = Format::Text;
 };
-// Reads the genotype data as the menu "Oeffnen" does; a failure is reported on stderr
-// and gives false.
+// Reads the genotype data as the menu "Oeffnen" does; a file of another format is first
+// converted in memory into the own format. Warnings go to stderr; a failure is reported
+// on stderr and gives false; options that do not fit the format throw UsageError.
 bool ReadInput(Workspace& ws, const InputOptions& in);
 // Sets the decimal places as the spin edit does and ticks the loci as clicks on the
 // locus checklist do. False (reported) when no locus ends up selected.
@@ -71,5 +75,38 @@ struct ExportOptions {
 // Runs the analyses the export needs, ticks the columns in the export lists, accepts
 // them into the export grid and writes the export file.
 int RunExport(const ExportOptions& o);
+
+struct ConvertOptions {
+    InputOptions input;
+    std::string output;
+    std::string legend;  // TSV of the allele legend, empty for none
+};
+// Converts a file into the own genotype file (and writes its allele legend).
+int RunConvert(const ConvertOptions& o);
+
+struct StatsOptions {
+    InputOptions input;
+    std::string loci = "all";
+    std::string weights = "equal";
+    int bootstrap = 0;
+    int permutations = 0;
+    std::uint32_t seed = 1;
+    Format format = Format::Tsv;
+    std::string outputDir;  // empty: everything to standard output
+};
+// Reads the file, selects the loci and writes the tables of Dj, δ, the pairs' mean do and
+// gametic heterozygosity, with bootstrap intervals and permutation p-values when asked.
+int RunStats(const StatsOptions& o);
+
+struct TreeOptions {
+    InputOptions input;
+    std::string loci = "all";
+    std::string method = "upgma";
+    int bootstrap = 0;
+    std::uint32_t seed = 1;
+    std::string output = "-";
+};
+// Reads the file, selects the loci and writes the Newick tree of the mean do.
+int RunTree(const TreeOptions& o);
 
 }  // namespace dv::cli

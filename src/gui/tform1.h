@@ -10,13 +10,20 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "analyses/resampling.h"
+#include "analyses/total_differentiation.h"
+#include "gui/extended_window.h"
+#include "gui/import_dialog.h"
 #include "gui/tform2.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
+#include "import/import.h"
 
 class QAction;
 class QFileDialog;
@@ -31,6 +38,9 @@ class QTabWidget;
 class CheckListModel;
 class TextTableModel;
 class TextTableView;
+
+class QTimer;
+struct ExtendedJob;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -47,6 +57,20 @@ public:
     // How a message is shown: a plain box with OK, or the general error report.
     enum class Meldung { Hinweis, Fehler };
 
+    // The window "Weitere Ergebnisse" (null until the menu "Erweitert" first shows a result).
+    ExtendedResultsWindow* extendedWindow() const { return Ergebnisse_; }
+    // A computation of the menu "Erweitert" is running.
+    bool extendedRunning() const { return job_ != nullptr; }
+
+    // What the dialogs of the menu "Erweitert" ask for.
+    enum class Auswertung { Gesamtdifferenzierung, Bootstrap, Permutationstest };
+    struct Parameter {
+        int replicates = 1000;
+        std::uint32_t seed = 1;
+        dv::DjWeights weights = dv::DjWeights::Equal;
+        dv::TreeMethod tree = dv::TreeMethod::Upgma;
+    };
+
 public slots:
     // Creation of the window: number format, decimal point ".", empty grids.
     void Partir();
@@ -54,6 +78,11 @@ public slots:
     void Genotypen1Click();
     // Datei > Exportieren: launch the export dialog when a result is present.
     void Exportieren1Click();
+    // Datei > Importieren...: convert a foreign file in memory and read it as Oeffnen
+    // reads a file; a failure leaves the data open before as they were.
+    void Importieren1Click();
+    // Datei > Speichern unter...: write the converted file of the last import.
+    void SpeichernUnter1Click();
     // A click (or a toggled tick) on the locus checklist.
     void CheckListBox1Click();
     // The decimal places changed.
@@ -65,14 +94,31 @@ public slots:
     void Heterozygotie1Click();
     void GenAbstanddo1Click();
     void GenDifferenzierungDj1Click();
+    // Erweitert > ...: each runs on a copy of the data beside the window and shows its
+    // results in "Weitere Ergebnisse".
+    void Gesamtdifferenzierung1Click();
+    void BaumUpgma1Click();
+    void BaumNj1Click();
+    void Bootstrap1Click();
+    void Permutationstest1Click();
+    void GametischeHeterozygotie1Click();
 
 protected:
+    // The parameters of an evaluation; nothing when the dialog was cancelled.
+    virtual std::optional<Parameter> askParameters(Auswertung kind);
     // The file chosen in the open dialog; nothing when the dialog was cancelled.
     virtual std::optional<QString> chooseFile();
     // Shows a message box with one OK button.
     virtual void showMessage(Meldung kind, const QString& text);
     // The system's default beep.
     virtual void beep();
+    // The import dialog; nothing when it was cancelled.
+    virtual std::optional<ImportRequest> chooseImport();
+    // The target of "Speichern unter..."; nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString& suggested);
+    // The message after an import: what was read and every warning; the allele legend on
+    // request (the box's details).
+    virtual void showImportReport(const QString& text, const QString& legend);
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -92,6 +138,13 @@ private:
     // current (its grid StringGrid4 is refreshed then too).
     bool analyse(const std::function<void()>& operation, std::vector<int> grids, dv::Analyse welche);
     void mirrorView();
+    // Runs work on a copy of the workspace in a thread of its own, the progress (total
+    // replicates, 0 for none) in "Weitere Ergebnisse"; the results become its pages.
+    void runExtended(const QString& what, int total, std::function<void(ExtendedJob&)> work);
+    void finishExtended();
+    ExtendedResultsWindow* ensureExtendedWindow();
+    // Reads a file of the own format as Oeffnen does after its dialog.
+    void readOwnFile(const std::string& path);
     void setFrontPage(QTabWidget* notebook, const std::string& caption);
 
     dv::Workspace ws_;
@@ -99,6 +152,10 @@ private:
     QMenu* GenStruktur1_ = nullptr;
     QMenu* GenVariationintra1_ = nullptr;
     QMenu* GenVariationinter1_ = nullptr;
+    QMenu* Erweitert1_ = nullptr;
+    QPointer<ExtendedResultsWindow> Ergebnisse_;
+    std::shared_ptr<ExtendedJob> job_;
+    QTimer* jobTimer_ = nullptr;
     QWidget* Panel3_ = nullptr;
     QTabWidget* TabbedNotebook1_ = nullptr;
     QTabWidget* TabbedNotebook2_ = nullptr;
@@ -112,6 +169,11 @@ private:
     std::array<TextTableView*, 9> grids_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
+    QAction* SpeichernUnter1_ = nullptr;
+    // The last import: its converted file and its name, empty when the data were opened
+    // from a file of the own format.
+    std::string importedBytes_;
+    QString importedName_;
     QPointer<TForm2> Form2_;
 
     bool mirroring_ = false;          // the window itself turns a notebook page

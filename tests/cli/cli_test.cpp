@@ -367,6 +367,25 @@ TEST_F(Cli, ExampleFilesGiveWellFormedBlocks) {
     EXPECT_GT(files, 0) << "no example file in " << DV_EXAMPLES;
 }
 
+// The imported examples, each with its population map: read without a warning into the
+// populations of the map, and every analysis runs.
+TEST_F(Cli, ExampleImportsAnalyseWithTheirMaps) {
+    const std::pair<std::string, int> examples[] = {{"kartoffel_sorten.vcf", 3}, {"kartoffel_snp_dosis.tsv", 4}};
+    for (const auto& [name, populations] : examples) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(DV_EXAMPLES) + "/" + name;
+        const std::string map = file.substr(0, file.rfind('.')) + "_populationen.tsv";
+        const RunResult tables = Run({"tables", file, "--popmap", map, "--format", "tsv"});
+        EXPECT_EQ(tables.status, 0) << tables.err;
+        EXPECT_EQ(tables.err, "");
+        EXPECT_NE(tables.out.find("## populations 3 " + std::to_string(populations + 1) + "\n"), std::string::npos)
+            << tables.out;
+        const RunResult all = Run({"analyse", file, "--popmap", map, "--format", "tsv"});
+        EXPECT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(TsvBlocks(all.out).size(), 7u);
+    }
+}
+
 TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
     // The genotype "ab12" is no number: every analysis that needs the allele values stops
     // with the conversion error; Ha counts genotype texts only and is shown.
@@ -475,6 +494,215 @@ TEST_F(Cli, ExportWritesTheFixedFieldsOfTheExportDialog) {
                              "0-3"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, cases[0].expected);
+}
+
+// Nord and Sued at A; at B only Nord has data, so B has no Dj, no δ, and Sued no gametic
+// heterozygosity there.
+const std::string kOneSharedLocus =
+    "Dornaveltis\r\n"
+    "T\r\n"
+    "2\r\n"
+    "A\r\n"
+    "B\r\n"
+    "Nord\r\n"
+    "1      1122 1111\r\n"
+    "2      1111 xxxx\r\n"
+    "Sued\r\n"
+    "3      2222 xxxx\r\n"
+    "4      1122 xxxx\r\n";
+
+TEST_F(Cli, StatsWritesTheTidyTables) {
+    // At A: Nord 0.75/0.25, Sued 0.25/0.75, so do = Dj = δ = 0.5 under either weights.
+    // Gametic: 1122 has 4 of 6 pairs unlike, (1 − 2/6) / 2 at A; expected 1 − (0.75² + 0.25²).
+    const std::string expected =
+        "## differentiation 3 5\n"
+        "population\tlocus\tdj\n"
+        "Nord\tA\t0.5\n"
+        "Nord\tB\tNA\n"
+        "Sued\tA\t0.5\n"
+        "Sued\tB\tNA\n"
+        "## delta 2 3\n"
+        "locus\tdelta\n"
+        "A\t0.5\n"
+        "B\tNA\n"
+        "## differentiation-summary 2 3\n"
+        "population\tmean_dj\n"
+        "Nord\t0.5\n"
+        "Sued\t0.5\n"
+        "## delta-summary 1 2\n"
+        "delta\n"
+        "0.5\n"
+        "## pair-summary 4 2\n"
+        "population_i\tpopulation_j\tmean_do\tloci\n"
+        "Nord\tSued\t0.5\t1\n"
+        "## gametic-heterozygosity 4 5\n"
+        "population\tlocus\thg_observed\thg_expected\n"
+        "Nord\tA\t0.33333333333333337\t0.375\n"
+        "Nord\tB\t0\t0\n"
+        "Sued\tA\t0.33333333333333337\t0.375\n"
+        "Sued\tB\tNA\tNA\n"
+        "## gametic-summary 3 3\n"
+        "population\tmean_hg_observed\tmean_hg_expected\n"
+        "Nord\t0.16666666666666669\t0.1875\n"
+        "Sued\t0.33333333333333337\t0.375\n";
+    const std::string file = File("a.txt", kOneSharedLocus);
+    for (const char* weights : {"equal", "size"}) {
+        const RunResult r = Run({"stats", file, "--weights", weights});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << weights;
+    }
+    // --output-dir: one file per table, without the "##" line.
+    const RunResult r = Run({"stats", file, "--format", "csv", "--output-dir", (dir_ / "out").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadAll(dir_ / "out" / "delta-summary.csv"), "delta\r\n0.5\r\n");
+}
+
+TEST_F(Cli, StatsResamplingColumnsAndSeed) {
+    const std::string file = std::string(DV_EXAMPLES) + "/kartoffel_linien.txt";
+    auto run = [&](const char* seed) {
+        const RunResult r = Run({"stats", file, "--bootstrap", "30", "--permutations", "19", "--seed", seed});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string one = run("7");
+    EXPECT_EQ(run("7"), one);
+    EXPECT_NE(run("8"), one);
+    for (const char* heading : {"\npopulation\tmean_dj\tci_low\tci_high\treplicates\tp_value\n",
+                                "\ndelta\tci_low\tci_high\treplicates\tp_value\n",
+                                "\npopulation_i\tpopulation_j\tmean_do\tloci\tci_low\tci_high\treplicates\n"})
+        EXPECT_NE(one.find(heading), std::string::npos) << heading;
+    // Every mean Dj lies in its interval, every p-value in [1/20, 1].
+    std::istringstream in(one.substr(one.find("## differentiation-summary")));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    for (int p = 0; p < 5 && std::getline(in, line); ++p) {
+        std::vector<std::string> f;
+        std::istringstream cells(line);
+        for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
+        ASSERT_EQ(f.size(), 6u) << line;
+        const double mean = std::stod(f[1]), low = std::stod(f[2]), high = std::stod(f[3]), pv = std::stod(f[5]);
+        EXPECT_LE(low, mean) << line;
+        EXPECT_LE(mean, high) << line;
+        EXPECT_EQ(f[4], "30");
+        EXPECT_GE(pv, 1.0 / 20);
+        EXPECT_LE(pv, 1.0);
+    }
+}
+
+// The Newick text as a reader of the field reads it: the names, the rooting and the support.
+TEST_F(Cli, TreeIsReadByANewickReader) {
+    if (std::system("/usr/bin/python3 -c 'import dendropy' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-dendropy is not installed";
+    const std::string file = std::string(DV_EXAMPLES) + "/kartoffel_linien.txt";
+    const std::string script = (dir_ / "read.py").string();
+    WriteAll(script,
+             "import sys, dendropy\n"
+             "t = dendropy.Tree.get(path=sys.argv[1], schema='newick', preserve_underscores=True)\n"
+             "leaves = sorted(n.taxon.label for n in t.leaf_node_iter())\n"
+             "inner = [n for n in t.preorder_internal_node_iter() if n is not t.seed_node]\n"
+             "print('|'.join(leaves))\n"
+             "print(len(t.seed_node.child_nodes()), len(inner))\n"
+             "print(all(n.label is not None and 0 <= int(n.label) <= 100 for n in inner))\n"
+             "print(all(n.edge.length is not None for n in t.preorder_node_iter() if n is not t.seed_node))\n");
+    struct Case {
+        const char* method;
+        const char* shape;  // children of the root, inner nodes below it
+    };
+    for (const Case c : {Case{"upgma", "2 3"}, Case{"nj", "3 2"}}) {
+        const fs::path tree = dir_ / (std::string(c.method) + ".nwk");
+        const RunResult r = Run({"tree", file, "--method", c.method, "--bootstrap", "20", "--output", tree.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fs::path got = dir_ / "read.out";
+        const std::string cmd = "/usr/bin/python3 " + script + " " + tree.string() + " > " + got.string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(tree);
+        EXPECT_EQ(ReadAll(got),
+                  "Feldstation L\xc3\xbc" "neburg|Hochmoor Wildsammlung|Sortengarten Alt-Bornim|Zuchtlinie Emsland A|"
+                  "Zuchtlinie Emsland B\n" + std::string(c.shape) + "\nTrue\nTrue\n")
+            << ReadAll(tree);
+    }
+}
+
+TEST_F(Cli, TreeRefusesAPairWithoutAMean) {
+    // Ost has no genotype at all: (Nord, Ost) is the first pair without a mean.
+    const std::string file = File("a.txt", std::string(kTwoPopulations) + "Ost\r\n5      xxxx xxxx xxxx\r\n");
+    for (const char* method : {"upgma", "nj"}) {
+        const fs::path out = dir_ / "t.nwk";
+        const RunResult r = Run({"tree", file, "--method", method, "--output", out.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Nord / Ost"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const RunResult two = Run({"tree", File("b.txt", kTwoPopulations), "--method", "nj"});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(Run({"tree", File("c.txt", kTwoPopulations), "--method", "upgma"}).out, "(Nord:0.125,Sued:0.125);\n");
+}
+
+// An imported file is analysed exactly as its converted file: the same output bytes for
+// every command, whether the import is named by --from or recognised.
+TEST_F(Cli, ImportAnalysesAsItsConvertedFile) {
+    const std::string dosage = std::string(DV_TEST_DATA) + "/import/dosage_markers.tsv";
+    const std::string map = std::string(DV_TEST_DATA) + "/import/dosage_markers.popmap";
+    const std::string own = (dir_ / "converted.txt").string();
+    const RunResult c = Run({"convert", dosage, "--popmap", map, "--output", own});
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::vector<std::vector<std::string>> commands = {
+        {"analyse", "--format", "tsv"},
+        {"tables", "--format", "csv"},
+        {"export", "--result", "distance", "--columns", "all", "--output", "-"},
+    };
+    for (const auto& cmd : commands) {
+        SCOPED_TRACE(cmd[0]);
+        std::vector<std::string> onOwn = {cmd[0], own}, onImport = {cmd[0], dosage, "--popmap", map};
+        onOwn.insert(onOwn.end(), cmd.begin() + 1, cmd.end());
+        onImport.insert(onImport.end(), cmd.begin() + 1, cmd.end());
+        const RunResult a = Run(onOwn);
+        const RunResult b = Run(onImport);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        EXPECT_FALSE(a.out.empty());
+        EXPECT_EQ(b.out, a.out);
+        onImport.insert(onImport.begin() + 2, {"--from", "dosage"});
+        EXPECT_EQ(Run(onImport).out, a.out);
+    }
+}
+
+TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
+    const std::string vcf = std::string(DV_TEST_DATA) + "/import/tetraploid.vcf";
+    const std::string diploid = std::string(DV_TEST_DATA) + "/import/diploid.vcf";
+    const std::string out = File("out.txt", "old content");
+    const std::string legend = (dir_ / "legend.tsv").string();
+
+    const RunResult w = Run({"tables", vcf});
+    EXPECT_EQ(w.status, 0);
+    EXPECT_NE(w.err.find("warning: "), std::string::npos);
+    EXPECT_NE(w.err.find("more than nine alleles"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inStderr;
+    };
+    const Case cases[] = {
+        {{"convert", diploid, "--output", out}, 1, "no tetraploid genotypes"},
+        {{"convert", vcf, "--samples-in-rows", "--output", out}, 2, "--samples-in-rows"},
+        {{"analyse", vcf, "--from", "plink"}, 2, "--from"},
+        {{"convert", File("x.txt", "no format here\n"), "--output", out}, 1, "--from"},
+        {{"convert", vcf, "--popmap", (dir_ / "none.map").string(), "--output", out}, 1, "none.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.inStderr), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(out), "old content");
+    }
+
+    const RunResult ok = Run({"convert", vcf, "--legend", legend, "--output", out});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(ReadAll(out).starts_with("Dornaveltis\r\ntetraploid.vcf\r\n4\r\nsnp1\r\n"));
+    EXPECT_TRUE(ReadAll(legend).starts_with("locus\tcode\tallele\nsnp1\t1\tA\nsnp1\t2\tG\nchr01_5300\t1\tC\n"));
 }
 
 // 131,073 populations of one locus, each opened by an empty line: the distance would

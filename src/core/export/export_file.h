@@ -46,4 +46,8 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path);
 // 0 or the error number of its failure.
 void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben);
 
+// Any other file the program writes whole (a converted genotype file), replaced by the
+// same rules (DateiGanzSchreiben): a failure leaves the old file as it was.
+void WriteFileReplacing(const std::string& path, std::string_view bytes);
+
 }  // namespace dv
