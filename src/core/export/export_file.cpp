@@ -244,16 +244,6 @@ void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FI
     Ersetzen(path, schreiben, false);
 }
 
-}  // namespace
-
-void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
-    Ersetzen(path, [&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, true);
-}
-
-void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben) {
-    Ersetzen(path, schreiben, false);
-}
-
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     DateiGanzSchreiben(path, [bytes](std::FILE* f) {
         errno = 0;
