@@ -1,17 +1,28 @@
 # Set-up, build, run and test in one step each, also on a fresh Debian 12 machine.
 #   make run    install what is missing, build, start the program
 #   make test   install what is missing, build, run every test
-#   make asan   the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make asan   the tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#               leaks reported too
+#   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all
 #   make bench  build and run the benchmarks
 
 PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy
+# What the fuzz targets need besides: clang and its libFuzzer.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+FUZZ_SECONDS ?= 240
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps run test asan bench build clean
+.PHONY: deps deps-fuzz install-packages run test asan fuzz bench build clean
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES)"
+
+deps-fuzz:
+	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -35,9 +46,14 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+fuzz: deps-fuzz
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DDV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz --target dv_fuzz_targets -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	./build/bench/dornaveltis_bench
 	./bench/against_r.sh
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

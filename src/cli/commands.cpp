@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,7 @@
 #include "export/export_grid.h"
 #include "export/export_lists.h"
 #include "genotype_data/errors.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/reader.h"
 #include "genotype_data/workspace.h"
 #include "import/import.h"
@@ -76,6 +78,7 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
 
 bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend) {
     const std::string& path = in.file;
+    if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
     if (legend) *legend = imported->legend;
@@ -136,11 +139,19 @@ const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
     return defs;
 }
 
+// The analyses of the tool by their menu items, indexed by Analysis.
+constexpr std::array<Analyse, kAnalysisCount> kMenuAnalyse = {Analyse::AllelStruktur, Analyse::GenotypStruktur,
+                                                              Analyse::Diversitaet,   Analyse::Heterozygotie,
+                                                              Analyse::Abstand,       Analyse::Differenzierung};
+
 // Runs one menu handler; a failure is reported under the analysis's name.
 bool RunAnalysis(Workspace& ws, Analysis a) {
     try {
         Analyses()[a].run(ws);
         return true;
+    } catch (const std::bad_alloc&) {
+        Report(kAnalysisNames[a], ZuWenigSpeicher(AnalyseName(kMenuAnalyse[a])));
+        return false;
     } catch (const std::exception& e) {
         Report(kAnalysisNames[a], e.what());
         return false;
@@ -150,20 +161,21 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
 // Writes one grid to DIR/<name>.<ext>. False (reported) when the file cannot be written.
 bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
     const std::string path = (std::filesystem::path(dir) / (std::string(name) + "." + Extension(format))).string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        Report(path, std::strerror(errno));
-        return false;
+    try {
+        // Whole or not at all: a failure leaves no cut-short grid file behind.
+        DateiGanzSchreiben(path, [&](std::FILE* f) {
+            Sink sink(f);
+            WriteGrid(sink, grid, format, name, false);
+            // A failed write leaves its error number; the last one is reported.
+            return sink.finish() ? 0 : errno ? errno : EIO;
+        });
+        return true;
+    } catch (const std::bad_alloc&) {
+        Report(path, ZuWenigSpeicher(""));
+    } catch (const std::exception& e) {
+        Report(path, e.what());
     }
-    bool ok;
-    {
-        Sink sink(f);
-        WriteGrid(sink, grid, format, name, false);
-        ok = sink.finish();
-    }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) Report(path, "writing failed");
-    return ok;
+    return false;
 }
 
 // Creates the folder of --output-dir (nothing to do without one). False (reported) when it
@@ -296,10 +308,18 @@ int RunExport(const ExportOptions& o) {
     }
     TextTable gitter = NeuesExportGitter();
     ExportAnzeige anzeige;
-    if (page1)
-        AkzeptierenSeite1(ws, listen, wahl.front().k, gitter, anzeige);
-    else
-        AkzeptierenSeite2(ws, listen, gitter, anzeige);
+    try {
+        if (page1)
+            AkzeptierenSeite1(ws, listen, wahl.front().k, gitter, anzeige);
+        else
+            AkzeptierenSeite2(ws, listen, gitter, anzeige);
+    } catch (const std::bad_alloc&) {
+        Report("export", ZuWenigSpeicher("Exportieren"));
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        Report("export", e.what());
+        return kExitFailure;
+    }
 
     try {
         if (o.output == "-") {
@@ -309,6 +329,9 @@ int RunExport(const ExportOptions& o) {
         } else {
             SchreibeExportDatei(gitter, o.output);
         }
+    } catch (const std::bad_alloc&) {
+        Report(o.output == "-" ? "standard output" : o.output, ZuWenigSpeicher("Exportieren"));
+        return kExitFailure;
     } catch (const std::exception& e) {
         Report(o.output == "-" ? "standard output" : o.output, e.what());
         return kExitFailure;

@@ -31,6 +31,7 @@ struct InputOptions {
     std::string from;            // own, dosage, vcf, genodive, spagedi; empty: recognised from the content
     std::string popmap;          // population map, empty for none
     bool samplesInRows = false;  // dosage matrix with one row per sample
+    std::optional<std::uint64_t> maxMemory;  // --max-memory: the limit of the results' memory
 };
 
 struct TablesOptions {

@@ -6,6 +6,8 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/table_output.h"
+#include "genotype_data/errors.h"
+#include "genotype_data/memory_budget.h"
 
 namespace dv::cli {
 
@@ -21,6 +23,17 @@ void AddInputOptions(CLI::App* cmd, InputOptions& in) {
                     "without it a VCF or dosage file is one population named after the file");
     cmd->add_flag("--samples-in-rows", in.samplesInRows,
                   "Dosage matrix with one row per sample and one column per marker");
+    cmd->add_option_function<std::string>(
+           "--max-memory",
+           [&in](const std::string& v) {
+               const auto bytes = SpeicherGroesseAus(v);
+               if (!bytes) throw CLI::ValidationError("--max-memory", "'" + v + "' is not a memory size");
+               in.maxMemory = *bytes;
+           },
+           "Memory the results may take, e.g. 512M or 4G (K, M, G, T: binary multiples); an analysis "
+           "or export that would need more stops with a message. Default: DORNAVELTIS_MAX_MEMORY, "
+           "else the physical memory.")
+        ->type_name("SIZE");
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
@@ -47,6 +60,9 @@ int RunCommand(const CLI::App& app, const CLI::App& command, const std::function
         std::cerr << app.get_name() << " " << command.get_name() << ": " << e.what() << "\n"
                   << "Run '" << app.get_name() << " " << command.get_name() << " --help' for usage.\n";
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << app.get_name() << ": " << ToUtf8(ZuWenigSpeicher("")) << "\n";
+        return kExitFailure;
     } catch (const std::exception& e) {
         std::cerr << app.get_name() << ": " << ToUtf8(e.what()) << "\n";
         return kExitFailure;

@@ -490,11 +490,12 @@ void TForm1::buildWorkArea() {
 // ---------------------------------------------------------------------------
 // Running operations
 
-bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste) {
+bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste,
+                        const char* was) {
     std::optional<QString> fehler;
     {
         BusyCursor busy;
-        fehler = FehlerBeim(operation);
+        fehler = FehlerBeim(operation, was);
         // What the operation changed, also before a failure, is shown.
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
         if (liste) checkListModel_->refresh();
@@ -505,10 +506,10 @@ bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vecto
     return !fehler;
 }
 
-bool TForm1::analyse(const std::function<void()>& operation, std::vector<int> grids) {
+bool TForm1::analyse(const std::function<void()>& operation, std::vector<int> grids, dv::Analyse welche) {
     // The allelic structure (and its grid) is computed first when it is not current.
     if (ws_.RechenStand != dv::kStrukturAktuell) grids.push_back(4);
-    return ausfuehren(operation, grids);
+    return ausfuehren(operation, grids, false, dv::AnalyseName(welche));
 }
 
 void TForm1::mirrorView() {
@@ -564,7 +565,7 @@ void TForm1::Genotypen1Click() {
 
 void TForm1::readOwnFile(const std::string& path) {
     dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
-    ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
+    ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true, "Oeffnen");
     if (ergebnis == dv::LeseErgebnis::Ungueltig) {
         beep();
         showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig"));
@@ -681,27 +682,28 @@ void TForm1::SpinEdit1Change() {
 }
 
 void TForm1::allelischeStruktur1Click() {
-    ausfuehren([this] { dv::allelischeStruktur1Click(ws_); }, {4});
+    ausfuehren([this] { dv::allelischeStruktur1Click(ws_); }, {4}, false, dv::AnalyseName(dv::Analyse::AllelStruktur));
 }
 
 void TForm1::genotypischeStruktur1Click() {
-    ausfuehren([this] { dv::genotypischeStruktur1Click(ws_); }, {3});
+    ausfuehren([this] { dv::genotypischeStruktur1Click(ws_); }, {3}, false,
+               dv::AnalyseName(dv::Analyse::GenotypStruktur));
 }
 
 void TForm1::Diversitt1Click() {
-    analyse([this] { dv::Diversitt1Click(ws_); }, {7});
+    analyse([this] { dv::Diversitt1Click(ws_); }, {7}, dv::Analyse::Diversitaet);
 }
 
 void TForm1::Heterozygotie1Click() {
-    analyse([this] { dv::Heterozygotie1Click(ws_); }, {5, 6});
+    analyse([this] { dv::Heterozygotie1Click(ws_); }, {5, 6}, dv::Analyse::Heterozygotie);
 }
 
 void TForm1::GenAbstanddo1Click() {
-    analyse([this] { dv::GenAbstanddo1Click(ws_); }, {8});
+    analyse([this] { dv::GenAbstanddo1Click(ws_); }, {8}, dv::Analyse::Abstand);
 }
 
 void TForm1::GenDifferenzierungDj1Click() {
-    analyse([this] { dv::GenDifferenzierungDj1Click(ws_); }, {9});
+    analyse([this] { dv::GenDifferenzierungDj1Click(ws_); }, {9}, dv::Analyse::Differenzierung);
 }
 
 // ---------------------------------------------------------------------------

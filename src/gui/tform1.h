@@ -22,6 +22,7 @@
 #include "gui/import_dialog.h"
 #include "gui/plot_window.h"
 #include "gui/tform2.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 #include "import/import.h"
 
@@ -143,10 +144,11 @@ private:
     // Runs one core operation under the busy cursor and the error report, then refreshes
     // the listed grids (1..9) and mirrors the view state.
     // Returns whether it ran to its end. liste: the locus checklist was filled anew.
-    bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false);
+    bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false,
+                    const char* was = "");
     // The same for an analysis that first computes the allelic structure when it is not
     // current (its grid StringGrid4 is refreshed then too).
-    bool analyse(const std::function<void()>& operation, std::vector<int> grids);
+    bool analyse(const std::function<void()>& operation, std::vector<int> grids, dv::Analyse welche);
     void mirrorView();
     // Runs work on a copy of the workspace in a thread of its own, the progress (total
     // replicates, 0 for none) in "Weitere Ergebnisse"; the results become its pages.

@@ -309,11 +309,11 @@ void TForm2::mirror() {
     TabbedNotebook1_->setCurrentIndex(anzeige_.aktiveSeite);
 }
 
-bool TForm2::ausfuehren(const std::function<void()>& operation) {
+bool TForm2::ausfuehren(const std::function<void()>& operation, const char* was) {
     std::optional<QString> fehler;
     {
         BusyCursor busy;
-        fehler = FehlerBeim(operation);
+        fehler = FehlerBeim(operation, was);
     }
     if (fehler) showError(*fehler);
     return !fehler;

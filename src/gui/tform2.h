@@ -93,7 +93,7 @@ private:
     void Loeschen(int k);
     void Akzeptieren(const std::function<void()>& accept);
     // Runs a core operation under the busy cursor; a failure goes to the error report.
-    bool ausfuehren(const std::function<void()>& operation);
+    bool ausfuehren(const std::function<void()>& operation, const char* was = "Exportieren");
     // Shows the ticks and the accept results held by the core.
     void ticksChanged();
     void mirror();

@@ -64,9 +64,11 @@ protected:
 
     // Runs the tool with the arguments; stdout and stderr go to files of the test's
     // directory, so that neither can block the other.
-    RunResult Run(const std::vector<std::string>& args) {
+    // With limits, the tool runs under a shell that sets them first ("ulimit -f 8").
+    RunResult Run(const std::vector<std::string>& args, const std::string& limits = "") {
         const std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
         std::vector<std::string> all = {DV_CLI};
+        if (!limits.empty()) all = {"/bin/sh", "-c", limits + "; exec \"$0\" \"$@\"", DV_CLI};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -77,7 +79,7 @@ protected:
         posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         RunResult r;
-        const int rc = posix_spawn(&pid, DV_CLI, &fa, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0) {
             ADD_FAILURE() << "cannot start " << DV_CLI;
@@ -743,6 +745,105 @@ TEST_F(Cli, LargeGridRowsInOrder) {
     const RunResult r = Run({"analyse", file, "--only", "distance", "--format", "tsv"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
+}
+
+// 131,073 populations of one locus, each opened by an empty line: the distance would
+// need 8,590,000,128 pairs. It stops with the size message; the other analyses run.
+TEST_F(Cli, ResultsPastTheMemoryAreRefusedWithTheirSize) {
+    std::string text = "Dornaveltis\r\nT\r\n1\r\nL1\r\n";
+    for (int i = 0; i < 131074; ++i) text += "\r\n";
+    const std::string many = File("viele.txt", text);
+    const RunResult r = Run({"analyse", many, "--only", "diversity,distance", "--format", "tsv"});
+    EXPECT_EQ(r.status, 1);
+    const std::string message = "distance: Ergebnis zu gro\xc3\x9f: 8.590.000.128 Populationspaare \xc3\x97 1 Locus (";
+    EXPECT_EQ(r.err.rfind(message, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" \xc3\xbc" "bersteigen den verf\xc3\xbcgbaren Arbeitsspeicher ("), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.rfind("## diversity 3 131074\n", 0), 0u);
+    EXPECT_EQ(r.out.find("## distance"), std::string::npos);
+
+    // A limit of the option or of the environment: every analysis is checked against it.
+    const std::string small = File("klein.txt", kTwoPopulations);
+    struct Case {
+        std::vector<std::string> args;
+        const char* env;
+        int status;
+        std::string inStderr;
+    };
+    const Case cases[] = {
+        {{"analyse", small, "--only", "diversity", "--max-memory", "1K"}, nullptr, 1,
+         "diversity: Ergebnis zu gro\xc3\x9f: 2 Populationen \xc3\x97 3 Loci ("},
+        {{"analyse", small, "--only", "distance"}, "1K", 1, "distance: Ergebnis zu gro\xc3\x9f: 1 Populationspaar \xc3\x97 3 Loci ("},
+        {{"analyse", small, "--only", "distance", "--max-memory", "64G"}, "1K", 0, ""},
+        {{"analyse", small, "--only", "distance"}, "zwei", 1, "'zwei' ist keine g\xc3\xbcltige Speichergr\xc3\xb6\xc3\x9f" "e"},
+        {{"analyse", small, "--max-memory", "1.5G"}, nullptr, 2, "--max-memory"},
+        {{"tables", small, "--max-memory", "0"}, nullptr, 2, "--max-memory"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += " " + a;
+        SCOPED_TRACE(joined);
+        if (c.env) setenv("DORNAVELTIS_MAX_MEMORY", c.env, 1);
+        const RunResult rc = Run(c.args);
+        unsetenv("DORNAVELTIS_MAX_MEMORY");
+        EXPECT_EQ(rc.status, c.status) << rc.err;
+        EXPECT_NE(rc.err.find(c.inStderr), std::string::npos) << rc.err;
+    }
+}
+
+// Memory that runs out inside an analysis (the address space limited below what the
+// size check assumes) gives the German message with the analysis it stopped.
+TEST_F(Cli, OutOfMemoryNamesTheAnalysis) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    std::string text = "Dornaveltis\r\nT\r\n2\r\nA\r\nB\r\n";
+    for (int i = 0; i < 6000; ++i) text += "P\r\n1      1111 1234\r\n";
+    const std::string file = File("p.txt", text);
+    const RunResult r =
+        Run({"analyse", file, "--only", "distance", "--max-memory", "1T", "--format", "tsv"}, "ulimit -v 400000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "distance: Zu wenig Arbeitsspeicher (Gen_Abstand_do)\n");
+}
+
+// A NUL or a line end of the file shows as \xNN inside the message, which is not cut short.
+TEST_F(Cli, ControlBytesOfTheFileShowAsHexInMessages) {
+    const std::string file =
+        File("nul.txt", "Dornaveltis\r\nT\r\n1\r\nA\r\nP\r\n1      1" + std::string(1, '\0') + "12\r\n");
+    const RunResult r = Run({"analyse", file, "--only", "allelic,genotypic"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "allelic: '\\x00' ist kein g\xc3\xbcltiger Gleitkommawert\n"
+              "genotypic: '1\\x0012' ist kein g\xc3\xbcltiger Gleitkommawert\n");
+}
+
+// Under a file size limit the export reports the failure instead of dying of the signal;
+// the old file stays and no temporary file is left beside it. A grid file too.
+TEST_F(Cli, ExportPastTheFileSizeLimitIsReported) {
+    std::string text = "Dornaveltis\r\nT\r\n1\r\nA\r\n";
+    for (int i = 0; i < 200; ++i) text += "P\r\n1      1111\r\n";
+    const std::string file = File("g.txt", text);
+    const fs::path out = dir_ / "out";
+    fs::create_directory(out);
+    WriteAll(out / "export.txt", "alt");
+    const RunResult r = Run({"export", file, "--result", "distance", "--columns", "all", "--output",
+                             (out / "export.txt").string()},
+                            "ulimit -f 64");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("export.txt: "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(out / "export.txt"), "alt");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"export.txt"});
+
+    // A grid file of --output-dir is written whole or not at all.
+    const fs::path grids = dir_ / "grids";
+    const RunResult g = Run({"analyse", file, "--only", "diversity,distance", "--output-dir", grids.string()},
+                            "ulimit -f 64");
+    EXPECT_EQ(g.status, 1);
+    EXPECT_NE(g.err.find("distance.txt: "), std::string::npos) << g.err;
+    names.clear();
+    for (const auto& e : fs::directory_iterator(grids)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"diversity.txt"});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // replaced by recorders so that nothing waits for a click.
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -19,6 +21,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <deque>
@@ -644,4 +649,54 @@ TEST(MainWindow, DestroyingTheShownWindowWithDataIsSafe) {
     settle();
     f.reset();
     EXPECT_EQ(dialog, nullptr);
+}
+
+// 131,073 populations (each empty line opens one) ask the distance for 8,590,000,128
+// pairs: the window reports the size, keeps every grid as it was and goes on.
+TEST(MainWindow, ResultTooLargeIsReportedAndTheGridsStay) {
+    std::string text = "Dornaveltis\r\nT\r\n1\r\nL1\r\n";
+    for (int i = 0; i < 131074; ++i) text += "\r\n";
+    const QString pfad = QDir::temp().filePath(QStringLiteral("dv_viele_populationen_%1.txt").arg(getpid()));
+    {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    auto f = FormMitAllenLoci(pfad);
+    QFile::remove(pfad);
+    f->action("Diversitt1")->trigger();
+    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
+    std::vector<std::vector<std::string>> vorher;
+    for (dv::TextTable* t : f->workspace().grids()) {
+        vorher.emplace_back();
+        for (int r = 0; r < std::min(t->rowCount(), 50); ++r)
+            for (int c = 0; c < t->colCount(); ++c) vorher.back().emplace_back(t->cell(c, r));
+        vorher.back().push_back(std::to_string(t->rowCount()));
+    }
+
+    f->action("GenAbstanddo1")->trigger();
+    ASSERT_EQ(f->nachrichten.size(), 1u);
+    EXPECT_EQ(f->nachrichten[0].art, TForm1::Meldung::Fehler);
+    const QString m = f->nachrichten[0].text;
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Ergebnis zu gro\u00df: 8.590.000.128 Populationspaare \u00d7 1 Locus ("))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral(" \u00fcbersteigen den verf\u00fcgbaren Arbeitsspeicher ("))) << m.toStdString();
+    for (size_t n = 0; n < vorher.size(); ++n) {
+        const dv::TextTable& t = *f->workspace().grids()[n];
+        std::vector<std::string> jetzt;
+        for (int r = 0; r < std::min(t.rowCount(), 50); ++r)
+            for (int c = 0; c < t.colCount(); ++c) jetzt.emplace_back(t.cell(c, r));
+        jetzt.push_back(std::to_string(t.rowCount()));
+        EXPECT_EQ(jetzt, vorher[n]) << "grid " << n + 1;
+    }
+    ExpectGridShowsTable(f->grid(8), f->workspace().StringGrid8);
+    EXPECT_EQ(f->page("TabbedNotebook2"), QStringLiteral("Diversit\u00e4t"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The window goes on: another file and its distance.
+    f->open(kDreiLoci);
+    f->toggle(f->alle());
+    f->action("GenAbstanddo1")->trigger();
+    EXPECT_EQ(f->nachrichten.size(), 1u) << f->letzteNachricht().toStdString();
+    EXPECT_FALSE(f->workspace().StringGrid8.cell(1, 1).empty());
+    ExpectGridShowsTable(f->grid(8), f->workspace().StringGrid8);
 }

@@ -8,11 +8,13 @@
 #include "analyses/differentiation_locus.h"
 #include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 
 void GenDifferenzierungDj1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Differenzierung);
     StrukturAktualisieren(ws);
 
     const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;

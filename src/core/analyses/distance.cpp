@@ -10,6 +10,7 @@
 #include "analyses/allele_index.h"
 #include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -98,10 +99,12 @@ void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned
 }  // namespace
 
 void GenAbstanddo1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Abstand);
     StrukturAktualisieren(ws);
 
     const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
     const int L = ws.AuswahlAnzahl;
+    // Fits an int: the size check above refuses more pairs than a table has rows.
     const int Q = static_cast<int>(static_cast<std::int64_t>(P) * (P - 1) / 2);
     // The table is replaced whole; its storage is reused when it is large enough.
     AbstandTabelle& t = ws.AbstandDo;

@@ -3,11 +3,13 @@
 #include "analyses/diversity.h"
 
 #include "analyses/result_grid.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 
 void Diversitt1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Diversitaet);
     StrukturAktualisieren(ws);
 
     const int P = ws.populationCount();

@@ -7,12 +7,14 @@
 #include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 
 
 void Heterozygotie1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Heterozygotie);
     HeterozygotieHa(ws);
     ZeigenHa(ws);
     HeterozygotieHe(ws);  // a failure of the allelic structure ends the command here

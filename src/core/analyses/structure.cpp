@@ -20,6 +20,7 @@
 #include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/text_table.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -317,6 +318,7 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle) {
 }  // namespace
 
 void allelischeStruktur1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::AllelStruktur);
     StrukturFuellen(ws, ws.AllelStruktur,
                     [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
@@ -380,6 +382,7 @@ void ZeigenFreqAS(Workspace& ws) {
 }
 
 void genotypischeStruktur1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::GenotypStruktur);
     StrukturFuellen(ws, ws.GenotypStruktur,
                     [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {

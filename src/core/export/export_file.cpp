@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -89,19 +90,24 @@ int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
 
 // A file of a kind that cannot be replaced by renaming (a device, a pipe) is written
 // in place, as it is.
-using Inhalt = std::function<int(std::FILE*)>;  // writes the content, returns 0 or errno
-
-void DirektSchreiben(const Inhalt& schreiben, const fs::path& ziel) {
+void DirektSchreiben(const fs::path& ziel, const std::function<int(std::FILE*)>& schreiben) {
     std::FILE* f = std::fopen(ziel.c_str(), "wb");
     if (!f) Scheitern(errno);
-    const int err = schreiben(f);
+    int err;
+    try {
+        err = schreiben(f);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
     errno = 0;
     const int zu = std::fclose(f);
     if (err) Scheitern(err);
     if (zu != 0) Scheitern(errno);
 }
 
-// Creates a new, not yet existing file beside the target; returns it open for writing.
+// Creates a new, not yet existing file beside the target; returns it open for writing,
+// or nullptr with errno set.
 std::FILE* TemporaereDatei(const fs::path& ziel, fs::path& tmp) {
     fs::path ordner = ziel.parent_path();
     if (ordner.empty()) ordner = ".";
@@ -118,14 +124,45 @@ std::FILE* TemporaereDatei(const fs::path& ziel, fs::path& tmp) {
         tmp = ordner / name;
         std::FILE* f = std::fopen(tmp.c_str(), "wbx");  // fails if the name exists
         if (f) return f;
-        if (errno != EEXIST) Scheitern(errno);
+        if (errno != EEXIST) return nullptr;
     }
-    Scheitern(EEXIST);
+    errno = EEXIST;
+    return nullptr;
+}
+
+// Removes the temporary file on every way out of a save that did not rename it.
+struct TemporaereDateiEntfernen {
+    fs::path pfad;
+    ~TemporaereDateiEntfernen() {
+        std::error_code ec;
+        if (!pfad.empty()) fs::remove(pfad, ec);
+    }
+};
+
+// A write past the file size limit fails with EFBIG, which is reported, instead of
+// ending the program by the signal.
+void SchreibfehlerMelden() { ::signal(SIGXFSZ, SIG_IGN); }
+
+// The file a path names: a symbolic link is followed, link after link, to the file it
+// points to, which need not exist yet (it is then created). A chain of more links than
+// the system follows (a loop) is refused as opening it would be.
+fs::path LinkAufgeloest(const fs::path& pfad) {
+    constexpr int kMaxLinks = 40;
+    fs::path p = pfad;
+    for (int n = 0;; ++n) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        if (n == kMaxLinks) Scheitern(ELOOP);
+        const fs::path ziel = fs::read_symlink(p, ec);
+        if (ec) Scheitern(ec.value());
+        p = ziel.is_absolute() ? ziel : p.parent_path() / ziel;
+    }
 }
 
 }  // namespace
 
 void SchreibeExport(const TextTable& grid, std::ostream& out) {
+    SchreibfehlerMelden();
     std::string puffer;
     const int R = grid.rowCount();
     for (int r = 0; r < R; ++r) {
@@ -144,16 +181,12 @@ void SchreibeExport(const TextTable& grid, std::ostream& out) {
 
 namespace {
 
-// Replaces the file at path by what schreiben writes, through a temporary file renamed
-// into place (see SchreibeExportDatei).
-void ErsetzendSchreiben(const Inhalt& schreiben, const std::string& path) {
-    fs::path ziel(path);
+// Writes a file through a temporary one renamed over it, or (vorOrt) in place where the
+// directory takes no new file but the file itself may be written.
+void Ersetzen(const std::string& path, const std::function<int(std::FILE*)>& schreiben, bool vorOrt) {
+    SchreibfehlerMelden();
+    const fs::path ziel = LinkAufgeloest(path);
     std::error_code ec;
-    // A link is followed, so that the file it points to gets the new content.
-    if (fs::is_symlink(fs::symlink_status(ziel, ec))) {
-        fs::path echt = fs::weakly_canonical(ziel, ec);
-        if (!ec) ziel = echt;
-    }
     const fs::file_status status = fs::status(ziel, ec);
     const bool vorhanden = fs::exists(status);
     if (vorhanden) {
@@ -163,14 +196,30 @@ void ErsetzendSchreiben(const Inhalt& schreiben, const std::string& path) {
         if (!probe) Scheitern(errno);
         std::fclose(probe);
         if (!fs::is_regular_file(status)) {
-            DirektSchreiben(schreiben, ziel);
+            DirektSchreiben(ziel, schreiben);
             return;
         }
     }
 
     fs::path tmp;
     std::FILE* f = TemporaereDatei(ziel, tmp);
-    int err = schreiben(f);
+    if (!f) {
+        // The directory takes no new file, but the file itself may be written: it is
+        // written in place (not atomic: a failure half way leaves it cut short).
+        if (vorOrt && vorhanden && (errno == EACCES || errno == EPERM)) {
+            DirektSchreiben(ziel, schreiben);
+            return;
+        }
+        Scheitern(errno);
+    }
+    TemporaereDateiEntfernen weg{tmp};
+    int err;
+    try {
+        err = schreiben(f);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
     errno = 0;
     if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
     if (err == 0 && vorhanden) {
@@ -181,28 +230,28 @@ void ErsetzendSchreiben(const Inhalt& schreiben, const std::string& path) {
         fs::rename(tmp, ziel, ec);
         if (ec) err = ec.value() ? ec.value() : EIO;
     }
-    if (err != 0) {
-        fs::remove(tmp, ec);
-        Scheitern(err);
-    }
+    if (err != 0) Scheitern(err);
+    weg.pfad.clear();  // renamed: nothing to remove
 }
 
 }  // namespace
 
 void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
-    ErsetzendSchreiben([&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, path);
+    Ersetzen(path, [&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, true);
+}
+
+void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben) {
+    Ersetzen(path, schreiben, false);
 }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    ErsetzendSchreiben(
-        [bytes](std::FILE* f) {
-            errno = 0;
-            if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return errno ? errno : EIO;
-            errno = 0;
-            if (std::fflush(f) != 0) return errno ? errno : EIO;
-            return 0;
-        },
-        path);
+    DateiGanzSchreiben(path, [bytes](std::FILE* f) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return errno ? errno : EIO;
+        errno = 0;
+        if (std::fflush(f) != 0) return errno ? errno : EIO;
+        return 0;
+    });
 }
 
 }  // namespace dv

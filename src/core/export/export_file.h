@@ -4,6 +4,8 @@
 // line). A field is the cell text with "-" alone turned into ".", cut to 10 bytes and
 // padded with blanks to 12. Bytes are written as the grid holds them (Windows-1252).
 // A grid of R rows and C columns gives exactly R x (12 C + 2) bytes.
+#include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -30,12 +32,22 @@ void SchreibeExport(const TextTable& grid, std::ostream& out);
 // temporary file is removed, the target keeps its old content (or stays absent), and
 // dv::Fehler is thrown with the system's text for the failure. A target that exists but
 // may not be written (or is a directory) is refused as opening it for writing would be.
-// A symbolic link as target is followed: the file it points to is replaced, the link
-// stays.
+// A symbolic link as target is followed, link after link: the file it points to is
+// replaced, or created when it does not exist yet, and the link stays; a loop of links
+// is refused. An existing file in a directory that takes no new file is written in
+// place, which is not atomic: a failure half way leaves it cut short. A write past the
+// file size limit fails with the system's text (the signal that would end the program
+// is ignored).
 void SchreibeExportDatei(const TextTable& grid, const std::string& path);
 
+// Any other file the program writes: whole or not at all, through a temporary file
+// renamed over the target, with the links, permissions and failures of the export file
+// but never written in place. schreiben writes the content to the open file and returns
+// 0 or the error number of its failure.
+void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben);
+
 // Any other file the program writes whole (a converted genotype file), replaced by the
-// same rules as the export file: a failure leaves the old file as it was.
+// same rules (DateiGanzSchreiben): a failure leaves the old file as it was.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace dv

@@ -1,9 +1,11 @@
 #include "export/export_grid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -50,6 +52,20 @@ int SpaltenKopieren(const Workspace& ws, const ExportListen& listen, int liste, 
     return kopiert;
 }
 
+// The size check of an export grid of R rows and the columns ticked in the lists named:
+// 8 bytes a cell, and as much again for texts longer than a cell holds.
+void ExportGroessePruefen(const ExportListen& listen, std::initializer_list<int> listenNr, int R) {
+    std::uint64_t spalten = 0;
+    for (int k : listenNr) {
+        const CheckList& l = listen.liste(k);
+        for (int i = 0; i + 1 < l.count(); ++i) spalten += l.checked[i] != 0;
+    }
+    const std::uint64_t zeilen = R > 0 ? static_cast<std::uint64_t>(R) : 0;
+    const std::uint64_t zellen = zeilen * (spalten + 1);  // both below 2^31
+    ErgebnisGroessePruefen({zeilen, "Zeile", "Zeilen"}, {spalten, "Spalte", "Spalten"}, 
+                           zellen > UINT64_MAX / 16 ? UINT64_MAX : zellen * 16);
+}
+
 void ZaehlerSetzen(TextTable& gitter, int R, int k) {
     gitter.setRowCount(R);
     gitter.setColCount(std::max(k + 1, 1));
@@ -76,9 +92,10 @@ const char* EditText(int k) {
 int AkzeptierenSeite1(const Workspace& ws, const ExportListen& listen, int k, TextTable& gitter,
                       ExportAnzeige& anzeige) {
     const char* text = EditText(k);
+    const int R = ErgebnisGitter(ws, k).rowCount();
+    ExportGroessePruefen(listen, {k}, R);
     anzeige.edit1.clear();
     GitterLeeren(gitter);
-    const int R = ErgebnisGitter(ws, k).rowCount();
     int letzte = -1;
     const int kopiert = SpaltenKopieren(ws, listen, k, {}, R, gitter, letzte);
     ZaehlerSetzen(gitter, R, letzte);
@@ -101,9 +118,10 @@ int ZeilenzahlSeite2(const Workspace& ws, const ExportListen& listen) {
 }
 
 int AkzeptierenSeite2(const Workspace& ws, const ExportListen& listen, TextTable& gitter, ExportAnzeige& anzeige) {
+    const int R = ZeilenzahlSeite2(ws, listen);
+    ExportGroessePruefen(listen, {ergebnis::Diversitaet, ergebnis::Ha, ergebnis::He}, R);
     anzeige.edit1.clear();
     GitterLeeren(gitter);
-    const int R = ZeilenzahlSeite2(ws, listen);
     int letzte = -1;
     if (SpaltenKopieren(ws, listen, ergebnis::Diversitaet, {}, R, gitter, letzte) > 0)
         anzeige.edit1 = "Diversit\xe4t /";

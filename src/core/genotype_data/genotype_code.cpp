@@ -22,10 +22,10 @@ std::string_view TrimBlanks(std::string_view s) {
 
 namespace {
 [[noreturn]] void KeinInteger(std::string_view s) {
-    throw Fehler("'" + std::string(s) + "' ist kein g\xfcltiger Integerwert");
+    throw Fehler("'" + DruckbarerText(s) + "' ist kein g\xfcltiger Integerwert");
 }
 [[noreturn]] void KeinFloat(std::string_view s) {
-    throw Fehler("'" + std::string(s) + "' ist kein g\xfcltiger Gleitkommawert");
+    throw Fehler("'" + DruckbarerText(s) + "' ist kein g\xfcltiger Gleitkommawert");
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace

@@ -26,6 +26,7 @@
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/genotype_matrix.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -35,6 +36,7 @@ constexpr std::string_view kMagisch = "Dornaveltis";
 constexpr char kDateiEnde = 26;              // Ctrl-Z ends a text file
 constexpr size_t kBlockGroesse = 1 << 20;    // bytes read from the file at a time
 constexpr size_t kAlles = static_cast<size_t>(-1);
+constexpr std::uint64_t kPruefAbstand = std::uint64_t{16} << 20;  // bytes read between looks at the memory
 
 // Locus counts on line 3 may exceed the bytes left in the file by this much: each
 // locus-name line needs at least its line end, except those that lie past the end of
@@ -92,8 +94,8 @@ public:
         ende_ = true;
     }
     // An open file; groesse is its size when it is a regular file, otherwise unknown.
-    ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse)
-        : puffer_(kBlockGroesse), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
+    ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse, size_t block)
+        : puffer_(block > 0 ? block : 1), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
         data_ = puffer_.data();
     }
 
@@ -192,15 +194,41 @@ public:
         return wort;
     }
 
-    // A stream of unknown size (a pipe, a device) is read to its end, so that its size
-    // is known before the locus count is checked against it.
-    void GroesseErmitteln() {
-        if (groesseBekannt_ || ende_) return;
-        while (Nachladen()) {
+    // Whether at least k bytes follow the current position before the end of the file
+    // (its physical end or the first byte 26). The answer depends on those bytes alone,
+    // the same for a file, a pipe and a text in memory: a file is searched ahead for a
+    // byte 26 without being kept, a pipe is read ahead into the buffer, as far as k
+    // bytes and no further.
+    bool MindestensNoch(std::uint64_t k) {
+        LfNachCr();
+        if (len_ - pos_ >= k) return true;
+        if (ende_) return false;
+        if (!groesseBekannt_) {
+            while (len_ - pos_ < k && Nachladen()) {
+            }
+            return len_ - pos_ >= k;
         }
+        // A regular file: the bytes after the buffer, up to k in all, searched for a 26.
+        if (groesse_ - Gelesen() < k) return false;
+        std::vector<char> block(kBlockGroesse);
+        std::uint64_t offset = basis_ + len_;
+        const std::uint64_t bis = Gelesen() + k;
+        while (offset < bis) {
+            const size_t n = static_cast<size_t>(std::min<std::uint64_t>(block.size(), bis - offset));
+            ssize_t r;
+            do {
+                r = ::pread(fd_, block.data(), n, static_cast<off_t>(offset));
+            } while (r < 0 && errno == EINTR);
+            if (r < 0) EAFehler(errno);
+            if (r == 0) return false;  // shorter than its size said
+            if (std::memchr(block.data(), kDateiEnde, static_cast<size_t>(r))) return false;
+            offset += static_cast<std::uint64_t>(r);
+        }
+        return true;
     }
 
-    // Bytes left after the current position (and after the line feed of a line end).
+    // Bytes left after the current position (and after the line feed of a line end); for
+    // a file its size says so, a byte 26 further on not counted (an estimate for room).
     std::uint64_t Rest() {
         LfNachCr();
         if (ende_) return len_ - pos_;
@@ -237,6 +265,12 @@ private:
             len_ -= pos_;
             pos_ = 0;
         }
+        if (basis_ + len_ >= naechstePruefung_) {
+            // Whatever the file brings, the process stays within the memory limit: an
+            // endless pipe stops here instead of filling the machine.
+            naechstePruefung_ = basis_ + len_ + kPruefAbstand;
+            if (VerfuegbarerSpeicher() < 2 * puffer_.size()) throw std::bad_alloc();
+        }
         if (len_ == puffer_.size()) puffer_.resize(puffer_.size() * 2);
         data_ = puffer_.data();
         ssize_t r;
@@ -271,6 +305,7 @@ private:
     bool groesseBekannt_ = true;
     std::uint64_t groesse_ = 0;
     std::uint64_t basis_ = 0;  // file offset of data_[0]
+    std::uint64_t naechstePruefung_ = kPruefAbstand;  // bytes read at the next look at the memory
     std::int64_t zeile_ = 1;
 };
 
@@ -278,9 +313,10 @@ private:
 // negative count, or one larger than the file can hold, is refused before anything is
 // allocated for it: a file that really holds n locus-name lines has at least n - 1 bytes
 // left after line 3 (each name line ends with its CR), so a count above the bytes left
-// plus a small allowance cannot be meant; and n + 3 must fit the 32-bit column count.
-// The rule depends on the file alone, never on the memory at hand.
-std::int32_t LociAnzahlAus(const std::string& wort, std::uint64_t rest) {
+// (up to the end of the file or its first byte 26) plus a small allowance cannot be
+// meant; and n + 3 must fit the 32-bit column count. The rule depends on the bytes of
+// the file alone, never on the memory at hand nor on where they come from.
+std::int32_t LociAnzahlAus(const std::string& wort, ZeilenLeser& in) {
     if (wort.empty()) return 0;  // the file ended before line 3
     size_t i = 0;
     bool negativ = false;
@@ -295,8 +331,8 @@ std::int32_t LociAnzahlAus(const std::string& wort, std::uint64_t rest) {
     if (negativ) v = -v;
     if (v > std::numeric_limits<std::int32_t>::max()) throw Fehler(kUngueltigeZahl);
     if (v < 0 || v > std::numeric_limits<std::int32_t>::max() - 3 ||
-        static_cast<std::uint64_t>(v) > rest + kLociZugabe)
-        throw Fehler("'" + wort + "' ist keine g\xfcltige Anzahl der Loci");
+        (static_cast<std::uint64_t>(v) > kLociZugabe && !in.MindestensNoch(static_cast<std::uint64_t>(v) - kLociZugabe)))
+        throw Fehler("'" + DruckbarerText(wort) + "' ist keine g\xfcltige Anzahl der Loci");
     return static_cast<std::int32_t>(v);
 }
 
@@ -337,7 +373,6 @@ inline bool VierZiffern(const char* f) {
 
 LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad) {
     if (!in.ErsteZeileIst(kMagisch)) return LeseErgebnis::Ungueltig;
-    in.GroesseErmitteln();
 
     TextTable& proben = ws.StringGrid1;
     TextTable& pops = ws.StringGrid2;
@@ -365,7 +400,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // Title line, then the number of loci.
     in.ZeileUeberspringen();
     const std::string wort = in.Ganzzahlwort();
-    const std::int32_t n = LociAnzahlAus(wort, in.Rest());
+    const std::int32_t n = LociAnzahlAus(wort, in);
     ws.LociAnzahl = n;
 
     proben.setColCount(n + 3);
@@ -499,6 +534,10 @@ LeseErgebnis LesenMitSpeicherpruefung(Workspace& ws, ZeilenLeser& in, const std:
 }  // namespace
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
+    return LeseGenotypDatei(ws, path, kBlockGroesse);
+}
+
+LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse) {
     if (path.empty() || path.find('\0') != std::string::npos) throw Fehler(kUngueltigerName);
     int fd;
     do {
@@ -516,7 +555,7 @@ LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
     const std::string statusPfad = ec ? path : absolut.string();
 
     const bool regulaer = S_ISREG(st.st_mode);
-    ZeilenLeser in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0);
+    ZeilenLeser in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0, blockGroesse);
     return LesenMitSpeicherpruefung(ws, in, statusPfad);
 }
 

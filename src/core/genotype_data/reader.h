@@ -1,5 +1,6 @@
 #pragma once
 // The genotype data file reader: "Datei > Oeffnen" after the file dialog.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ enum class LeseErgebnis {
 // when the file cannot be opened (before anything changes) or when reading stops on bad
 // content (the tables keep what was written up to there).
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path);
+// The same, reading the file in blocks of the given size instead of 1 MiB: every size
+// must give what the contents in memory give (tests and fuzzing compare the two).
+LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse);
 
 // The same for file contents already in memory; statusPath is what the status bar shows.
 LeseErgebnis LeseGenotypText(Workspace& ws, std::string_view bytes, const std::string& statusPath);

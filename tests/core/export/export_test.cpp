@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -605,6 +606,89 @@ TEST(ExportDatei, LinkTargetIsFollowedAndTheLinkKept) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(Lies(echt), "A           \r\n");
     EXPECT_EQ(t.inhalt(), (std::vector<std::string>{"echt.txt", "link.txt"}));
+}
+
+// A link to a file not there yet creates that file (the link stays a link), also at the
+// end of a chain of links and with a relative target; a loop of links is refused and
+// nothing is written.
+TEST(ExportDatei, DanglingLinksCreateTheirFileAndALoopIsRefused) {
+    TempOrdner t;
+    fs::create_directory(t.datei("unter"));
+    TextTable g;
+    Fuelle(g, {{"A"}});
+    struct Fall {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // (link, what it names)
+        std::string ziel;  // the file that gets the content
+    };
+    const Fall faelle[] = {
+        {"absolute", {{"l1", t.datei("neu1.txt")}}, "neu1.txt"},
+        {"relative into a directory", {{"l2", "unter/neu2.txt"}}, "unter/neu2.txt"},
+        {"chain", {{"l3", "l3b"}, {"l3b", "unter/../neu3.txt"}}, "neu3.txt"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const auto& [link, wohin] : f.links) fs::create_symlink(wohin, t.datei(link));
+        SchreibeExportDatei(g, t.datei(f.links.front().first));
+        for (const auto& l : f.links) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(t.datei(l.first))));
+        EXPECT_EQ(Lies(t.datei(f.ziel)), "A           \r\n");
+    }
+
+    fs::create_symlink("schleife2", t.datei("schleife1"));
+    fs::create_symlink("schleife1", t.datei("schleife2"));
+    const auto vorher = t.inhalt();
+    try {
+        SchreibeExportDatei(g, t.datei("schleife1"));
+        ADD_FAILURE() << "a loop of links was written";
+    } catch (const Fehler& e) {
+        EXPECT_STREQ(e.what(), std::strerror(ELOOP));
+    }
+    EXPECT_EQ(t.inhalt(), vorher);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(t.datei("schleife1"))));
+}
+
+// A writable file in a directory that takes no new file is written in place; a new file
+// there is refused. Run as a user without the right to write the directory (a child
+// that gives up root first, since root may write anywhere).
+TEST(ExportDatei, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
+    TempOrdner t;
+    const std::string pfad = t.datei("offen.txt");
+    Schreibe(pfad, std::string(500, 'x'));
+    fs::permissions(pfad, fs::perms::all, fs::perm_options::replace);
+    // Readable and searchable by all, writable by its owner only, and not even by the
+    // owner when the test does not run as root.
+    const fs::perms lesen = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(t.p, ::geteuid() == 0 ? lesen | fs::perms::owner_write : lesen, fs::perm_options::replace);
+    TextTable g;
+    Fuelle(g, {{"A", "B"}, {"1", "2"}});
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(10);
+        if (::geteuid() == 0) ::_exit(10);
+        int fehler = 0;
+        try {
+            SchreibeExportDatei(g, pfad);
+        } catch (...) {
+            fehler |= 1;
+        }
+        try {
+            SchreibeExportDatei(g, (t.p / "neu.txt").string());
+            fehler |= 2;
+        } catch (const Fehler& e) {
+            if (std::strcmp(e.what(), std::strerror(EACCES)) != 0) fehler |= 4;
+        }
+        ::_exit(fehler);
+    }
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (::geteuid() != 0) fs::permissions(t.p, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_NE(WEXITSTATUS(status), 10) << "cannot give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Lies(pfad), "A           B           \r\n1           2           \r\n");
+    EXPECT_EQ(t.inhalt(), (std::vector<std::string>{"offen.txt"}));
 }
 
 TEST(ExportDatei, FailedSavesLeaveWhatWasThere) {

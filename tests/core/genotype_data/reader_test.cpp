@@ -3,9 +3,11 @@
 #include "genotype_data/reader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -315,6 +318,85 @@ TEST(Reader, LocusCountBeyondTheFileIsRefused) {
     for (int k = 0; k < 5000; ++k) gross += "\r";
     EXPECT_EQ(LeseGenotypText(ws, gross, "p"), LeseErgebnis::Gelesen);
     EXPECT_EQ(ws.LociAnzahl, 5000);
+}
+
+// Reads the bytes through a pipe: a writer thread feeds them (all of them, or without
+// end when endlos is set) until the reader closes its end.
+LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos = false) {
+    TempDir dir;
+    const std::string fifo = (dir.pfad() / "rohr").string();
+    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    ::signal(SIGPIPE, SIG_IGN);
+    std::thread schreiber([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string nachschub(1 << 16, 'x');
+        bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        while (ok && endlos) ok = ::write(fd, nachschub.data(), nachschub.size()) > 0;
+        ::close(fd);
+    });
+    struct Warten {
+        std::thread& t;
+        ~Warten() { t.join(); }
+    } warten{schreiber};
+    return LeseGenotypDatei(ws, fifo);
+}
+
+// The locus count is checked against the bytes up to the first byte 26, and a file, a
+// pipe and the same bytes in memory agree, whatever follows the byte 26.
+TEST(Reader, LocusCountSeesTheBytesUpToCtrlZFromEverySource) {
+    const std::string vorZ = std::string((1 << 20) + 5000, 'n') + "\r\n";  // past the first block
+    const std::string nachZ = "\x1a" + std::string(3 << 20, 'm');
+    const std::uint64_t rest = vorZ.size();
+    struct Fall {
+        std::uint64_t n;
+        bool gelesen;
+    };
+    const Fall faelle[] = {{rest + 1024, true}, {rest + 1025, false}, {rest + 1025 + (3 << 20) / 2, false}};
+    TempDir dir;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.n);
+        const std::string text = "Dornaveltis\r\nT\r\n" + std::to_string(f.n) + "\r\n" + vorZ + nachZ;
+        const std::string pfad = dir.Schreibe("z.txt", text);
+        Workspace text1, datei, rohr;
+        const std::string meldungText = Meldung(text1, text);
+        std::string meldungDatei = "(kein Fehler)", meldungRohr = "(kein Fehler)";
+        try {
+            LeseGenotypDatei(datei, pfad);
+        } catch (const Fehler& e) {
+            meldungDatei = e.what();
+        }
+        try {
+            DurchRohr(rohr, text);
+        } catch (const Fehler& e) {
+            meldungRohr = e.what();
+        }
+        EXPECT_EQ(meldungText,
+                  f.gelesen ? "(kein Fehler)" : "'" + std::to_string(f.n) + "' ist keine g\xfcltige Anzahl der Loci");
+        EXPECT_EQ(meldungDatei, meldungText);
+        EXPECT_EQ(meldungRohr, meldungText);
+        EXPECT_EQ(datei.LociAnzahl, text1.LociAnzahl);
+        EXPECT_EQ(rohr.LociAnzahl, text1.LociAnzahl);
+    }
+}
+
+// A pipe that never ends is held no further than the memory limit allows: an endless
+// locus name, and a locus count that asks for more bytes than the memory holds, stop the
+// reading with the message instead of filling the machine.
+TEST(Reader, EndlessPipeStopsAtTheMemoryLimit) {
+    SetzeSpeicherGrenze(BelegterSpeicher() + (64ull << 20));
+    for (const std::string kopf : {"Dornaveltis\r\nT\r\n2\r\n",
+                                   "Dornaveltis\r\nT\r\n2000000000\r\n"}) {
+        SCOPED_TRACE(kopf);
+        Workspace ws;
+        try {
+            DurchRohr(ws, kopf, true);
+            ADD_FAILURE() << "an endless pipe was read to an end";
+        } catch (const Fehler& e) {
+            EXPECT_STREQ(e.what(), "Zu wenig Arbeitsspeicher");
+        }
+    }
+    SetzeSpeicherGrenze(0);
 }
 
 // --- Kinds of lines, sample lines, genotype fields ----------------------------------

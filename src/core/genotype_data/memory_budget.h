@@ -1,0 +1,60 @@
+#pragma once
+// How much memory a result may take. Before an analysis or the export grid allocates
+// anything, its size is computed in 64-bit arithmetic and compared with the budget: the
+// limit (set by the program, else the environment variable DORNAVELTIS_MAX_MEMORY, else
+// the machine's physical memory) less what the process holds already. A result past the
+// budget, or one with more rows than a table can count, is refused with a message that
+// names its size, before any table or grid is touched.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dv {
+
+struct Workspace;
+
+// The limit set by the program (the command-line option --max-memory); 0 removes it, so
+// the environment or the physical memory applies again.
+void SetzeSpeicherGrenze(std::uint64_t bytes);
+
+// A memory size as written by a user: a whole number of bytes, optionally followed by
+// K, M, G or T (binary multiples, "KB"/"KiB" alike). Nothing for any other text, for 0
+// and for a size past 2^64.
+std::optional<std::uint64_t> SpeicherGroesseAus(std::string_view text);
+
+// The limit in force (bytes), the memory the process holds now (its resident set), and
+// what is left of the limit after that.
+std::uint64_t SpeicherGrenze();
+std::uint64_t BelegterSpeicher();
+std::uint64_t VerfuegbarerSpeicher();
+
+// A count with its noun in singular and plural ("1 Locus", "2 Loci").
+struct Anzahl {
+    std::uint64_t n;
+    const char* einzahl;
+    const char* mehrzahl;
+};
+
+// Throws Fehler "Ergebnis zu groß: <zeilen> × <spalten> (<size>) übersteigen ..." when
+// bytes exceed the budget or the rows do not fit a table.
+void ErgebnisGroessePruefen(Anzahl zeilen, Anzahl spalten, std::uint64_t bytes);
+
+// The analyses, by the menu item that starts them.
+enum class Analyse { AllelStruktur, GenotypStruktur, Diversitaet, Heterozygotie, Abstand, Differenzierung };
+// The menu caption of an analysis.
+const char* AnalyseName(Analyse a);
+// The size check of an analysis on the current data and selection (the allelic
+// structure included where the analysis has to compute it first).
+void AnalyseGroessePruefen(const Workspace& ws, Analyse a);
+
+// The message for memory that ran out during what: "Zu wenig Arbeitsspeicher (was)";
+// just "Zu wenig Arbeitsspeicher" when what is empty.
+std::string ZuWenigSpeicher(std::string_view was);
+
+// A size in bytes as the messages show it: "68,7 GB", "512,0 MB", "900 Bytes".
+std::string GroesseText(std::uint64_t bytes);
+// A whole number with dots between groups of three digits: "8.590.000.128".
+std::string TausenderText(std::uint64_t n);
+
+}  // namespace dv

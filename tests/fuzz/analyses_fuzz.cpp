@@ -1,0 +1,22 @@
+// The reader, the locus selection and every analysis with a small memory budget: any
+// input ends in results or in a message, never in a crash, an allocation past the
+// budget, or a grid whose texts cannot be read.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    dv::fuzz::KleinesBudget();
+    dv::Workspace ws;
+    const std::string gelesen = dv::fuzz::Versuch([&] { dv::LeseGenotypText(ws, bytes, "f"); });
+    if (gelesen != "ok") return 0;
+    dv::fuzz::AnalysenLaufen(ws, bytes);
+    // Every grid is read as a view or the tool would read it (texts of a source too).
+    std::size_t summe = 0;
+    for (dv::TextTable* t : ws.grids()) summe += dv::fuzz::TabellenText(*t, 20000).size();
+    if (summe == 0) std::abort();  // a table's text holds at least its counts
+    return 0;
+}
