@@ -3,12 +3,13 @@
 #   make test   install what is missing, build, run every test
 #   make asan   the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks
+#   make package  build the Debian package build/dornaveltis_*.deb (apt install ./build/dornaveltis_*.deb)
 
-PACKAGES := qt6-base-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev cmake g++ make
+PACKAGES := qt6-base-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev cmake g++ make qt6-translations-l10n dpkg-dev file
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps run test asan bench build clean
+.PHONY: deps run test asan bench build package clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -37,6 +38,9 @@ asan: deps
 
 bench: build
 	./build/bench/dornaveltis_bench
+
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan

@@ -42,12 +42,12 @@ bool ReadInput(Workspace& ws, const InputOptions& in) {
     const std::string& path = in.file;
     try {
         if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
-            Report(path, "Datei nicht g\xfcltig");
+            Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        Report(path, e.what());
+        Report(path, Meldung(e));
         return false;
     }
 }
@@ -97,7 +97,7 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
         Analyses()[a].run(ws);
         return true;
     } catch (const std::exception& e) {
-        Report(kAnalysisNames[a], e.what());
+        Report(kAnalysisNames[a], Meldung(e));
         return false;
     }
 }
@@ -259,7 +259,7 @@ int RunExport(const ExportOptions& o) {
             SchreibeExportDatei(gitter, o.output);
         }
     } catch (const std::exception& e) {
-        Report(o.output == "-" ? "standard output" : o.output, e.what());
+        Report(o.output == "-" ? "standard output" : o.output, Meldung(e));
         return kExitFailure;
     }
     return kExitOk;

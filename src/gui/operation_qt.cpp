@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "genotype_data/errors.h"
 #include "gui/text_table_model.h"
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -15,8 +16,8 @@ std::optional<QString> FehlerBeim(const std::function<void()>& operation) {
         operation();
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Zu wenig Arbeitsspeicher");
-    } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
-        return DecodeText(e.what());
+    } catch (const std::exception& e) {  // dv::Fehler among them: the exact message and its place
+        return DecodeText(dv::Meldung(e));
     }
     return std::nullopt;
 }

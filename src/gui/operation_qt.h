@@ -16,6 +16,6 @@ public:
 };
 
 // Runs the operation. Returns the message of the failure that ended it (a dv::Fehler's
-// exact text, decoded from Windows-1252; "Zu wenig Arbeitsspeicher" when memory ran
+// exact text and, on a second line, where it happened, decoded from Windows-1252; "Zu wenig Arbeitsspeicher" when memory ran
 // out), or nothing when it ran to its end.
 std::optional<QString> FehlerBeim(const std::function<void()>& operation);

@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,13 +19,19 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -37,6 +47,7 @@
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/reader.h"
 #include "gui/check_list_model.h"
+#include "gui/help_window.h"
 #include "number_format/number_format.h"
 #include "gui/operation_qt.h"
 #include "gui/text_table_model.h"
@@ -102,11 +113,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setFont(schrift);
     move(190, 113);
     resize(692, 544);
+    setAcceptDrops(true);  // a genotype file dropped onto the window is opened
 
     mirroring_ = true;  // building the notebooks turns their pages; the view state decides
     buildMenus();
     buildWorkArea();
     mirroring_ = false;
+    restoreSettings();
 
     Partir();
     mirrorView();
@@ -147,15 +160,36 @@ void TForm1::buildMenus() {
         return m;
     };
 
-    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
-    datei->setObjectName("Datei1");
-    datei->setAccessibleName(QStringLiteral("Datei"));
-    item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click);
-    item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click);
+    // Menus of the bar: the caption with the accelerator's letter marked by "&" (Alt and
+    // the letter opens the menu; the caption reads as before), and the accessible name
+    // without it. Accelerators: Alt+D Datei, Alt+A Analyse, Alt+E Erweitert, Alt+G Grafik.
+    auto barMenu = [bar](const QString& caption, const QString& accelerated, const char* name) {
+        QMenu* m = bar->addMenu(accelerated);
+        m->setObjectName(name);
+        m->setAccessibleName(caption);
+        return m;
+    };
 
-    QMenu* analyse = bar->addMenu(QStringLiteral("Analyse"));
-    analyse->setObjectName("Analyse1");
-    analyse->setAccessibleName(QStringLiteral("Analyse"));
+    // Datei: "Oeffnen" and "Exportieren" first and in this order; then the further file
+    // operations; "Zuletzt geöffnet" and "Beenden" last.
+    QMenu* datei = barMenu(QStringLiteral("Datei"), QStringLiteral("&Datei"), "Datei1");
+    item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click)->setShortcut(QKeySequence::Open);
+    item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    datei->addSeparator();
+    // (Items such as "Importieren...", "Speichern unter..." go here, before "Zuletzt geöffnet".)
+    zuletzt_ = datei->addMenu(QStringLiteral("Zuletzt ge\u00f6ffnet"));
+    zuletzt_->setObjectName("Zuletzt1");
+    zuletzt_->setAccessibleName(zuletzt_->title());
+    zuletzt_->menuAction()->setObjectName("Zuletzt1");
+    datei->addSeparator();
+    QAction* beenden = datei->addAction(QStringLiteral("Beenden"));
+    beenden->setObjectName("Beenden1");
+    beenden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    beenden->setMenuRole(QAction::QuitRole);
+    connect(beenden, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* analyse = barMenu(QStringLiteral("Analyse"), QStringLiteral("&Analyse"), "Analyse1");
     GenStruktur1_ = submenu(analyse, QStringLiteral("Gen_Struktur"), "GenStruktur1");
     item(GenStruktur1_, QStringLiteral("allelische_Struktur"), "allelischeStruktur1", &TForm1::allelischeStruktur1Click);
     item(GenStruktur1_, QStringLiteral("genotypische_Struktur"), "genotypischeStruktur1",
@@ -167,6 +201,81 @@ void TForm1::buildMenus() {
     item(GenVariationinter1_, QStringLiteral("Gen_Abstand_do"), "GenAbstanddo1", &TForm1::GenAbstanddo1Click);
     item(GenVariationinter1_, QStringLiteral("Gen_Differenzierung_Dj"), "GenDifferenzierungDj1",
          &TForm1::GenDifferenzierungDj1Click);
+
+    // (Further menus, "Erweitert" then "Grafik", are added here, after "Analyse".)
+
+    // F1: help; F10: into the menu bar, on its first menu.
+    auto* hilfe = new QShortcut(QKeySequence::HelpContents, this);
+    hilfe->setObjectName("HilfeTaste");
+    connect(hilfe, &QShortcut::activated, this, &TForm1::showHelp);
+    auto* menuTaste = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuTaste->setObjectName("MenueTaste");
+    connect(menuTaste, &QShortcut::activated, this, [bar] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
+    buildRecentMenu();
+}
+
+void TForm1::buildRecentMenu() {
+    zuletzt_->clear();
+    const QStringList dateien = recentFiles();
+    for (int i = 0; i < dateien.size(); ++i) {
+        // "&1 name" opens by its digit; the full path is in the tooltip and the status tip.
+        const QString& pfad = dateien.at(i);
+        QAction* a = zuletzt_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(pfad).fileName()));
+        a->setObjectName(QStringLiteral("Zuletzt1Datei%1").arg(i + 1));
+        a->setToolTip(pfad);
+        a->setStatusTip(pfad);
+        a->setData(pfad);
+        connect(a, &QAction::triggered, this, [this, pfad] { openFile(pfad); });
+    }
+    zuletzt_->menuAction()->setEnabled(!dateien.isEmpty());
+}
+
+QStringList TForm1::recentFiles() const {
+    QStringList dateien = QSettings().value(QStringLiteral("zuletzt/dateien")).toStringList();
+    while (dateien.size() > kZuletztAnzahl) dateien.removeLast();
+    return dateien;
+}
+
+void TForm1::rememberFile(const QString& path) {
+    const QString pfad = QFileInfo(path).absoluteFilePath();
+    QStringList dateien = recentFiles();
+    dateien.removeAll(pfad);
+    dateien.prepend(pfad);
+    while (dateien.size() > kZuletztAnzahl) dateien.removeLast();
+    QSettings().setValue(QStringLiteral("zuletzt/dateien"), dateien);
+    buildRecentMenu();
+}
+
+void TForm1::restoreSettings() {
+    QSettings einstellungen;
+    const QByteArray geometrie = einstellungen.value(QStringLiteral("fenster/geometrie")).toByteArray();
+    if (geometrie.isEmpty() || !restoreGeometry(geometrie)) {
+        // First start: three quarters of the screen's free area, in the middle of it; the
+        // notebooks share the height as 300 to 185, as in the window's first layout.
+        if (const QScreen* schirm = screen()) {
+            const QRect frei = schirm->availableGeometry();
+            const QSize groesse(std::max(692, frei.width() * 3 / 4), std::max(544, frei.height() * 3 / 4));
+            resize(groesse.boundedTo(frei.size()));
+            move(frei.center() - rect().center());
+        }
+    }
+    for (auto [splitter, schluessel] : {std::pair{Splitter1_, "fenster/splitter1"}, std::pair{Splitter2_, "fenster/splitter2"},
+                                        std::pair{Splitter3_, "fenster/splitter3"}}) {
+        const QByteArray zustand = einstellungen.value(QString::fromLatin1(schluessel)).toByteArray();
+        if (!zustand.isEmpty()) splitter->restoreState(zustand);
+    }
+    letzterOrdner_ = einstellungen.value(QStringLiteral("dateien/ordner")).toString();
+}
+
+void TForm1::saveSettings() const {
+    QSettings einstellungen;
+    einstellungen.setValue(QStringLiteral("fenster/geometrie"), saveGeometry());
+    einstellungen.setValue(QStringLiteral("fenster/splitter1"), Splitter1_->saveState());
+    einstellungen.setValue(QStringLiteral("fenster/splitter2"), Splitter2_->saveState());
+    einstellungen.setValue(QStringLiteral("fenster/splitter3"), Splitter3_->saveState());
+    if (!letzterOrdner_.isEmpty()) einstellungen.setValue(QStringLiteral("dateien/ordner"), letzterOrdner_);
 }
 
 TextTableView* TForm1::makeGrid(int n, dv::TextTable& table, int shadedColumns) {
@@ -270,7 +379,10 @@ QWidget* TForm1::buildPageAllgemein() {
 QWidget* TForm1::buildPageGrunlegendeDaten() {
     auto* split = new AquaSplitter(Qt::Horizontal, 2, nullptr);
     split->setObjectName("Splitter2");
+    Splitter2_ = split;
     TextTableView* g1 = makeGrid(1, ws_.StringGrid1, 2);
+    // "Zeile" (the heading column), "Population" and "Probe" stay while the genotypes scroll.
+    g1->setFrozenColumns(2);
     TextTableView* g2 = makeGrid(2, ws_.StringGrid2);
     split->addWidget(Rahmen(QStringLiteral("Genotypen der Proben "), "GroupBoxGenotypen", g1));
     split->addWidget(Rahmen(QStringLiteral("Populationen"), "GroupBoxPopulationen", g2));
@@ -286,6 +398,21 @@ void TForm1::buildWorkArea() {
     auto* clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(client);
+
+    // Until a file is open the work area is hidden; one line says what to do.
+    startHinweis_ = new QLabel(QStringLiteral(
+        "Datei > Oeffnen (Strg+O): eine Genotypdatei \u00f6ffnen \u2026 oder eine Datei auf das Fenster "
+        "ziehen. F1: Hilfe"));
+    startHinweis_->setObjectName("StartHinweis");
+    startHinweis_->setAccessibleName(startHinweis_->text());
+    startHinweis_->setAlignment(Qt::AlignCenter);
+    startHinweis_->setWordWrap(true);
+    {
+        QFont f = startHinweis_->font();
+        f.setPixelSize(14);
+        startHinweis_->setFont(f);
+    }
+    clientLayout->addWidget(startHinweis_);
 
     Panel3_ = new QWidget;
     Panel3_->setObjectName("Panel3");
@@ -333,6 +460,7 @@ void TForm1::buildWorkArea() {
 
         auto* hetSplit = new AquaSplitter(Qt::Horizontal, 3, nullptr);
         hetSplit->setObjectName("Splitter3");
+        Splitter3_ = hetSplit;
         hetSplit->addWidget(Rahmen(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
         hetSplit->addWidget(Rahmen(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
         hetSplit->setStretchFactor(0, 0);
@@ -367,9 +495,11 @@ void TForm1::buildWorkArea() {
     split->setObjectName("Splitter1");
     split->addWidget(TabbedNotebook1_);
     split->addWidget(TabbedNotebook2_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
+    // When the window grows, both notebooks grow, in the proportions of the first layout.
+    split->setStretchFactor(0, 300);
+    split->setStretchFactor(1, 185);
     split->setSizes({300, 185});
+    Splitter1_ = split;
     panelLayout->addWidget(split, 1);
 
     StatusBar1_ = new QStatusBar;
@@ -405,6 +535,7 @@ bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vecto
         fehler = FehlerBeim(operation);
         // What the operation changed, also before a failure, is shown.
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
+        fitColumns(grids);
         if (liste) checkListModel_->refresh();
         mirrorView();
     }
@@ -424,12 +555,23 @@ void TForm1::mirrorView() {
     const dv::Ansicht& a = ws_.ansicht;
     for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_}) m->menuAction()->setEnabled(a.analyseMenusEnabled);
     Panel3_->setVisible(a.panel3Visible);
+    startHinweis_->setVisible(!a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
     setFrontPage(TabbedNotebook1_, a.upperPage);
     setFrontPage(TabbedNotebook2_, a.lowerPage);
     // The status text is a path of the file system, in its encoding.
-    statusPanels_[0]->setText(QFile::decodeName(QByteArray::fromStdString(a.statusPath)));
+    QString status = QFile::decodeName(QByteArray::fromStdString(a.statusPath));
+    if (a.unvollstaendig) status += QStringLiteral(" (unvollst\u00e4ndig gelesen)");
+    statusPanels_[0]->setText(status);
+    statusPanels_[0]->setToolTip(status);
     mirroring_ = wasMirroring;
+}
+
+void TForm1::fitColumns(const std::vector<int>& grids) {
+    // The population table and the grids of the lower notebook: their population and pair
+    // names and their numbers. The sample table and the structure grids keep their widths.
+    for (int n : grids)
+        if (n == 2 || n >= 5) grid(n)->fitColumnsToContents();
 }
 
 void TForm1::setFrontPage(QTabWidget* notebook, const std::string& caption) {
@@ -459,13 +601,29 @@ void TForm1::Genotypen1Click() {
         ausfuehren([this] { dv::OeffnenAbgebrochen(ws_); }, {});
         return;
     }
-    const std::string path = QFile::encodeName(*datei).toStdString();
+    openFile(*datei);
+}
+
+void TForm1::openFile(const QString& datei) {
+    const std::string path = QFile::encodeName(datei).toStdString();
     dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
-    ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
+    const bool gelesen =
+        ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
     if (ergebnis == dv::LeseErgebnis::Ungueltig) {
         beep();
-        showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig"));
+        showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + datei);
+        return;
     }
+    letzterOrdner_ = QFileInfo(datei).absolutePath();
+    if (gelesen) rememberFile(datei);
+}
+
+void TForm1::showHelp() {
+    auto* hilfe = findChild<HilfeFenster*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!hilfe) hilfe = new HilfeFenster(this);
+    hilfe->show();
+    hilfe->raise();
+    hilfe->activateWindow();
 }
 
 void TForm1::Exportieren1Click() {
@@ -543,6 +701,7 @@ std::optional<QString> TForm1::chooseFile() {
         OpenDialog1_->setNameFilter(QStringLiteral("*.txt (*.txt)"));
         OpenDialog1_->setSizeGripEnabled(true);
     }
+    if (!letzterOrdner_.isEmpty() && QDir(letzterOrdner_).exists()) OpenDialog1_->setDirectory(letzterOrdner_);
     const int antwort = OpenDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
     // open when the dialog closes; the dialog is kept for the next time, so its list would
@@ -567,5 +726,18 @@ void TForm1::beep() { QApplication::beep(); }
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, also while the export dialog is open.
     if (Form2_) Form2_->close();
+    saveSettings();
     QMainWindow::closeEvent(event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    openFile(urls.first().toLocalFile());
 }

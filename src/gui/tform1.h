@@ -46,11 +46,21 @@ public:
     // How a message is shown: a plain box with OK, or the general error report.
     enum class Meldung { Hinweis, Fehler };
 
+    // The files opened last, newest first (at most kZuletztAnzahl), as remembered
+    // between runs.
+    static constexpr int kZuletztAnzahl = 8;
+    QStringList recentFiles() const;
+
 public slots:
     // Creation of the window: number format, decimal point ".", empty grids.
     void Partir();
     // Datei > Oeffnen: choose a genotype file and read it.
     void Genotypen1Click();
+    // Reads the genotype file at path, as "Oeffnen" does after its dialog (a file named
+    // at start, dropped onto the window or chosen from "Zuletzt geöffnet").
+    void openFile(const QString& path);
+    // F1: the help window with the file format and the meaning of each result.
+    void showHelp();
     // Datei > Exportieren: launch the export dialog when a result is present.
     void Exportieren1Click();
     // A click (or a toggled tick) on the locus checklist.
@@ -74,9 +84,19 @@ protected:
     virtual void beep();
 
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
+    void buildRecentMenu();
+    void rememberFile(const QString& path);
+    // Window size and place, both splitters and the last folder: restored at start
+    // (three quarters of the screen on the first start), saved on closing.
+    void restoreSettings();
+    void saveSettings() const;
+    // Label and number columns of the listed grids sized to their texts.
+    void fitColumns(const std::vector<int>& grids);
     void buildWorkArea();
     QWidget* buildPageAllgemein();
     QWidget* buildPageGrunlegendeDaten();
@@ -110,6 +130,12 @@ private:
     std::array<TextTableView*, 9> grids_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
+    QMenu* zuletzt_ = nullptr;       // Datei > Zuletzt geöffnet
+    QLabel* startHinweis_ = nullptr;  // the line of help in the empty work area
+    QSplitter* Splitter1_ = nullptr;
+    QSplitter* Splitter2_ = nullptr;
+    QSplitter* Splitter3_ = nullptr;
+    QString letzterOrdner_;          // folder of the last file opened
     QPointer<TForm2> Form2_;
 
     bool mirroring_ = false;          // the window itself turns a notebook page

@@ -200,7 +200,7 @@ TEST(MainWindow, FileWithoutMagicWordBeepsAndChangesNothing) {
     EXPECT_EQ(f.beeps, 1);
     ASSERT_EQ(f.nachrichten.size(), 1u);
     EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Hinweis);
-    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht g\u00fcltig"));
+    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + kFalscheKennung);
     EXPECT_EQ(f.workspace().StringGrid1.colCount(), cols);
     EXPECT_EQ(f.workspace().StringGrid1.rowCount(), rows);
     EXPECT_EQ(f.workspace().RechenStand, dv::kStrukturAktuell);
@@ -215,7 +215,7 @@ TEST(MainWindow, MissingFileIsReportedAndTheWindowGoesOn) {
     f.open(QStringLiteral(DV_TEST_DATA "/gibt_es_nicht.txt"));
     ASSERT_EQ(f.nachrichten.size(), 1u);
     EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Fehler);
-    EXPECT_EQ(f.nachrichten[0].text, "Datei nicht gefunden");
+    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht gefunden\nDatei: " DV_TEST_DATA "/gibt_es_nicht.txt"));
     EXPECT_EQ(f.beeps, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(f.find<QWidget>("Panel3")->isHidden());
@@ -443,12 +443,14 @@ TEST(MainWindow, ConversionErrorIsReportedAndTheWindowGoesOn) {
     f->action("genotypischeStruktur1")->trigger();
     ASSERT_EQ(f->nachrichten.size(), 1u);
     EXPECT_EQ(f->nachrichten[0].art, TForm1::Meldung::Fehler);
-    EXPECT_EQ(f->nachrichten[0].text, QStringLiteral("'ab12' ist kein g\u00fcltiger Gleitkommawert"));
+    EXPECT_EQ(f->nachrichten[0].text,
+              QStringLiteral("'ab12' ist kein g\u00fcltiger Gleitkommawert\nPopulation Nord, Probe 1, Locus Locus-B"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     f->action("Heterozygotie1")->trigger();
     ASSERT_EQ(f->nachrichten.size(), 2u);
-    EXPECT_EQ(f->nachrichten[1].text, QStringLiteral("'a' ist kein g\u00fcltiger Gleitkommawert"));
+    EXPECT_EQ(f->nachrichten[1].text,
+              QStringLiteral("'a' ist kein g\u00fcltiger Gleitkommawert\nPopulation Nord, Probe 1, Locus Locus-B"));
     // Ha was shown before the allelic structure stopped; the grids show what was written.
     EXPECT_FALSE(f->workspace().StringGrid5.cell(1, 1).empty());
     for (int n : {4, 5, 6}) ExpectGridShowsTable(f->grid(n), *f->workspace().grids()[static_cast<size_t>(n - 1)]);

@@ -6,6 +6,7 @@
 
 #include "analyses/result_grid.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/errors.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -38,8 +39,14 @@ void HeterozygotieHa(Workspace& ws) {
     Matrix& werte = ws.HaWerte;
     const TextTable& proben = ws.StringGrid1;
     for (int p = 1; p <= P; ++p) {
-        const int erste = StrToInt(ws.StringGrid2.cell(1, p));
-        const int letzte = StrToInt(ws.StringGrid2.cell(2, p));
+        int erste = 0, letzte = 0;
+        try {
+            erste = StrToInt(ws.StringGrid2.cell(1, p));
+            letzte = StrToInt(ws.StringGrid2.cell(2, p));
+        } catch (Fehler& e) {
+            e.ortSetzen(ws.probenOrt(p, 0, 0));
+            throw;
+        }
         double sum = 0.0;
         int m = 0;  // loci with at least one genotype
         for (int l = 1; l <= L; ++l) {

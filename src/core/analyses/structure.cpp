@@ -17,6 +17,7 @@
 #include "analyses/result_grid.h"
 #include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/errors.h"
 #include "genotype_data/text_table.h"
 #include "genotype_data/workspace.h"
 
@@ -30,9 +31,14 @@ struct Zeilen {
 };
 
 Zeilen ZeilenDerPopulation(const Workspace& ws, int p) {
-    const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
-    const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
-    return {r1, r2};
+    try {
+        const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
+        const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
+        return {r1, r2};
+    } catch (Fehler& e) {
+        e.ortSetzen(ws.probenOrt(p, 0, 0));
+        throw;
+    }
 }
 
 // A genotype cell after its leading blanks; most cells have none, and those are not
@@ -442,28 +448,34 @@ void allelischeStruktur1Click(Workspace& ws) {
             const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
             int n = 0;
             std::int64_t G = 0;
-            for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = Code(spalte[static_cast<int>(r)]);
-                if (IstFehlend(code)) continue;
-                ++G;
-                for (size_t i = 0; i < 4; ++i) {
-                    // A copy past the end of a short code is the empty label, which is no number.
-                    if (i >= code.size()) {
-                        StrToFloat(std::string_view{});
-                        break;
+            std::int64_t r = z.r1;
+            try {
+                for (; r <= z.r2; ++r) {
+                    const std::string_view code = Code(spalte[static_cast<int>(r)]);
+                    if (IstFehlend(code)) continue;
+                    ++G;
+                    for (size_t i = 0; i < 4; ++i) {
+                        // A copy past the end of a short code is the empty label, which is no number.
+                        if (i >= code.size()) {
+                            StrToFloat(std::string_view{});
+                            break;
+                        }
+                        const unsigned char ch = static_cast<unsigned char>(code[i]);
+                        int k = index[ch];
+                        if (k < 0) {
+                            const double v = AllelWert(ch);
+                            k = n++;
+                            index[ch] = static_cast<std::int16_t>(k);
+                            label[k] = ch;
+                            wert[k] = v;
+                            zahl[k] = 0;
+                        }
+                        ++zahl[k];
                     }
-                    const unsigned char ch = static_cast<unsigned char>(code[i]);
-                    int k = index[ch];
-                    if (k < 0) {
-                        const double v = AllelWert(ch);
-                        k = n++;
-                        index[ch] = static_cast<std::int16_t>(k);
-                        label[k] = ch;
-                        wert[k] = v;
-                        zahl[k] = 0;
-                    }
-                    ++zahl[k];
                 }
+            } catch (Fehler& e) {
+                e.ortSetzen(ws.probenOrt(p, l, r));  // the genotype that is no number
+                throw;
             }
             tab.allocate(p, l, n + 1);
             tab.entry(p, l, 0) = Eintrag{static_cast<double>(n), 0, 0};
@@ -511,7 +523,13 @@ void genotypischeStruktur1Click(Workspace& ws) {
                 ++G;
                 int k = index.finde(code);
                 if (k < 0) {
-                    const double v = genotypWert(code);
+                    double v = 0;
+                    try {
+                        v = genotypWert(code);
+                    } catch (Fehler& e) {
+                        e.ortSetzen(ws.probenOrt(p, l, r));  // the genotype that is no number
+                        throw;
+                    }
                     k = index.neu(code);
                     wert.push_back(v);
                     zahl.push_back(0);

@@ -66,7 +66,26 @@ std::string SystemText(int err) {
     return out;
 }
 
-[[noreturn]] void Scheitern(int err) { throw Fehler(SystemText(err)); }
+// Why a save failed, in the program's German words for the common causes and in the
+// system's text for the rest.
+std::string Grund(int err) {
+    switch (err) {
+        case ENOENT: return "Datei oder Ordner nicht vorhanden";
+        case EACCES:
+        case EPERM: return "Keine Berechtigung";
+        case ENOSPC:
+        case EDQUOT: return "Kein Platz mehr auf dem Datentr\xe4ger";
+        case EFBIG: return "Datei zu gro\xdf";
+        case EROFS: return "Schreibgesch\xfctztes Dateisystem";
+        case EISDIR: return "Ein Ordner dieses Namens ist im Weg";
+        case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
+        case ELOOP:
+        case EMLINK: return "Zu viele Verkn\xfcpfungen";
+        default: return SystemText(err);
+    }
+}
+
+[[noreturn]] void Scheitern(int err) { throw Fehler("Speichern fehlgeschlagen: " + Grund(err)); }
 
 // Writes every line of the grid to an open file; returns 0 or the error number.
 int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
@@ -120,6 +139,9 @@ std::FILE* TemporaereDatei(const fs::path& ziel, fs::path& tmp) {
     Scheitern(EEXIST);
 }
 
+// Writes the export file to path; the public function adds the file to a failure.
+void ExportDateiSchreiben(const TextTable& grid, const std::string& path);
+
 }  // namespace
 
 void SchreibeExport(const TextTable& grid, std::ostream& out) {
@@ -140,6 +162,17 @@ void SchreibeExport(const TextTable& grid, std::ostream& out) {
 }
 
 void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
+    try {
+        ExportDateiSchreiben(grid, path);
+    } catch (Fehler& e) {
+        e.ortSetzen("Datei: " + path);
+        throw;
+    }
+}
+
+namespace {
+
+void ExportDateiSchreiben(const TextTable& grid, const std::string& path) {
     fs::path ziel(path);
     std::error_code ec;
     // A link is followed, so that the file it points to gets the new content.
@@ -179,5 +212,7 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
         Scheitern(err);
     }
 }
+
+}  // namespace
 
 }  // namespace dv

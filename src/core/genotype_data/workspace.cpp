@@ -36,6 +36,20 @@ std::string_view Workspace::lokusName(int l) const {
     return LociNamen[idx];
 }
 
+std::string Workspace::probenOrt(int p, int l, std::int64_t r) const {
+    std::string ort = "Population ";
+    if (p >= 1 && p < StringGrid2.rowCount()) ort += StringGrid2.cell(0, p);
+    if (r >= 1 && r < StringGrid1.rowCount()) {
+        ort += ", Probe ";
+        ort += StringGrid1.cell(2, static_cast<int>(r));
+    }
+    if (l >= 1) {
+        ort += ", Locus ";
+        ort += lokusName(l);
+    }
+    return ort;
+}
+
 void Saubern(Workspace& ws) {
     for (TextTable* g : ws.grids()) g->clear();
 }

@@ -610,6 +610,7 @@ TEST(Reader, InvalidOrUnopenableFilesChangeNothing) {
             ADD_FAILURE() << "no failure";
         } catch (const Fehler& e) {
             EXPECT_STREQ(e.what(), f.meldung);
+            EXPECT_EQ(e.ort(), "Datei: " + f.pfad);  // the second line names the file
         }
     }
     EXPECT_EQ(LeseGenotypDatei(ws, Daten("lf_only.txt")), LeseErgebnis::Ungueltig);
