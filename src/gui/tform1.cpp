@@ -217,7 +217,11 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::buildRecentMenu() {
-    zuletzt_->clear();
+    // The entry that opened a file may be the one being triggered: it goes later.
+    for (QAction* alt : zuletzt_->actions()) {
+        zuletzt_->removeAction(alt);
+        alt->deleteLater();
+    }
     const QStringList dateien = recentFiles();
     for (int i = 0; i < dateien.size(); ++i) {
         // "&1 name" opens by its digit; the full path is in the tooltip and the status tip.

@@ -3,6 +3,7 @@
 // failed read, and label columns wide enough to read.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +35,7 @@ const QString kBeispiel = QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt");
 
 class Fenster : public TForm1 {
 public:
+    using TForm1::dropEvent;
     std::vector<QString> nachrichten;
     template <class T>
     T* find(const char* name) const {
@@ -122,16 +124,16 @@ TEST(Desktop, WindowSplittersAndFolderAreRememberedBetweenRuns) {
         s2->setSizes({400, 300});
         f.openFile(kDreiLoci);  // its folder becomes the last folder
         Warten();
-        geometrie = f.geometry();
+        geometrie = f.frameGeometry();
         oben_unten = s1->sizes();
         proben_pops = s2->sizes();
         f.close();
     }
     Fenster g;
     g.show();
+    g.openFile(kDreiLoci);  // the splitters are laid out with the work area
     Warten();
-    EXPECT_EQ(g.size(), geometrie.size());
-    EXPECT_EQ(g.pos(), geometrie.topLeft());
+    EXPECT_EQ(g.frameGeometry(), geometrie);
     EXPECT_EQ(g.find<QSplitter>("Splitter1")->sizes(), oben_unten);
     EXPECT_EQ(g.find<QSplitter>("Splitter2")->sizes(), proben_pops);
     EXPECT_EQ(QSettings().value("dateien/ordner").toString(), QStringLiteral(DV_TEST_DATA));
@@ -226,7 +228,7 @@ TEST(Desktop, AFailedReadNamesTheFileAsPartReadAndKeepsTheAnalysesDisabled) {
     EXPECT_EQ(f.status(), kAbbruch + QStringLiteral(" (unvollst\u00e4ndig gelesen)"));
     EXPECT_FALSE(f.analyseOffen());
     // The half-read tables stay visible; ticking a locus enables nothing.
-    EXPECT_EQ(f.workspace().StringGrid1.rowCount(), 4);
+    EXPECT_EQ(f.workspace().StringGrid1.rowCount(), 5);  // three samples and the spare row
     f.workspace().CheckListBox1.checked[0] = 1;
     f.CheckListBox1Click();
     EXPECT_FALSE(f.analyseOffen());
@@ -266,7 +268,8 @@ TEST(Desktop, RecentFilesDropAndOpeningByName) {
     QMimeData daten;
     daten.setUrls({QUrl::fromLocalFile(kBeispiel)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&f, &drop);
+    f.dropEvent(&drop);
+    EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(f.status(), kBeispiel);
     EXPECT_TRUE(f.nachrichten.size() == 1u);  // only the part-read file complained
     Einstellungen_leeren();
