@@ -12,7 +12,7 @@ install(FILES ${DV_DATA}/${DV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_D
 install(FILES ${DV_DATA}/${DV_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME ${DV_APP_ID}.xml)
 install(FILES ${DV_DATA}/dornaveltis-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/examples/kartoffel_linien.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/kartoffel_linien.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dornaveltis/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dornaveltis)

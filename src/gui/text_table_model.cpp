@@ -255,7 +255,7 @@ void TextTableView::setFrozenColumns(int n) {
         h->setSectionResizeMode(QHeaderView::Fixed);
     }
     frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    frozen_->verticalHeader()->setVisible(verticalHeader()->isVisible());
+    frozen_->verticalHeader()->setVisible(model_->headingColumn());
     if (auto* corner = frozen_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         corner->installEventFilter(this);
 
@@ -277,9 +277,12 @@ void TextTableView::setFrozenColumns(int n) {
 void TextTableView::updateFrozen() {
     if (!frozen_) return;
     QHeaderView* v = verticalHeader();
-    frozen_->verticalHeader()->setFixedWidth(v->isVisible() ? v->width() : 0);
+    // Asked before the grid is first shown too: the header's own setting, not whether it
+    // is on the screen yet.
+    const int kopf = v->isHidden() ? 0 : v->width();
+    frozen_->verticalHeader()->setFixedWidth(kopf);
     frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    int width = v->isVisible() ? v->width() : 0;
+    int width = kopf;
     const int n = std::min(frozenColumns_, horizontalHeader()->count());
     for (int c = 0; c < n; ++c) {
         const int w = horizontalHeader()->sectionSize(c);
