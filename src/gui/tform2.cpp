@@ -120,11 +120,12 @@ private:
 }  // namespace
 
 TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), ws_(ws) {
+    // Before anything asks for the dialog's accessible interface, which is then kept.
+    static const bool zugang = (QAccessible::installFactory(DialogZugang), true);
+    (void)zugang;
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Form2"));
     setAccessibleName(windowTitle());
-    static const bool zugang = (QAccessible::installFactory(DialogZugang), true);
-    (void)zugang;
     setFont(FontOfHeight(font(), 11));
     move(261, 147);
     resize(631, 456);
