@@ -307,7 +307,7 @@ void TextTableView::scrollContentsBy(int dx, int dy) {
 
 void TextTableView::fitColumnsToContents(int maxWidth) {
     if (!model_) return;
-    constexpr int kZeilen = 2000, kSpalten = 500, kRand = 10;
+    constexpr int kZeilen = 500, kSpalten = 300, kRand = 10;
     const QFontMetrics fm = fontMetrics();
     const QFontMetrics fmKopf = horizontalHeader()->fontMetrics();
     const int rows = std::min(model_->rowCount(), kZeilen);

@@ -106,7 +106,7 @@ public:
     // Sizes the heading column and the columns to their texts (headings included), at
     // least the default width of 64 and at most maxWidth pixels; a label column of long
     // population names stops at the limit, a numeric column fits the texts of the
-    // decimals it was filled with. Looks at no more than the first 2,000 rows and 500
+    // decimals it was filled with. Looks at no more than the first 500 rows and 300
     // columns, so that it stays quick on any grid.
     void fitColumnsToContents(int maxWidth = 240);
 

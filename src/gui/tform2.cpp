@@ -1,20 +1,23 @@
 #include "gui/tform2.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -404,7 +407,10 @@ void TForm2::Button2Click() {
 }
 
 std::optional<QString> TForm2::chooseSaveFile() {
-    // The name chosen last is offered again; the first save of a dialog starts empty.
+    // The name chosen last is offered again; the first save of a dialog starts empty, in
+    // the folder of the last export (remembered between runs).
+    const QString ordner = QSettings().value(QStringLiteral("dateien/exportordner")).toString();
+    if (lastFile_.isEmpty() && !ordner.isEmpty() && QDir(ordner).exists()) SaveDialog1_->setDirectory(ordner);
     SaveDialog1_->selectFile(lastFile_);
     const int antwort = SaveDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
@@ -416,6 +422,7 @@ std::optional<QString> TForm2::chooseSaveFile() {
     const QStringList files = SaveDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     lastFile_ = files.first();
+    QSettings().setValue(QStringLiteral("dateien/exportordner"), QFileInfo(lastFile_).absolutePath());
     return lastFile_;
 }
 
