@@ -12,9 +12,11 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,8 @@ TEST(Desktop, MenusHaveAcceleratorsShortcutsAndTheFileMenuItsOrder) {
     QStringList menus;
     for (QAction* a : f.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus.mid(0, 2), (QStringList{"&Datei", "&Analyse"}));
+    EXPECT_EQ(QKeySequence::mnemonic(menus[0]), QKeySequence(Qt::ALT | Qt::Key_D));
+    EXPECT_EQ(QKeySequence::mnemonic(menus[1]), QKeySequence(Qt::ALT | Qt::Key_A));
     EXPECT_EQ(f.find<QMenu>("Datei1")->accessibleName(), "Datei");
 
     QStringList datei;
@@ -197,6 +201,21 @@ TEST(Desktop, MenusHaveAcceleratorsShortcutsAndTheFileMenuItsOrder) {
     auto* hilfe = f.findChild<QDialog*>("HilfeFenster");
     ASSERT_NE(hilfe, nullptr);
     EXPECT_TRUE(hilfe->isVisible());
+    auto* text = hilfe->findChild<QTextBrowser*>("HilfeText");
+    ASSERT_NE(text, nullptr);
+    for (const char* teil : {"Zeile 1: genau das Wort Dornaveltis", "Heterozygotie", "Differenzierung", "-1"})
+        EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8(teil))) << teil;
+    hilfe->close();
+    Warten();
+
+    // F10 goes into the menu bar and opens "Datei".
+    auto* f10 = f.findChild<QShortcut*>("MenueTaste");
+    ASSERT_NE(f10, nullptr);
+    EXPECT_EQ(f10->key(), QKeySequence(Qt::Key_F10));
+    emit f10->activated();
+    Warten();
+    EXPECT_TRUE(f.find<QMenu>("Datei1")->isVisible());
+    f.find<QMenu>("Datei1")->close();
 }
 
 TEST(Desktop, TabLeavesAGrid) {
