@@ -305,20 +305,35 @@ void TextTableView::scrollContentsBy(int dx, int dy) {
     if (frozen_ && dy != 0) frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
+namespace {
+constexpr int kMessZeilen = 500, kMessSpalten = 300, kRand = 10;
+}  // namespace
+
+int TextTableView::textWidth(int modelColumn) const {
+    const QFontMetrics fm = fontMetrics();
+    const int rows = std::min(model_->rowCount(), kMessZeilen);
+    int w = horizontalHeader()->fontMetrics().horizontalAdvance(model_->headerData(modelColumn, Qt::Horizontal).toString());
+    for (int r = 0; r < rows; ++r)
+        w = std::max(w, fm.horizontalAdvance(model_->data(model_->index(r, modelColumn)).toString()));
+    return w + kRand;
+}
+
+void TextTableView::fitColumnToContents(int modelColumn, int minWidth, int maxWidth) {
+    if (!model_ || modelColumn < 0 || modelColumn >= model_->columnCount()) return;
+    const int width = std::clamp(textWidth(modelColumn), minWidth, maxWidth);
+    if (width == horizontalHeader()->defaultSectionSize())
+        widths_.remove(modelColumn);
+    else
+        widths_.insert(modelColumn, width);
+    applyWidths();
+}
+
 void TextTableView::fitColumnsToContents(int maxWidth) {
     if (!model_) return;
-    constexpr int kZeilen = 500, kSpalten = 300, kRand = 10;
-    const QFontMetrics fm = fontMetrics();
-    const QFontMetrics fmKopf = horizontalHeader()->fontMetrics();
-    const int rows = std::min(model_->rowCount(), kZeilen);
-    const int cols = std::min(model_->columnCount(), kSpalten);
+    const int cols = std::min(model_->columnCount(), kMessSpalten);
     const int standard = horizontalHeader()->defaultSectionSize();
-    auto passend = [&](int textWidth) { return std::clamp(textWidth + kRand, standard, maxWidth); };
     for (int c = 0; c < cols; ++c) {
-        int w = fmKopf.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < rows; ++r)
-            w = std::max(w, fm.horizontalAdvance(model_->data(model_->index(r, c)).toString()));
-        const int width = passend(w);
+        const int width = std::clamp(textWidth(c), standard, maxWidth);
         if (width == standard)
             widths_.remove(c);
         else
@@ -326,10 +341,11 @@ void TextTableView::fitColumnsToContents(int maxWidth) {
     }
     if (model_->headingColumn()) {
         const QFontMetrics fmZeile = verticalHeader()->fontMetrics();
+        const int rows = std::min(model_->rowCount(), kMessZeilen);
         int w = fmZeile.horizontalAdvance(model_->cornerText());
         for (int r = 0; r < rows; ++r)
             w = std::max(w, fmZeile.horizontalAdvance(model_->headerData(r, Qt::Vertical).toString()));
-        headingWidth_ = passend(w);
+        headingWidth_ = std::clamp(w + kRand, standard, maxWidth);
     }
     applyWidths();
 }

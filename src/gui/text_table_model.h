@@ -109,6 +109,8 @@ public:
     // decimals it was filled with. Looks at no more than the first 500 rows and 300
     // columns, so that it stays quick on any grid.
     void fitColumnsToContents(int maxWidth = 240);
+    // One column sized to its texts, between minWidth and maxWidth pixels.
+    void fitColumnToContents(int modelColumn, int minWidth, int maxWidth = 240);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +120,8 @@ protected:
 private:
     void applyWidths();
     void updateFrozen();
+    // Width of the widest text of a column (heading and the first rows) plus a margin.
+    int textWidth(int modelColumn) const;
     void onColumnMoved(int logical, int oldVisual, int newVisual);
     void onRowMoved(int logical, int oldVisual, int newVisual);
 

@@ -56,6 +56,9 @@ namespace {
 
 const QString kTitel = QStringLiteral("Dornaveltis");
 
+// Column widths of the sample table at start: Zeile, Population, Probe, first locus.
+constexpr int kProbenSpalten[] = {32, 59, 47, 64};
+
 // The splitters of the window: a thin aqua bar.
 class AquaHandle : public QSplitterHandle {
 public:
@@ -523,8 +526,7 @@ void TForm1::buildWorkArea() {
     panelLayout->addWidget(StatusBar1_);
 
     // Initial column widths of the grids (the heading column is table column 0).
-    const int widths1[] = {32, 59, 47, 64};
-    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, widths1[c]);
+    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, kProbenSpalten[c]);
     const int widths4[] = {63, 65, 67, 67, 72};
     for (int c = 0; c < 5; ++c) grid(4)->setTableColumnWidth(c, widths4[c]);
 }
@@ -573,9 +575,12 @@ void TForm1::mirrorView() {
 
 void TForm1::fitColumns(const std::vector<int>& grids) {
     // The population table and the grids of the lower notebook: their population and pair
-    // names and their numbers. The sample table and the structure grids keep their widths.
-    for (int n : grids)
+    // names and their numbers. In the sample table the population names, never narrower
+    // than the column was; its genotype columns and the structure grids keep their widths.
+    for (int n : grids) {
+        if (n == 1) grid(1)->fitColumnToContents(0, kProbenSpalten[1]);
         if (n == 2 || n >= 5) grid(n)->fitColumnsToContents();
+    }
 }
 
 void TForm1::setFrontPage(QTabWidget* notebook, const std::string& caption) {

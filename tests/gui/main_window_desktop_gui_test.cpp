@@ -89,6 +89,8 @@ TEST(Desktop, SampleTableKeepsRowPopulationAndSampleInPlace) {
     EXPECT_EQ(fest->model()->headerData(1, Qt::Horizontal).toString(), "Probe");
     EXPECT_EQ(fest->model()->headerData(0, Qt::Vertical).toString(), "1");
     EXPECT_EQ(fest->model()->rowCount(), g->model()->rowCount());
+    // The population column is as wide as its longest name.
+    EXPECT_GE(g->columnWidth(0), g->fontMetrics().horizontalAdvance(QStringLiteral("Hochmoor Wildsammlung")));
     EXPECT_EQ(fest->columnWidth(0), g->columnWidth(0));
     EXPECT_EQ(fest->columnWidth(1), g->columnWidth(1));
     EXPECT_EQ(fest->width(), g->verticalHeader()->width() + g->columnWidth(0) + g->columnWidth(1));

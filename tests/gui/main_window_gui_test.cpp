@@ -266,8 +266,11 @@ TEST(MainWindow, ReadingAFileShowsTheWorkAreaAndTheTables) {
     // The two further fixed columns of the sample table are drawn like headings.
     EXPECT_TRUE(m1->data(m1->index(0, 1), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(m1->data(m1->index(0, 2), Qt::BackgroundRole).isValid());
-    // Column widths survive the refresh; added columns take 64.
-    EXPECT_EQ(f.grid(1)->columnWidth(0), 59);
+    // Column widths survive the refresh; added columns take 64. The population column
+    // widens from 59 to fit its heading and names.
+    EXPECT_GE(f.grid(1)->columnWidth(0), 59);
+    EXPECT_GE(f.grid(1)->columnWidth(0),
+              f.grid(1)->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Population")));
     EXPECT_EQ(f.grid(1)->columnWidth(1), 47);
     EXPECT_EQ(f.grid(1)->columnWidth(4), 64);
 
