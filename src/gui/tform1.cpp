@@ -393,8 +393,9 @@ QWidget* TForm1::buildPageGrunlegendeDaten() {
     TextTableView* g2 = makeGrid(2, ws_.StringGrid2);
     split->addWidget(Rahmen(QStringLiteral("Genotypen der Proben "), "GroupBoxGenotypen", g1));
     split->addWidget(Rahmen(QStringLiteral("Populationen"), "GroupBoxPopulationen", g2));
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
+    // Both sides grow with the window, in the proportions of the first layout.
+    split->setStretchFactor(0, 281);
+    split->setStretchFactor(1, 380);
     split->setSizes({281, 380});
     return Seite(dv::seite::GrunlegendeDaten, split);
 }
@@ -470,8 +471,8 @@ void TForm1::buildWorkArea() {
         Splitter3_ = hetSplit;
         hetSplit->addWidget(Rahmen(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
         hetSplit->addWidget(Rahmen(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
-        hetSplit->setStretchFactor(0, 0);
-        hetSplit->setStretchFactor(1, 1);
+        hetSplit->setStretchFactor(0, 279);
+        hetSplit->setStretchFactor(1, 380);
         hetSplit->setSizes({279, 380});
         TabbedNotebook2_->addTab(
             Seite(dv::seite::Heterozygotie,

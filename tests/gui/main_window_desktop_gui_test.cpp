@@ -153,14 +153,24 @@ TEST(Desktop, FirstStartFillsThreeQuartersOfTheScreenAndBothNotebooksGrow) {
     const QRect frei = f.screen()->availableGeometry();
     EXPECT_EQ(f.width(), std::min(frei.width(), std::max(692, frei.width() * 3 / 4)));
     EXPECT_EQ(f.height(), std::min(frei.height(), std::max(544, frei.height() * 3 / 4)));
-    auto* s1 = f.find<QSplitter>("Splitter1");
-    const QList<int> vorher = s1->sizes();
-    f.resize(f.width(), f.height() + 200);
+    f.find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);  // the sample and population tables
+    f.find<QTabWidget>("TabbedNotebook2")->setCurrentIndex(1);  // Ha and He
     Warten();
-    const QList<int> nachher = s1->sizes();
-    ASSERT_EQ(nachher.size(), 2);
-    EXPECT_GT(nachher[0], vorher[0]);
-    EXPECT_GT(nachher[1], vorher[1]);  // the lower notebook grows too
+    // Every splitter gives its share of a larger window to both sides: the lower notebook
+    // grows with the upper one, the sample table with the population table.
+    std::vector<std::pair<QSplitter*, QList<int>>> vorher;
+    for (const char* name : {"Splitter1", "Splitter2", "Splitter3"}) {
+        auto* s = f.find<QSplitter>(name);
+        vorher.emplace_back(s, s->sizes());
+    }
+    f.resize(f.width() + 300, f.height() + 200);
+    Warten();
+    for (const auto& [splitter, groessen] : vorher) {
+        const QList<int> nachher = splitter->sizes();
+        ASSERT_EQ(nachher.size(), 2);
+        EXPECT_GT(nachher[0], groessen[0]) << splitter->objectName().toStdString();
+        EXPECT_GT(nachher[1], groessen[1]) << splitter->objectName().toStdString();
+    }
     Einstellungen_leeren();
 }
 
