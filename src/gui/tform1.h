@@ -14,8 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "gui/import_dialog.h"
 #include "gui/tform2.h"
 #include "genotype_data/workspace.h"
+#include "import/import.h"
 
 class QAction;
 class QFileDialog;
@@ -63,6 +65,11 @@ public slots:
     void showHelp();
     // Datei > Exportieren: launch the export dialog when a result is present.
     void Exportieren1Click();
+    // Datei > Importieren...: convert a foreign file in memory and read it as Oeffnen
+    // reads a file; a failure leaves the data open before as they were.
+    void Importieren1Click();
+    // Datei > Speichern unter...: write the converted file of the last import.
+    void SpeichernUnter1Click();
     // A click (or a toggled tick) on the locus checklist.
     void CheckListBox1Click();
     // The decimal places changed.
@@ -82,6 +89,13 @@ protected:
     virtual void showMessage(Meldung kind, const QString& text);
     // The system's default beep.
     virtual void beep();
+    // The import dialog; nothing when it was cancelled.
+    virtual std::optional<ImportRequest> chooseImport();
+    // The target of "Speichern unter..."; nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString& suggested);
+    // The message after an import: what was read and every warning; the allele legend on
+    // request (the box's details).
+    virtual void showImportReport(const QString& text, const QString& legend);
 
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -136,6 +150,11 @@ private:
     QSplitter* Splitter2_ = nullptr;
     QSplitter* Splitter3_ = nullptr;
     QString letzterOrdner_;          // folder of the last file opened
+    QAction* SpeichernUnter1_ = nullptr;
+    // The last import: its converted file and its name, empty when the data were opened
+    // from a file of the own format.
+    std::string importedBytes_;
+    QString importedName_;
     QPointer<TForm2> Form2_;
 
     bool mirroring_ = false;          // the window itself turns a notebook page
