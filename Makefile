@@ -5,7 +5,7 @@
 #   make bench  build and run the benchmarks
 #   make package  build the Debian package build/dornaveltis_*.deb (apt install ./build/dornaveltis_*.deb)
 
-PACKAGES := qt6-base-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
+PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 

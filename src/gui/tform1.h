@@ -20,6 +20,7 @@
 #include "analyses/total_differentiation.h"
 #include "gui/extended_window.h"
 #include "gui/import_dialog.h"
+#include "gui/plot_window.h"
 #include "gui/tform2.h"
 #include "genotype_data/workspace.h"
 #include "import/import.h"
@@ -52,7 +53,16 @@ public:
     TForm2* exportDialog() const { return Form2_; }
     // StringGrid1 .. StringGrid9.
     TextTableView* grid(int n) const { return grids_.at(static_cast<size_t>(n - 1)); }
+    // The items of the menu "Grafik" and the plot window each has opened (null while closed).
+    enum GrafikItem { Heatmap, BaumUpgma, BaumNj, Differenzierung, Allele, Heterozygotie, GrafikItemCount };
+    QAction* grafikItem(GrafikItem i) const { return grafikItems_.at(static_cast<size_t>(i)); }
+    PlotWindow* plotWindow(GrafikItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
 
+signals:
+    // An operation has run: its results may be new.
+    void resultsChanged();
+
+public:
     // How a message is shown: a plain box with OK, or the general error report.
     enum class Meldung { Hinweis, Fehler };
 
@@ -111,6 +121,8 @@ public slots:
     void Bootstrap1Click();
     void Permutationstest1Click();
     void GametischeHeterozygotie1Click();
+    // Grafik > ...: opens (or brings to the front) the window of that plot.
+    void zeigeGrafik(GrafikItem item);
 
 protected:
     // The parameters of an evaluation; nothing when the dialog was cancelled.
@@ -183,6 +195,8 @@ private:
     QStatusBar* StatusBar1_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
     std::array<TextTableView*, 9> grids_{};
+    std::array<QAction*, GrafikItemCount> grafikItems_{};
+    std::array<QPointer<PlotWindow>, GrafikItemCount> plotWindows_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
     QMenu* zuletzt_ = nullptr;       // Datei > Zuletzt geöffnet
