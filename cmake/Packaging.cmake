@@ -3,6 +3,11 @@
 # manual page of the command-line tool.
 include(GNUInstallDirs)
 
+# The headless plot tool, where it is built, goes beside the two programs.
+if(TARGET dornaveltis-plot)
+  install(TARGETS dornaveltis-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 set(DV_APP_ID org.dornaveltis.Dornaveltis)
 set(DV_DATA ${CMAKE_SOURCE_DIR}/data)
 
