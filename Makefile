@@ -38,6 +38,7 @@ asan: deps
 
 bench: build
 	./build/bench/dornaveltis_bench
+	./bench/against_r.sh
 
 package: build
 	cd build && cpack -G DEB

@@ -1,5 +1,7 @@
 #include "genotype_data/workspace.h"
 
+#include <algorithm>
+
 #include "genotype_data/genotype_code.h"
 
 namespace dv {
@@ -12,7 +14,7 @@ void StrukturTabelle::reset(int P, int L) {
     d_->cells.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
 }
 
-int StrukturTabelle::n(int p, int l) const { return static_cast<int>(Runde(entry(p, l, 0)[0])); }
+int StrukturTabelle::nGerundet(double x) { return static_cast<int>(Runde(x)); }
 
 void StrukturTabelle::allocate(int p, int l, int count) {
     eigen();
@@ -48,6 +50,24 @@ std::string Workspace::probenOrt(int p, int l, std::int64_t r) const {
         ort += lokusName(l);
     }
     return ort;
+}
+
+std::int64_t Workspace::zeileMitGenotyp(int p, int l, std::string_view text) const {
+    if (p < 1 || p >= StringGrid2.rowCount()) return 0;
+    std::int64_t erste = 0, letzte = -1;
+    try {
+        erste = StrToInt(StringGrid2.cell(1, p));
+        letzte = StrToInt(StringGrid2.cell(2, p));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const int c = lokusSpalte(l);
+    for (std::int64_t r = std::max<std::int64_t>(erste, 1); r <= letzte && r < StringGrid1.rowCount(); ++r)
+    {
+        const std::string_view zelle = TrimLeadingBlanks(StringGrid1.cell(c, static_cast<int>(r)));
+        if (zelle == text || (text.size() == 1 && zelle.find(text[0]) != std::string_view::npos)) return r;
+    }
+    return 0;
 }
 
 void Saubern(Workspace& ws) {

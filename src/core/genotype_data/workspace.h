@@ -59,7 +59,14 @@ public:
     // Number of entries of (p, l), the header entry included (n + 1).
     int entryCount(int p, int l) const { return d_->cells[index(p, l)].count; }
     // n of (p, l): field 0 of entry 0, rounded to an integer.
-    int n(int p, int l) const;
+    int n(int p, int l) const {
+        const double x = entry(p, l, 0)[0];
+        if (x >= 0 && x < 2147483647.0) {
+            const int i = static_cast<int>(x);
+            if (i == x) return i;  // a whole number, as entry 0 holds as a rule
+        }
+        return nGerundet(x);
+    }
     const Eintrag& entry(int p, int l, int a) const { return d_->entries[d_->cells[index(p, l)].start + a]; }
     // Entries are written only while the table is filled after reset(), when its storage
     // is its own.
@@ -83,6 +90,7 @@ private:
         std::vector<Eintrag> entries{Eintrag{0, 0, 0}};
     };
     size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
+    static int nGerundet(double x);
     // Copies are cheap and share their storage; a change first takes a copy of its own.
     void eigen() {
         if (d_.use_count() > 1) d_ = std::make_shared<Daten>(*d_);
@@ -188,6 +196,10 @@ struct Workspace {
     // Probe 12, Locus STM0030" for population row p, selected locus l and sample row r
     // (parts that do not apply are left out: l or r of 0).
     std::string probenOrt(int p, int l, std::int64_t r) const;
+    // The first sample-table row of population p whose genotype at the l-th selected locus
+    // reads as text (leading blanks aside), or holds it when text is one allele label; 0
+    // when there is none.
+    std::int64_t zeileMitGenotyp(int p, int l, std::string_view text) const;
 };
 
 // Every cell of the nine grids within their counts becomes empty; the counts stay.

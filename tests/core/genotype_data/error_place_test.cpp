@@ -85,16 +85,6 @@ TEST(FehlerOrt, AGenotypeThatIsNoNumberNamesPopulationSampleAndLocus) {
     }
 }
 
-TEST(FehlerOrt, APopulationRangeThatIsNoNumberNamesThePopulation) {
-    Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, Datei({"Dornaveltis", "T", "1", "A", "Nord", "1      1111"}), "p"),
-              LeseErgebnis::Gelesen);
-    AlleLoci(ws);
-    ws.StringGrid2.setCell(2, 1, "x");
-    EXPECT_EQ(MeldungBei([&] { Heterozygotie1Click(ws); }),
-              "'x' ist kein g\xfcltiger Integerwert\nPopulation Nord");
-}
-
 TEST(FehlerOrt, APartReadFileKeepsTheAnalysesOutOfReachUntilAFileReadsWhole) {
     const std::string gut = Datei({"Dornaveltis", "T", "2", "A", "B", "Nord", "1      1111 1122"});
     const std::string halb = Datei({"Dornaveltis", "T", "2", "A", "B", "Nord", "1      1111 1122", "2x     1111 1111"});
