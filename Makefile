@@ -5,15 +5,16 @@
 #               leaks reported too
 #   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all
 #   make bench  build and run the benchmarks
+#   make package  build the Debian package build/dornaveltis_*.deb (apt install ./build/dornaveltis_*.deb)
 
-PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy
+PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
 # What the fuzz targets need besides: clang and its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 240
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps deps-fuzz install-packages run test asan fuzz bench build clean
+.PHONY: deps deps-fuzz install-packages run test asan fuzz bench build package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES)"
@@ -54,6 +55,9 @@ fuzz: deps-fuzz
 bench: build
 	./build/bench/dornaveltis_bench
 	./bench/against_r.sh
+
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-fuzz

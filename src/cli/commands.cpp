@@ -90,12 +90,12 @@ bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::Legend
             return true;
         }
         if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
-            Report(path, "Datei nicht g\xfcltig");
+            Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        Report(path, e.what());
+        Report(path, Meldung(e));
         return false;
     }
 }
@@ -153,7 +153,7 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
         Report(kAnalysisNames[a], ZuWenigSpeicher(AnalyseName(kMenuAnalyse[a])));
         return false;
     } catch (const std::exception& e) {
-        Report(kAnalysisNames[a], e.what());
+        Report(kAnalysisNames[a], Meldung(e));
         return false;
     }
 }
@@ -333,7 +333,7 @@ int RunExport(const ExportOptions& o) {
         Report(o.output == "-" ? "standard output" : o.output, ZuWenigSpeicher("Exportieren"));
         return kExitFailure;
     } catch (const std::exception& e) {
-        Report(o.output == "-" ? "standard output" : o.output, e.what());
+        Report(o.output == "-" ? "standard output" : o.output, Meldung(e));
         return kExitFailure;
     }
     return kExitOk;

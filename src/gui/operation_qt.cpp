@@ -6,6 +6,7 @@
 #include <new>
 
 #include "genotype_data/memory_budget.h"
+#include "genotype_data/errors.h"
 #include "gui/text_table_model.h"
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -16,8 +17,8 @@ std::optional<QString> FehlerBeim(const std::function<void()>& operation, const 
         operation();
     } catch (const std::bad_alloc&) {
         return DecodeText(dv::ZuWenigSpeicher(was));
-    } catch (const std::exception& e) {  // dv::Fehler among them: the exact message
-        return DecodeText(e.what());
+    } catch (const std::exception& e) {  // dv::Fehler among them: the exact message and its place
+        return DecodeText(dv::Meldung(e));
     }
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -165,6 +167,8 @@ TextTableView::TextTableView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setCornerButtonEnabled(false);
+    // Tab moves the focus on to the next control; the arrows move within the grid.
+    setTabKeyNavigation(false);
 
     QHeaderView* h = horizontalHeader();
     h->setMinimumSectionSize(8);
@@ -202,6 +206,147 @@ void TextTableView::setTextModel(TextTableModel* model) {
     verticalHeader()->setVisible(model_->headingColumn());
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applying_ = true; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
+    applyWidths();
+}
+
+namespace {
+
+// The first n columns of a model, for the view over the frozen columns.
+class FirstColumns : public QIdentityProxyModel {
+public:
+    FirstColumns(int n, QObject* parent) : QIdentityProxyModel(parent), n_(n) {}
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return std::min(n_, QIdentityProxyModel::columnCount(parent));
+    }
+
+private:
+    int n_;
+};
+
+}  // namespace
+
+void TextTableView::setFrozenColumns(int n) {
+    delete frozen_;
+    frozen_ = nullptr;
+    frozenColumns_ = n;
+    if (n <= 0 || !model_) return;
+
+    auto* proxy = new FirstColumns(n, this);
+    proxy->setSourceModel(model_);
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName(objectName() + QStringLiteral("Fest"));
+    frozen_->setModel(proxy);
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setShowGrid(true);
+    frozen_->setWordWrap(false);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setSelectionMode(QAbstractItemView::NoSelection);
+    frozen_->setCornerButtonEnabled(false);
+    frozen_->setTabKeyNavigation(false);
+    frozen_->setPalette(palette());
+    frozen_->setFont(font());
+    for (QHeaderView* h : {frozen_->horizontalHeader(), frozen_->verticalHeader()}) {
+        h->setMinimumSectionSize(8);
+        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        h->setHighlightSections(false);
+        h->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->verticalHeader()->setVisible(model_->headingColumn());
+    if (auto* corner = frozen_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->installEventFilter(this);
+
+    // Both views scroll up and down together; a click on a frozen cell selects it in the grid.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        setCurrentIndex(model_->index(i.row(), i.column()));
+        setFocus();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozen(); });
+    connect(horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { updateFrozen(); });
+    connect(verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { updateFrozen(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateFrozen(); });
+    frozen_->show();
+    updateFrozen();
+}
+
+void TextTableView::updateFrozen() {
+    if (!frozen_) return;
+    QHeaderView* v = verticalHeader();
+    // Asked before the grid is first shown too: the header's own setting, not whether it
+    // is on the screen yet.
+    const int kopf = v->isHidden() ? 0 : v->width();
+    frozen_->verticalHeader()->setFixedWidth(kopf);
+    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    int width = kopf;
+    const int n = std::min(frozenColumns_, horizontalHeader()->count());
+    for (int c = 0; c < n; ++c) {
+        const int w = horizontalHeader()->sectionSize(c);
+        frozen_->setColumnWidth(c, w);
+        width += w;
+    }
+    const int f = frameWidth();
+    frozen_->setGeometry(f, f, width, viewport()->height() + horizontalHeader()->height());
+    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozen_->raise();
+}
+
+void TextTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    updateFrozen();
+}
+
+void TextTableView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (frozen_ && dy != 0) frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+namespace {
+constexpr int kMessZeilen = 500, kMessSpalten = 300, kRand = 10;
+}  // namespace
+
+int TextTableView::textWidth(int modelColumn) const {
+    const QFontMetrics fm = fontMetrics();
+    const int rows = std::min(model_->rowCount(), kMessZeilen);
+    int w = horizontalHeader()->fontMetrics().horizontalAdvance(model_->headerData(modelColumn, Qt::Horizontal).toString());
+    for (int r = 0; r < rows; ++r)
+        w = std::max(w, fm.horizontalAdvance(model_->data(model_->index(r, modelColumn)).toString()));
+    return w + kRand;
+}
+
+void TextTableView::fitColumnToContents(int modelColumn, int minWidth, int maxWidth) {
+    if (!model_ || modelColumn < 0 || modelColumn >= model_->columnCount()) return;
+    const int width = std::clamp(textWidth(modelColumn), minWidth, maxWidth);
+    if (width == horizontalHeader()->defaultSectionSize())
+        widths_.remove(modelColumn);
+    else
+        widths_.insert(modelColumn, width);
+    applyWidths();
+}
+
+void TextTableView::fitColumnsToContents(int maxWidth) {
+    if (!model_) return;
+    const int cols = std::min(model_->columnCount(), kMessSpalten);
+    const int standard = horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < cols; ++c) {
+        const int width = std::clamp(textWidth(c), standard, maxWidth);
+        if (width == standard)
+            widths_.remove(c);
+        else
+            widths_.insert(c, width);
+    }
+    if (model_->headingColumn()) {
+        const QFontMetrics fmZeile = verticalHeader()->fontMetrics();
+        const int rows = std::min(model_->rowCount(), kMessZeilen);
+        int w = fmZeile.horizontalAdvance(model_->cornerText());
+        for (int r = 0; r < rows; ++r)
+            w = std::max(w, fmZeile.horizontalAdvance(model_->headerData(r, Qt::Vertical).toString()));
+        headingWidth_ = std::clamp(w + kRand, standard, maxWidth);
+    }
     applyWidths();
 }
 

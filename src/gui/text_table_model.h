@@ -96,11 +96,32 @@ public:
     // Calls the model's refresh() and puts the remembered column widths back.
     void refresh();
 
+    // The heading column and the first n model columns stay in place while the other
+    // columns scroll sideways (the sample table keeps "Zeile", "Population" and "Probe"
+    // in view): a second view over the same model lies over the left edge.
+    void setFrozenColumns(int n);
+    // The view over the frozen columns (null when none are frozen).
+    QTableView* frozenView() const { return frozen_; }
+
+    // Sizes the heading column and the columns to their texts (headings included), at
+    // least the default width of 64 and at most maxWidth pixels; a label column of long
+    // population names stops at the limit, a numeric column fits the texts of the
+    // decimals it was filled with. Looks at no more than the first 500 rows and 300
+    // columns, so that it stays quick on any grid.
+    void fitColumnsToContents(int maxWidth = 240);
+    // One column sized to its texts, between minWidth and maxWidth pixels.
+    void fitColumnToContents(int modelColumn, int minWidth, int maxWidth = 240);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void applyWidths();
+    void updateFrozen();
+    // Width of the widest text of a column (heading and the first rows) plus a margin.
+    int textWidth(int modelColumn) const;
     void onColumnMoved(int logical, int oldVisual, int newVisual);
     void onRowMoved(int logical, int oldVisual, int newVisual);
 
@@ -108,4 +129,6 @@ private:
     QHash<int, int> widths_;  // model column -> width, where it differs from the default
     int headingWidth_ = 64;   // minimum width of the vertical header (the heading column)
     bool applying_ = false;
+    QTableView* frozen_ = nullptr;
+    int frozenColumns_ = 0;
 };

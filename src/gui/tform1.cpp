@@ -8,6 +8,9 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,12 +24,17 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,6 +58,7 @@
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/reader.h"
 #include "gui/check_list_model.h"
+#include "gui/help_window.h"
 #include "number_format/number_format.h"
 #include "gui/operation_qt.h"
 #include "gui/text_table_model.h"
@@ -57,6 +66,9 @@
 namespace {
 
 const QString kTitel = QStringLiteral("Dornaveltis");
+
+// Column widths of the sample table at start: Zeile, Population, Probe, first locus.
+constexpr int kProbenSpalten[] = {32, 59, 47, 64};
 
 // The splitters of the window: a thin aqua bar.
 class AquaHandle : public QSplitterHandle {
@@ -127,11 +139,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setFont(schrift);
     move(190, 113);
     resize(692, 544);
+    setAcceptDrops(true);  // a genotype file dropped onto the window is opened
 
     mirroring_ = true;  // building the notebooks turns their pages; the view state decides
     buildMenus();
     buildWorkArea();
     mirroring_ = false;
+    restoreSettings();
 
     Partir();
     mirrorView();
@@ -178,19 +192,39 @@ void TForm1::buildMenus() {
         return m;
     };
 
-    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
-    datei->setObjectName("Datei1");
-    datei->setAccessibleName(QStringLiteral("Datei"));
-    item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click);
-    item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click);
+    // Menus of the bar: the caption with the accelerator's letter marked by "&" (Alt and
+    // the letter opens the menu; the caption reads as before), and the accessible name
+    // without it. Accelerators: Alt+D Datei, Alt+A Analyse, Alt+E Erweitert, Alt+G Grafik.
+    auto barMenu = [bar](const QString& caption, const QString& accelerated, const char* name) {
+        QMenu* m = bar->addMenu(accelerated);
+        m->setObjectName(name);
+        m->setAccessibleName(caption);
+        return m;
+    };
+
+    // Datei: "Oeffnen" and "Exportieren" first and in this order; then the further file
+    // operations; "Zuletzt geöffnet" and "Beenden" last.
+    QMenu* datei = barMenu(QStringLiteral("Datei"), QStringLiteral("&Datei"), "Datei1");
+    item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click)->setShortcut(QKeySequence::Open);
+    item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     datei->addSeparator();
     item(datei, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Importieren1Click);
     SpeichernUnter1_ = item(datei, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SpeichernUnter1Click);
     SpeichernUnter1_->setEnabled(false);
+    // (Further file operations, such as "Ergebnis speichern...", go here, before "Zuletzt geöffnet".)
+    zuletzt_ = datei->addMenu(QStringLiteral("Zuletzt ge\u00f6ffnet"));
+    zuletzt_->setObjectName("Zuletzt1");
+    zuletzt_->setAccessibleName(zuletzt_->title());
+    zuletzt_->menuAction()->setObjectName("Zuletzt1");
+    datei->addSeparator();
+    QAction* beenden = datei->addAction(QStringLiteral("Beenden"));
+    beenden->setObjectName("Beenden1");
+    beenden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    beenden->setMenuRole(QAction::QuitRole);
+    connect(beenden, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* analyse = bar->addMenu(QStringLiteral("Analyse"));
-    analyse->setObjectName("Analyse1");
-    analyse->setAccessibleName(QStringLiteral("Analyse"));
+    QMenu* analyse = barMenu(QStringLiteral("Analyse"), QStringLiteral("&Analyse"), "Analyse1");
     GenStruktur1_ = submenu(analyse, QStringLiteral("Gen_Struktur"), "GenStruktur1");
     item(GenStruktur1_, QStringLiteral("allelische_Struktur"), "allelischeStruktur1", &TForm1::allelischeStruktur1Click);
     item(GenStruktur1_, QStringLiteral("genotypische_Struktur"), "genotypischeStruktur1",
@@ -234,6 +268,83 @@ void TForm1::buildMenus() {
         connect(a, &QAction::triggered, this, [this, i] { zeigeGrafik(static_cast<GrafikItem>(i)); });
         grafikItems_[static_cast<size_t>(i)] = a;
     }
+
+    // F1: help; F10: into the menu bar, on its first menu.
+    auto* hilfe = new QShortcut(QKeySequence::HelpContents, this);
+    hilfe->setObjectName("HilfeTaste");
+    connect(hilfe, &QShortcut::activated, this, &TForm1::showHelp);
+    auto* menuTaste = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuTaste->setObjectName("MenueTaste");
+    connect(menuTaste, &QShortcut::activated, this, [bar] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
+    buildRecentMenu();
+}
+
+void TForm1::buildRecentMenu() {
+    // The entry that opened a file may be the one being triggered: it goes later.
+    for (QAction* alt : zuletzt_->actions()) {
+        zuletzt_->removeAction(alt);
+        alt->deleteLater();
+    }
+    const QStringList dateien = recentFiles();
+    for (int i = 0; i < dateien.size(); ++i) {
+        // "&1 name" opens by its digit; the full path is in the tooltip and the status tip.
+        const QString& pfad = dateien.at(i);
+        QAction* a = zuletzt_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(pfad).fileName()));
+        a->setObjectName(QStringLiteral("Zuletzt1Datei%1").arg(i + 1));
+        a->setToolTip(pfad);
+        a->setStatusTip(pfad);
+        a->setData(pfad);
+        connect(a, &QAction::triggered, this, [this, pfad] { openFile(pfad); });
+    }
+    zuletzt_->menuAction()->setEnabled(!dateien.isEmpty());
+}
+
+QStringList TForm1::recentFiles() const {
+    QStringList dateien = QSettings().value(QStringLiteral("zuletzt/dateien")).toStringList();
+    while (dateien.size() > kZuletztAnzahl) dateien.removeLast();
+    return dateien;
+}
+
+void TForm1::rememberFile(const QString& path) {
+    const QString pfad = QFileInfo(path).absoluteFilePath();
+    QStringList dateien = recentFiles();
+    dateien.removeAll(pfad);
+    dateien.prepend(pfad);
+    while (dateien.size() > kZuletztAnzahl) dateien.removeLast();
+    QSettings().setValue(QStringLiteral("zuletzt/dateien"), dateien);
+    buildRecentMenu();
+}
+
+void TForm1::restoreSettings() {
+    QSettings einstellungen;
+    const QByteArray geometrie = einstellungen.value(QStringLiteral("fenster/geometrie")).toByteArray();
+    if (geometrie.isEmpty() || !restoreGeometry(geometrie)) {
+        // First start: three quarters of the screen's free area, in the middle of it; the
+        // notebooks share the height as 300 to 185, as in the window's first layout.
+        if (const QScreen* schirm = screen()) {
+            const QRect frei = schirm->availableGeometry();
+            const QSize groesse(std::max(692, frei.width() * 3 / 4), std::max(544, frei.height() * 3 / 4));
+            resize(groesse.boundedTo(frei.size()));
+            move(frei.center() - rect().center());
+        }
+    }
+    for (auto [splitter, schluessel] : {std::pair{Splitter1_, "fenster/splitter1"}, std::pair{Splitter2_, "fenster/splitter2"},
+                                        std::pair{Splitter3_, "fenster/splitter3"}}) {
+        const QByteArray zustand = einstellungen.value(QString::fromLatin1(schluessel)).toByteArray();
+        if (!zustand.isEmpty()) splitter->restoreState(zustand);
+    }
+    letzterOrdner_ = einstellungen.value(QStringLiteral("dateien/ordner")).toString();
+}
+
+void TForm1::saveSettings() const {
+    QSettings einstellungen;
+    einstellungen.setValue(QStringLiteral("fenster/geometrie"), saveGeometry());
+    einstellungen.setValue(QStringLiteral("fenster/splitter1"), Splitter1_->saveState());
+    einstellungen.setValue(QStringLiteral("fenster/splitter2"), Splitter2_->saveState());
+    einstellungen.setValue(QStringLiteral("fenster/splitter3"), Splitter3_->saveState());
+    if (!letzterOrdner_.isEmpty()) einstellungen.setValue(QStringLiteral("dateien/ordner"), letzterOrdner_);
 }
 
 void TForm1::zeigeGrafik(GrafikItem item) {
@@ -362,12 +473,16 @@ QWidget* TForm1::buildPageAllgemein() {
 QWidget* TForm1::buildPageGrunlegendeDaten() {
     auto* split = new AquaSplitter(Qt::Horizontal, 2, nullptr);
     split->setObjectName("Splitter2");
+    Splitter2_ = split;
     TextTableView* g1 = makeGrid(1, ws_.StringGrid1, 2);
+    // "Zeile" (the heading column), "Population" and "Probe" stay while the genotypes scroll.
+    g1->setFrozenColumns(2);
     TextTableView* g2 = makeGrid(2, ws_.StringGrid2);
     split->addWidget(Rahmen(QStringLiteral("Genotypen der Proben "), "GroupBoxGenotypen", g1));
     split->addWidget(Rahmen(QStringLiteral("Populationen"), "GroupBoxPopulationen", g2));
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
+    // Both sides grow with the window, in the proportions of the first layout.
+    split->setStretchFactor(0, 281);
+    split->setStretchFactor(1, 380);
     split->setSizes({281, 380});
     return Seite(dv::seite::GrunlegendeDaten, split);
 }
@@ -378,6 +493,21 @@ void TForm1::buildWorkArea() {
     auto* clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(client);
+
+    // Until a file is open the work area is hidden; one line says what to do.
+    startHinweis_ = new QLabel(QStringLiteral(
+        "Datei > Oeffnen (Strg+O): eine Genotypdatei \u00f6ffnen \u2026 oder eine Datei auf das Fenster "
+        "ziehen. F1: Hilfe"));
+    startHinweis_->setObjectName("StartHinweis");
+    startHinweis_->setAccessibleName(startHinweis_->text());
+    startHinweis_->setAlignment(Qt::AlignCenter);
+    startHinweis_->setWordWrap(true);
+    {
+        QFont f = startHinweis_->font();
+        f.setPixelSize(14);
+        startHinweis_->setFont(f);
+    }
+    clientLayout->addWidget(startHinweis_);
 
     Panel3_ = new QWidget;
     Panel3_->setObjectName("Panel3");
@@ -425,10 +555,11 @@ void TForm1::buildWorkArea() {
 
         auto* hetSplit = new AquaSplitter(Qt::Horizontal, 3, nullptr);
         hetSplit->setObjectName("Splitter3");
+        Splitter3_ = hetSplit;
         hetSplit->addWidget(Rahmen(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
         hetSplit->addWidget(Rahmen(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
-        hetSplit->setStretchFactor(0, 0);
-        hetSplit->setStretchFactor(1, 1);
+        hetSplit->setStretchFactor(0, 279);
+        hetSplit->setStretchFactor(1, 380);
         hetSplit->setSizes({279, 380});
         TabbedNotebook2_->addTab(
             Seite(dv::seite::Heterozygotie,
@@ -459,9 +590,11 @@ void TForm1::buildWorkArea() {
     split->setObjectName("Splitter1");
     split->addWidget(TabbedNotebook1_);
     split->addWidget(TabbedNotebook2_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
+    // When the window grows, both notebooks grow, in the proportions of the first layout.
+    split->setStretchFactor(0, 300);
+    split->setStretchFactor(1, 185);
     split->setSizes({300, 185});
+    Splitter1_ = split;
     panelLayout->addWidget(split, 1);
 
     StatusBar1_ = new QStatusBar;
@@ -481,8 +614,7 @@ void TForm1::buildWorkArea() {
     panelLayout->addWidget(StatusBar1_);
 
     // Initial column widths of the grids (the heading column is table column 0).
-    const int widths1[] = {32, 59, 47, 64};
-    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, widths1[c]);
+    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, kProbenSpalten[c]);
     const int widths4[] = {63, 65, 67, 67, 72};
     for (int c = 0; c < 5; ++c) grid(4)->setTableColumnWidth(c, widths4[c]);
 }
@@ -498,6 +630,7 @@ bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vecto
         fehler = FehlerBeim(operation, was);
         // What the operation changed, also before a failure, is shown.
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
+        fitColumns(grids);
         if (liste) checkListModel_->refresh();
         mirrorView();
         emit resultsChanged();
@@ -525,12 +658,26 @@ void TForm1::mirrorView() {
     for (int i = 0; i < GrafikItemCount; ++i)
         grafikItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, needs[static_cast<size_t>(i)]));
     Panel3_->setVisible(a.panel3Visible);
+    startHinweis_->setVisible(!a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
     setFrontPage(TabbedNotebook1_, a.upperPage);
     setFrontPage(TabbedNotebook2_, a.lowerPage);
     // The status text is a path of the file system, in its encoding.
-    statusPanels_[0]->setText(QFile::decodeName(QByteArray::fromStdString(a.statusPath)));
+    QString status = QFile::decodeName(QByteArray::fromStdString(a.statusPath));
+    if (a.unvollstaendig) status += QStringLiteral(" (unvollst\u00e4ndig gelesen)");
+    statusPanels_[0]->setText(status);
+    statusPanels_[0]->setToolTip(status);
     mirroring_ = wasMirroring;
+}
+
+void TForm1::fitColumns(const std::vector<int>& grids) {
+    // The population table and the grids of the lower notebook: their population and pair
+    // names and their numbers. In the sample table the population names, never narrower
+    // than the column was; its genotype columns and the structure grids keep their widths.
+    for (int n : grids) {
+        if (n == 1) grid(1)->fitColumnToContents(0, kProbenSpalten[1]);
+        if (n == 2 || n >= 5) grid(n)->fitColumnsToContents();
+    }
 }
 
 void TForm1::setFrontPage(QTabWidget* notebook, const std::string& caption) {
@@ -560,21 +707,33 @@ void TForm1::Genotypen1Click() {
         ausfuehren([this] { dv::OeffnenAbgebrochen(ws_); }, {});
         return;
     }
-    readOwnFile(QFile::encodeName(*datei).toStdString());
+    openFile(*datei);
 }
 
-void TForm1::readOwnFile(const std::string& path) {
+void TForm1::openFile(const QString& datei) {
+    const std::string path = QFile::encodeName(datei).toStdString();
     dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
-    ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true, "Oeffnen");
+    const bool gelesen = ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                    true, "Oeffnen");
     if (ergebnis == dv::LeseErgebnis::Ungueltig) {
         beep();
-        showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig"));
+        showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + datei);
         return;
     }
+    letzterOrdner_ = QFileInfo(datei).absolutePath();
+    if (gelesen) rememberFile(datei);
     // The tables no longer come from an import.
     importedBytes_.clear();
     importedName_.clear();
     SpeichernUnter1_->setEnabled(false);
+}
+
+void TForm1::showHelp() {
+    auto* hilfe = findChild<HilfeFenster*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!hilfe) hilfe = new HilfeFenster(this);
+    hilfe->show();
+    hilfe->raise();
+    hilfe->activateWindow();
 }
 
 void TForm1::Importieren1Click() {
@@ -610,7 +769,7 @@ void TForm1::Importieren1Click() {
             return;
         }
         // A file of the own format is opened as Oeffnen opens it.
-        readOwnFile(path);
+        openFile(wahl->file);
         return;
     }
 
@@ -906,6 +1065,7 @@ std::optional<QString> TForm1::chooseFile() {
         OpenDialog1_->setNameFilter(QStringLiteral("*.txt (*.txt)"));
         OpenDialog1_->setSizeGripEnabled(true);
     }
+    if (!letzterOrdner_.isEmpty() && QDir(letzterOrdner_).exists()) OpenDialog1_->setDirectory(letzterOrdner_);
     const int antwort = OpenDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
     // open when the dialog closes; the dialog is kept for the next time, so its list would
@@ -951,8 +1111,21 @@ void TForm1::beep() { QApplication::beep(); }
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, also while the export dialog is open.
     if (Form2_) Form2_->close();
+    saveSettings();
     if (Ergebnisse_) Ergebnisse_->close();
     for (const QPointer<PlotWindow>& w : plotWindows_)
         if (w) w->close();
     QMainWindow::closeEvent(event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    openFile(urls.first().toLocalFile());
 }

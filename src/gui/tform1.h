@@ -67,6 +67,11 @@ public:
     // How a message is shown: a plain box with OK, or the general error report.
     enum class Meldung { Hinweis, Fehler };
 
+    // The files opened last, newest first (at most kZuletztAnzahl), as remembered
+    // between runs.
+    static constexpr int kZuletztAnzahl = 8;
+    QStringList recentFiles() const;
+
     // The window "Weitere Ergebnisse" (null until the menu "Erweitert" first shows a result).
     ExtendedResultsWindow* extendedWindow() const { return Ergebnisse_; }
     // A computation of the menu "Erweitert" is running.
@@ -86,6 +91,11 @@ public slots:
     void Partir();
     // Datei > Oeffnen: choose a genotype file and read it.
     void Genotypen1Click();
+    // Reads the genotype file at path, as "Oeffnen" does after its dialog (a file named
+    // at start, dropped onto the window or chosen from "Zuletzt geöffnet").
+    void openFile(const QString& path);
+    // F1: the help window with the file format and the meaning of each result.
+    void showHelp();
     // Datei > Exportieren: launch the export dialog when a result is present.
     void Exportieren1Click();
     // Datei > Importieren...: convert a foreign file in memory and read it as Oeffnen
@@ -133,9 +143,19 @@ protected:
     virtual void showImportReport(const QString& text, const QString& legend);
 
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
+    void buildRecentMenu();
+    void rememberFile(const QString& path);
+    // Window size and place, both splitters and the last folder: restored at start
+    // (three quarters of the screen on the first start), saved on closing.
+    void restoreSettings();
+    void saveSettings() const;
+    // Label and number columns of the listed grids sized to their texts.
+    void fitColumns(const std::vector<int>& grids);
     void buildWorkArea();
     QWidget* buildPageAllgemein();
     QWidget* buildPageGrunlegendeDaten();
@@ -155,8 +175,6 @@ private:
     void runExtended(const QString& what, int total, std::function<void(ExtendedJob&)> work);
     void finishExtended();
     ExtendedResultsWindow* ensureExtendedWindow();
-    // Reads a file of the own format as Oeffnen does after its dialog.
-    void readOwnFile(const std::string& path);
     void setFrontPage(QTabWidget* notebook, const std::string& caption);
 
     dv::Workspace ws_;
@@ -183,6 +201,12 @@ private:
     std::array<QPointer<PlotWindow>, GrafikItemCount> plotWindows_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
+    QMenu* zuletzt_ = nullptr;       // Datei > Zuletzt geöffnet
+    QLabel* startHinweis_ = nullptr;  // the line of help in the empty work area
+    QSplitter* Splitter1_ = nullptr;
+    QSplitter* Splitter2_ = nullptr;
+    QSplitter* Splitter3_ = nullptr;
+    QString letzterOrdner_;          // folder of the last file opened
     QAction* SpeichernUnter1_ = nullptr;
     // The last import: its converted file and its name, empty when the data were opened
     // from a file of the own format.

@@ -1,10 +1,14 @@
 #include "gui/tform2.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,9 +56,23 @@ int AkzeptierenButton(int k) {
     return 0;
 }
 
+// A grid, a list or a frame without caption: announced by its name on the form.
 void Name(QWidget* w, const QString& name) {
     w->setObjectName(name);
     w->setAccessibleName(name);
+}
+
+// A button: named on the form, announced by its caption (runs of blanks read as one).
+void Knopf(QPushButton* b, const QString& name) {
+    b->setObjectName(name);
+    b->setAccessibleName(b->text().simplified());
+}
+
+// The export dialog is announced as a dialog named by its title, not as a bare window.
+QAccessibleInterface* DialogZugang(const QString& klasse, QObject* object) {
+    if (klasse == QLatin1String("TForm2") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    return nullptr;
 }
 
 QFont FontOfHeight(const QFont& base, int pixels) {
@@ -104,9 +123,12 @@ private:
 }  // namespace
 
 TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), ws_(ws) {
+    // Before anything asks for the dialog's accessible interface, which is then kept.
+    static const bool zugang = (QAccessible::installFactory(DialogZugang), true);
+    (void)zugang;
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Form2"));
-    setAccessibleName(QStringLiteral("Form2"));
+    setAccessibleName(windowTitle());
     setFont(FontOfHeight(font(), 11));
     move(261, 147);
     resize(631, 456);
@@ -190,14 +212,16 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
 
     auto* loeschen = new QPushButton(QStringLiteral("l\u00f6schen"));
     const int nLoeschen = LoeschenButton(k);
-    Name(loeschen, QStringLiteral("Button%1").arg(nLoeschen));
+    Knopf(loeschen, QStringLiteral("Button%1").arg(nLoeschen));
+    loeschen->setAccessibleDescription(DecodeText(dv::ErgebnisTitel(k)));
     buttons_[nLoeschen] = loeschen;
     connect(loeschen, &QPushButton::clicked, this, [this, k] { Loeschen(k); });
     QWidget* strip = nullptr;
     if (dv::AufSeite1(k)) {
         auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"));
         const int nAkz = AkzeptierenButton(k);
-        Name(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
+        Knopf(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
+        akzeptieren->setAccessibleDescription(DecodeText(dv::ErgebnisTitel(k)));
         buttons_[nAkz] = akzeptieren;
         strip = new KnopfLeiste(loeschen, akzeptieren);
     } else {
@@ -247,7 +271,7 @@ QWidget* TForm2::buildPage2() {
     auto* strip = new QWidget;
     strip->setFixedHeight(41);
     auto* button1 = new QPushButton(QStringLiteral("Auswahl      Akzeptieren"), strip);
-    Name(button1, "Button1");
+    Knopf(button1, "Button1");
     button1->setFont(FontOfHeight(font(), 13));
     button1->setGeometry(156, 13, 261, 20);
     buttons_[1] = button1;
@@ -265,16 +289,19 @@ QWidget* TForm2::buildPage3() {
     auto* strip = new QWidget;
     strip->setFixedHeight(41);
     Label1_ = new QLabel(QStringLiteral("Ergebnisse :"), strip);
-    Name(Label1_, "Label1");
+    Label1_->setObjectName("Label1");
+    Label1_->setAccessibleName(Label1_->text());
     Label1_->setFont(FontOfHeight(font(), 13));
     Label1_->move(8, 8);
     Edit1_ = new QLineEdit(strip);
-    Name(Edit1_, "Edit1");
+    Edit1_->setObjectName("Edit1");
+    Label1_->setBuddy(Edit1_);
+    Edit1_->setAccessibleName(QStringLiteral("Ergebnisse"));  // the caption of its label
     Edit1_->setGeometry(88, 8, 369, Edit1_->sizeHint().height());
     // The user may type into the edit; the text names the export and is not saved.
     connect(Edit1_, &QLineEdit::textEdited, this, [this](const QString& t) { anzeige_.edit1 = EncodeText(t); });
     auto* button2 = new QPushButton(QStringLiteral("Speichern "), strip);
-    Name(button2, "Button2");
+    Knopf(button2, "Button2");
     button2->setGeometry(496, 8, 75, 25);
     buttons_[2] = button2;
     connect(button2, &QPushButton::clicked, this, &TForm2::Button2Click);
@@ -380,7 +407,10 @@ void TForm2::Button2Click() {
 }
 
 std::optional<QString> TForm2::chooseSaveFile() {
-    // The name chosen last is offered again; the first save of a dialog starts empty.
+    // The name chosen last is offered again; the first save of a dialog starts empty, in
+    // the folder of the last export (remembered between runs).
+    const QString ordner = QSettings().value(QStringLiteral("dateien/exportordner")).toString();
+    if (lastFile_.isEmpty() && !ordner.isEmpty() && QDir(ordner).exists()) SaveDialog1_->setDirectory(ordner);
     SaveDialog1_->selectFile(lastFile_);
     const int antwort = SaveDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
@@ -392,6 +422,7 @@ std::optional<QString> TForm2::chooseSaveFile() {
     const QStringList files = SaveDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     lastFile_ = files.first();
+    QSettings().setValue(QStringLiteral("dateien/exportordner"), QFileInfo(lastFile_).absolutePath());
     return lastFile_;
 }
 

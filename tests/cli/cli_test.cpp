@@ -219,10 +219,12 @@ TEST_F(Cli, FailuresGoToStderrWithTheirExitStatus) {
         std::string inStderr;
     };
     const Case cases[] = {
-        {{"tables", missing}, 1, "Datei nicht gefunden"},
-        {{"tables", badMagic}, 1, "Datei nicht g\xc3\xbcltig"},
+        {{"tables", missing}, 1, "Datei nicht gefunden\nDatei: " + missing},
+        {{"tables", badMagic}, 1, "Datei nicht g\xc3\xbcltig\nDatei: " + badMagic},
         {{"analyse", badMagic}, 1, "Datei nicht g\xc3\xbcltig"},
-        {{"tables", badCount}, 1, "Ung\xc3\xbcltige numerische Eingabe"},
+        {{"tables", badCount}, 1, "Ung\xc3\xbcltige numerische Eingabe\nZeile 3"},
+        {{"export", good, "--ha", "all", "--output", (dir_ / "fehlt" / "x.txt").string()}, 1,
+         "Speichern fehlgeschlagen: Datei oder Ordner nicht vorhanden\nDatei: " + (dir_ / "fehlt" / "x.txt").string()},
         {{"analyse", noLoci}, 1, "no locus selected"},
         {{"export", noLoci, "--ha", "all", "--output", (dir_ / "x.txt").string()}, 1, "no locus selected"},
         {{}, 2, "Usage"},
@@ -404,7 +406,9 @@ TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
               "## ha 3 2\n"
               "Population\tMittelwert\tA\n"
               "Nord\t1.00000\t1.00000\n");
-    EXPECT_NE(r.err.find("genotypic: 'ab12' ist kein g\xc3\xbcltiger Gleitkommawert"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("genotypic: 'ab12' ist kein g\xc3\xbcltiger Gleitkommawert\nPopulation Nord, Probe 2, Locus A\n"),
+              std::string::npos)
+        << r.err;
     for (const char* name : {"allelic", "diversity", "heterozygosity", "distance", "differentiation"})
         EXPECT_NE(r.err.find(std::string(name) + ": 'a' ist kein g\xc3\xbcltiger Gleitkommawert"), std::string::npos)
             << name << "\n"
@@ -812,8 +816,8 @@ TEST_F(Cli, ControlBytesOfTheFileShowAsHexInMessages) {
     const RunResult r = Run({"analyse", file, "--only", "allelic,genotypic"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "allelic: '\\x00' ist kein g\xc3\xbcltiger Gleitkommawert\n"
-              "genotypic: '1\\x0012' ist kein g\xc3\xbcltiger Gleitkommawert\n");
+              "allelic: '\\x00' ist kein g\xc3\xbcltiger Gleitkommawert\nPopulation P, Probe 1, Locus A\n"
+              "genotypic: '1\\x0012' ist kein g\xc3\xbcltiger Gleitkommawert\nPopulation P, Probe 1, Locus A\n");
 }
 
 // Under a file size limit the export reports the failure instead of dying of the signal;

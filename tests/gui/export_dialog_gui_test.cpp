@@ -3,6 +3,7 @@
 // save of the export grid, with the user's edits and moves.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -173,7 +174,6 @@ TEST(ExportDialog, LayoutAndStateAtCreation) {
     for (const auto& [name, text] : knoepfe) {
         auto* b = Kind<QPushButton>(form, name);
         EXPECT_EQ(b->text(), text) << name;
-        EXPECT_EQ(b->accessibleName(), name);
     }
     EXPECT_FALSE(Kind<QPushButton>(form, "Button2")->isEnabled());
     EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), " Keine");
@@ -383,7 +383,9 @@ TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
     form.datei = t.datei("fehlt/export.txt");
     Kind<QPushButton>(form, "Button2")->click();
     ASSERT_EQ(form.fehler.size(), 1);
-    EXPECT_FALSE(form.fehler.first().isEmpty());
+    // In German, with the file on a line of its own.
+    EXPECT_EQ(form.fehler.first(), QStringLiteral("Speichern fehlgeschlagen: Datei oder Ordner nicht vorhanden\nDatei: ") +
+                                       *form.datei);
     EXPECT_FALSE(fs::exists(t.p / "fehlt"));
     EXPECT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
     EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), "Allelische Struktur");
@@ -396,3 +398,31 @@ TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
 }
 
 }  // namespace
+
+TEST(ExportDialog, ScreenReadersHearADialogAndTheCaptionsOfItsControls) {
+    dv::Workspace ws = VollerArbeitsbereich();
+    Dialog form(ws);
+    form.show();
+    QApplication::processEvents();
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), form.windowTitle());
+
+    // Controls with a caption are announced by it; lists and the grid keep their names.
+    const std::vector<std::pair<const char*, QString>> namen = {
+        {"Button1", "Auswahl Akzeptieren"}, {"Button2", "Speichern"},
+        {"Button3", QStringLiteral("l\u00f6schen")}, {"Button9", QStringLiteral("l\u00f6schen")},
+        {"Button10", "akzeptieren"}, {"Button13", "akzeptieren"},
+        {"Edit1", "Ergebnisse"}, {"Label1", "Ergebnisse :"},
+        {"CheckListBox1", "CheckListBox1"}, {"ExportGrid", "ExportGrid"}};
+    for (const auto& [name, erwartet] : namen) {
+        QWidget* w = Kind<QWidget>(form, name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), erwartet) << name;
+    }
+    // The buttons of equal caption tell their lists apart by their description.
+    EXPECT_NE(Kind<QPushButton>(form, "Button3")->accessibleDescription(),
+              Kind<QPushButton>(form, "Button4")->accessibleDescription());
+}

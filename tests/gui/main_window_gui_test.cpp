@@ -205,7 +205,7 @@ TEST(MainWindow, FileWithoutMagicWordBeepsAndChangesNothing) {
     EXPECT_EQ(f.beeps, 1);
     ASSERT_EQ(f.nachrichten.size(), 1u);
     EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Hinweis);
-    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht g\u00fcltig"));
+    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + kFalscheKennung);
     EXPECT_EQ(f.workspace().StringGrid1.colCount(), cols);
     EXPECT_EQ(f.workspace().StringGrid1.rowCount(), rows);
     EXPECT_EQ(f.workspace().RechenStand, dv::kStrukturAktuell);
@@ -220,7 +220,7 @@ TEST(MainWindow, MissingFileIsReportedAndTheWindowGoesOn) {
     f.open(QStringLiteral(DV_TEST_DATA "/gibt_es_nicht.txt"));
     ASSERT_EQ(f.nachrichten.size(), 1u);
     EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Fehler);
-    EXPECT_EQ(f.nachrichten[0].text, "Datei nicht gefunden");
+    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht gefunden\nDatei: " DV_TEST_DATA "/gibt_es_nicht.txt"));
     EXPECT_EQ(f.beeps, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(f.find<QWidget>("Panel3")->isHidden());
@@ -271,8 +271,11 @@ TEST(MainWindow, ReadingAFileShowsTheWorkAreaAndTheTables) {
     // The two further fixed columns of the sample table are drawn like headings.
     EXPECT_TRUE(m1->data(m1->index(0, 1), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(m1->data(m1->index(0, 2), Qt::BackgroundRole).isValid());
-    // Column widths survive the refresh; added columns take 64.
-    EXPECT_EQ(f.grid(1)->columnWidth(0), 59);
+    // Column widths survive the refresh; added columns take 64. The population column
+    // widens from 59 to fit its heading and names.
+    EXPECT_GE(f.grid(1)->columnWidth(0), 59);
+    EXPECT_GE(f.grid(1)->columnWidth(0),
+              f.grid(1)->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Population")));
     EXPECT_EQ(f.grid(1)->columnWidth(1), 47);
     EXPECT_EQ(f.grid(1)->columnWidth(4), 64);
 
@@ -448,12 +451,14 @@ TEST(MainWindow, ConversionErrorIsReportedAndTheWindowGoesOn) {
     f->action("genotypischeStruktur1")->trigger();
     ASSERT_EQ(f->nachrichten.size(), 1u);
     EXPECT_EQ(f->nachrichten[0].art, TForm1::Meldung::Fehler);
-    EXPECT_EQ(f->nachrichten[0].text, QStringLiteral("'ab12' ist kein g\u00fcltiger Gleitkommawert"));
+    EXPECT_EQ(f->nachrichten[0].text,
+              QStringLiteral("'ab12' ist kein g\u00fcltiger Gleitkommawert\nPopulation Nord, Probe 1, Locus Locus-B"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     f->action("Heterozygotie1")->trigger();
     ASSERT_EQ(f->nachrichten.size(), 2u);
-    EXPECT_EQ(f->nachrichten[1].text, QStringLiteral("'a' ist kein g\u00fcltiger Gleitkommawert"));
+    EXPECT_EQ(f->nachrichten[1].text,
+              QStringLiteral("'a' ist kein g\u00fcltiger Gleitkommawert\nPopulation Nord, Probe 1, Locus Locus-B"));
     // Ha was shown before the allelic structure stopped; the grids show what was written.
     EXPECT_FALSE(f->workspace().StringGrid5.cell(1, 1).empty());
     for (int n : {4, 5, 6}) ExpectGridShowsTable(f->grid(n), *f->workspace().grids()[static_cast<size_t>(n - 1)]);

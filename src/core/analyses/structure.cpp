@@ -20,6 +20,7 @@
 #include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/text_table.h"
+#include "genotype_data/errors.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
@@ -311,7 +312,16 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle) {
         }
         std::vector<Eintrag>().swap(e);
     }
-    if (lf > 0) StrToFloat(loci[lf].fehlerText);  // raises the conversion's message
+    if (lf > 0) {
+        try {
+            StrToFloat(loci[lf].fehlerText);  // raises the conversion's message
+        } catch (Fehler& e) {
+            // The second line names the population, the first sample with that genotype
+            // and the locus.
+            e.ortSetzen(ws.probenOrt(pf, lf, ws.zeileMitGenotyp(pf, lf, loci[lf].fehlerText)));
+            throw;
+        }
+    }
     zaehlung.populationsFehlerWerfen();
 }
 

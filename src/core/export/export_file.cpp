@@ -68,7 +68,26 @@ std::string SystemText(int err) {
     return out;
 }
 
-[[noreturn]] void Scheitern(int err) { throw Fehler(SystemText(err)); }
+// Why a save failed, in the program's German words for the common causes and in the
+// system's text for the rest.
+std::string Grund(int err) {
+    switch (err) {
+        case ENOENT: return "Datei oder Ordner nicht vorhanden";
+        case EACCES:
+        case EPERM: return "Keine Berechtigung";
+        case ENOSPC:
+        case EDQUOT: return "Kein Platz mehr auf dem Datentr\xe4ger";
+        case EFBIG: return "Datei zu gro\xdf";
+        case EROFS: return "Schreibgesch\xfctztes Dateisystem";
+        case EISDIR: return "Ein Ordner dieses Namens ist im Weg";
+        case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
+        case ELOOP:
+        case EMLINK: return "Zu viele Verkn\xfcpfungen";
+        default: return SystemText(err);
+    }
+}
+
+[[noreturn]] void Scheitern(int err) { throw Fehler("Speichern fehlgeschlagen: " + Grund(err)); }
 
 // Writes every line of the grid to an open file; returns 0 or the error number.
 int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
@@ -234,14 +253,24 @@ void Ersetzen(const std::string& path, const std::function<int(std::FILE*)>& sch
     weg.pfad.clear();  // renamed: nothing to remove
 }
 
+// The same; a failure names the file on its second line.
+void ErsetzendSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben, bool vorOrt) {
+    try {
+        Ersetzen(path, schreiben, vorOrt);
+    } catch (Fehler& e) {
+        e.ortSetzen("Datei: " + path);
+        throw;
+    }
+}
+
 }  // namespace
 
 void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
-    Ersetzen(path, [&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, true);
+    ErsetzendSchreiben(path, [&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, true);
 }
 
 void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben) {
-    Ersetzen(path, schreiben, false);
+    ErsetzendSchreiben(path, schreiben, false);
 }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {

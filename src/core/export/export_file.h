@@ -30,7 +30,9 @@ void SchreibeExport(const TextTable& grid, std::ostream& out);
 // question, but never destroyed by a failed save: the lines go to a new temporary file
 // in the same directory, which is then renamed over the target. On any failure the
 // temporary file is removed, the target keeps its old content (or stays absent), and
-// dv::Fehler is thrown with the system's text for the failure. A target that exists but
+// dv::Fehler is thrown: "Speichern fehlgeschlagen: " and the reason (German words for
+// the common causes, the system's text for the rest), with "Datei: " and the path as
+// the place. A target that exists but
 // may not be written (or is a directory) is refused as opening it for writing would be.
 // A symbolic link as target is followed, link after link: the file it points to is
 // replaced, or created when it does not exist yet, and the link stays; a loop of links

@@ -60,7 +60,7 @@ void CheckListBox1Click(Workspace& ws) {
             if (Angehakt(cl, i)) ++anzahl;
     }
     ws.AuswahlAnzahl = anzahl;
-    ws.ansicht.analyseMenusEnabled = anzahl >= 1;
+    ws.ansicht.analyseMenusEnabled = anzahl >= 1 && !ws.ansicht.unvollstaendig;
     LociPos(ws);
     ActivarCal(ws);
 }

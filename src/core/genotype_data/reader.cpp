@@ -182,6 +182,7 @@ public:
             if (pos_ < len_) break;
             if (!Nachladen()) return {};
         }
+        wortZeile_ = zeile_;
         std::string wort;
         while (wort.size() < 32) {
             if (pos_ == len_ && !Nachladen()) break;
@@ -239,6 +240,8 @@ public:
     std::uint64_t Gelesen() const { return basis_ + pos_; }
     // Number of the line the next read starts in (line ends consumed + 1).
     std::int64_t ZeilenNummer() const { return zeile_; }
+    // Number of the line that held the last integer token.
+    std::int64_t WortZeile() const { return wortZeile_; }
 
 private:
     void ZeilenEnde() {
@@ -307,6 +310,7 @@ private:
     std::uint64_t basis_ = 0;  // file offset of data_[0]
     std::uint64_t naechstePruefung_ = kPruefAbstand;  // bytes read at the next look at the memory
     std::int64_t zeile_ = 1;
+    std::int64_t wortZeile_ = 3;
 };
 
 // The number of loci from the token of line 3. Only a decimal integer is accepted. A
@@ -362,6 +366,9 @@ private:
     std::uint64_t zusatz_ = 0;
 };
 
+// The line of the file where reading stopped, as the second line of the message.
+std::string ZeilenOrt(std::int64_t zeile) { return "Zeile " + std::to_string(zeile); }
+
 // Four bytes that are all decimal digits, the common genotype field.
 inline bool VierZiffern(const char* f) {
     std::uint32_t v;
@@ -382,6 +389,11 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     proben.setRowCount(2);
     pops.setRowCount(2);
     ws.ansicht.analyseMenusEnabled = false;
+    // Until the last line is read the tables hold part of a file: the status bar names it
+    // as read only in part,
+    // and the analyses stay out of reach, as results of half a file would look like results.
+    ws.ansicht.unvollstaendig = true;
+    ws.ansicht.statusPath = statusPfad;
     // The allelic structure no longer matches the tables, even if the reading stops
     // half-way.
     ActivarCal(ws);
@@ -400,7 +412,13 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // Title line, then the number of loci.
     in.ZeileUeberspringen();
     const std::string wort = in.Ganzzahlwort();
-    const std::int32_t n = LociAnzahlAus(wort, in);
+    std::int32_t n = 0;
+    try {
+        n = LociAnzahlAus(wort, in);
+    } catch (Fehler& e) {
+        e.ortSetzen(ZeilenOrt(in.WortZeile()));
+        throw;
+    }
     ws.LociAnzahl = n;
 
     proben.setColCount(n + 3);
@@ -456,7 +474,13 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 if (kopfText.empty() || kopfText[0] < '1' || kopfText[0] > '9') break;
                 const std::int64_t zeilenNr = in.ZeilenNummer();
                 const std::string_view zeile = in.Zeile(behalten);
-                const std::int32_t S = StrToInt(TrimBlanks(zeile.substr(0, 7)));
+                std::int32_t S = 0;
+                try {
+                    S = StrToInt(TrimBlanks(zeile.substr(0, 7)));
+                } catch (Fehler& e) {
+                    e.ortSetzen(ZeilenOrt(zeilenNr));
+                    throw;
+                }
                 const int r = zeilenZahl - 1;
                 if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
 
@@ -519,6 +543,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     ws.ansicht.panel3Visible = true;
     ws.ansicht.upperPage = seite::Allgemein;
     ws.ansicht.statusPath = statusPfad;
+    ws.ansicht.unvollstaendig = false;
     ActivarCal(ws);
     return LeseErgebnis::Gelesen;
 }
@@ -531,6 +556,9 @@ LeseErgebnis LesenMitSpeicherpruefung(Workspace& ws, ZeilenLeser& in, const std:
     }
 }
 
+// Opens the file at path and reads it.
+LeseErgebnis DateiLesen(Workspace& ws, const std::string& path, size_t blockGroesse);
+
 }  // namespace
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
@@ -538,6 +566,18 @@ LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
 }
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse) {
+    try {
+        return DateiLesen(ws, path, blockGroesse);
+    } catch (Fehler& e) {
+        // A failure to open or read the file names it; a reading error names its line.
+        e.ortSetzen("Datei: " + path);
+        throw;
+    }
+}
+
+namespace {
+
+LeseErgebnis DateiLesen(Workspace& ws, const std::string& path, size_t blockGroesse) {
     if (path.empty() || path.find('\0') != std::string::npos) throw Fehler(kUngueltigerName);
     int fd;
     do {
@@ -558,6 +598,8 @@ LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blo
     ZeilenLeser in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0, blockGroesse);
     return LesenMitSpeicherpruefung(ws, in, statusPfad);
 }
+
+}  // namespace
 
 LeseErgebnis LeseGenotypText(Workspace& ws, std::string_view bytes, const std::string& statusPath) {
     ZeilenLeser in(bytes);

@@ -1,5 +1,7 @@
 #include "genotype_data/workspace.h"
 
+#include <algorithm>
+
 #include "genotype_data/genotype_code.h"
 
 namespace dv {
@@ -34,6 +36,38 @@ std::string_view Workspace::lokusName(int l) const {
     int idx = AuswahlLoci[l].c - 2;
     if (idx < 0 || static_cast<size_t>(idx) >= LociNamen.size()) return {};
     return LociNamen[idx];
+}
+
+std::string Workspace::probenOrt(int p, int l, std::int64_t r) const {
+    std::string ort = "Population ";
+    if (p >= 1 && p < StringGrid2.rowCount()) ort += StringGrid2.cell(0, p);
+    if (r >= 1 && r < StringGrid1.rowCount()) {
+        ort += ", Probe ";
+        ort += StringGrid1.cell(2, static_cast<int>(r));
+    }
+    if (l >= 1) {
+        ort += ", Locus ";
+        ort += lokusName(l);
+    }
+    return ort;
+}
+
+std::int64_t Workspace::zeileMitGenotyp(int p, int l, std::string_view text) const {
+    if (p < 1 || p >= StringGrid2.rowCount()) return 0;
+    std::int64_t erste = 0, letzte = -1;
+    try {
+        erste = StrToInt(StringGrid2.cell(1, p));
+        letzte = StrToInt(StringGrid2.cell(2, p));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const int c = lokusSpalte(l);
+    for (std::int64_t r = std::max<std::int64_t>(erste, 1); r <= letzte && r < StringGrid1.rowCount(); ++r)
+    {
+        const std::string_view zelle = TrimLeadingBlanks(StringGrid1.cell(c, static_cast<int>(r)));
+        if (zelle == text || (text.size() == 1 && zelle.find(text[0]) != std::string_view::npos)) return r;
+    }
+    return 0;
 }
 
 void Saubern(Workspace& ws) {

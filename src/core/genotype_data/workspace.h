@@ -142,6 +142,9 @@ struct Ansicht {
     std::string upperPage = seite::Allgemein;
     std::string lowerPage = seite::GenetischeDifferenzierung;  // fourth page in front at start
     std::string statusPath;            // status bar panel 0: full path of the last file read
+    // The last reading stopped part-way: the tables hold part of a file, the analysis menus
+    // stay disabled whatever is ticked, until a file is read to its end.
+    bool unvollstaendig = false;
 };
 
 struct Workspace {
@@ -189,6 +192,14 @@ struct Workspace {
     }
     // Name of the l-th selected locus (l = 1..AuswahlAnzahl): LociNamen[c - 2].
     std::string_view lokusName(int l) const;
+    // Where a genotype of the sample table lies, in the user's words: "Population Nord,
+    // Probe 12, Locus STM0030" for population row p, selected locus l and sample row r
+    // (parts that do not apply are left out: l or r of 0).
+    std::string probenOrt(int p, int l, std::int64_t r) const;
+    // The first sample-table row of population p whose genotype at the l-th selected locus
+    // reads as text (leading blanks aside), or holds it when text is one allele label; 0
+    // when there is none.
+    std::int64_t zeileMitGenotyp(int p, int l, std::string_view text) const;
 };
 
 // Every cell of the nine grids within their counts becomes empty; the counts stay.

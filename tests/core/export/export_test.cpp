@@ -641,7 +641,7 @@ TEST(ExportDatei, DanglingLinksCreateTheirFileAndALoopIsRefused) {
         SchreibeExportDatei(g, t.datei("schleife1"));
         ADD_FAILURE() << "a loop of links was written";
     } catch (const Fehler& e) {
-        EXPECT_STREQ(e.what(), std::strerror(ELOOP));
+        EXPECT_STREQ(e.what(), "Speichern fehlgeschlagen: Zu viele Verkn\xfcpfungen");
     }
     EXPECT_EQ(t.inhalt(), vorher);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(t.datei("schleife1"))));
@@ -677,7 +677,7 @@ TEST(ExportDatei, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
             SchreibeExportDatei(g, (t.p / "neu.txt").string());
             fehler |= 2;
         } catch (const Fehler& e) {
-            if (std::strcmp(e.what(), std::strerror(EACCES)) != 0) fehler |= 4;
+            if (std::strcmp(e.what(), "Speichern fehlgeschlagen: Keine Berechtigung") != 0) fehler |= 4;
         }
         ::_exit(fehler);
     }
@@ -696,9 +696,26 @@ TEST(ExportDatei, FailedSavesLeaveWhatWasThere) {
     TextTable g;
     Fuelle(g, {{"A", "B"}, {"1", "2"}});
 
-    // Missing directory: nothing is created anywhere.
-    EXPECT_THROW(SchreibeExportDatei(g, t.datei("fehlt/export.txt")), Fehler);
+    // Missing directory: nothing is created anywhere. The message says so in German and
+    // names the file on its second line.
+    try {
+        SchreibeExportDatei(g, t.datei("fehlt/export.txt"));
+        ADD_FAILURE() << "saving into a missing folder succeeded";
+    } catch (const Fehler& e) {
+        EXPECT_EQ(Meldung(e), "Speichern fehlgeschlagen: Datei oder Ordner nicht vorhanden\nDatei: " +
+                                  t.datei("fehlt/export.txt"));
+    }
     EXPECT_TRUE(t.inhalt().empty());
+
+    // A file where a folder of the path should be.
+    Schreibe(t.datei("datei"), "x");
+    try {
+        SchreibeExportDatei(g, t.datei("datei/export.txt"));
+        ADD_FAILURE() << "saving below a file succeeded";
+    } catch (const Fehler& e) {
+        EXPECT_STREQ(e.what(), "Speichern fehlgeschlagen: Ein Teil des Pfades ist kein Ordner");
+    }
+    fs::remove(t.datei("datei"));
 
     // A directory as target: it stays as it was, and no temporary file is left.
     fs::create_directory(t.datei("ordner"));
@@ -707,7 +724,8 @@ TEST(ExportDatei, FailedSavesLeaveWhatWasThere) {
         SchreibeExportDatei(g, t.datei("ordner"));
         ADD_FAILURE() << "saving over a directory succeeded";
     } catch (const Fehler& e) {
-        EXPECT_STREQ(e.what(), std::strerror(EISDIR));
+        EXPECT_STREQ(e.what(), "Speichern fehlgeschlagen: Ein Ordner dieses Namens ist im Weg");
+        EXPECT_EQ(e.ort(), "Datei: " + t.datei("ordner"));
     }
     EXPECT_TRUE(fs::is_directory(t.datei("ordner")));
     EXPECT_EQ(Lies(t.datei("ordner/drin.txt")), "drin");
@@ -738,7 +756,7 @@ TEST(ExportDatei, WriteFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
     setrlimit(RLIMIT_FSIZE, &vorher);
     ::signal(SIGXFSZ, signalVorher);
 
-    EXPECT_EQ(meldung, std::strerror(EFBIG));
+    EXPECT_EQ(meldung, "Speichern fehlgeschlagen: Datei zu gro\xdf");
     EXPECT_EQ(Lies(pfad), alt);
     EXPECT_EQ(t.inhalt(), (std::vector<std::string>{"export.txt"}));
 
@@ -755,7 +773,7 @@ TEST(ExportDatei, DeviceTargetIsWrittenInPlaceAndItsErrorReported) {
         SchreibeExportDatei(g, "/dev/full");
         ADD_FAILURE() << "writing to a full device succeeded";
     } catch (const Fehler& e) {
-        EXPECT_STREQ(e.what(), std::strerror(ENOSPC));
+        EXPECT_EQ(Meldung(e), "Speichern fehlgeschlagen: Kein Platz mehr auf dem Datentr\xe4ger\nDatei: /dev/full");
     }
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     SchreibeExportDatei(g, "/dev/null");  // a device that takes everything

@@ -632,18 +632,21 @@ TEST(Reader, FailureInTheMiddleKeepsWhatWasWritten) {
     EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
     EXPECT_FALSE(ws.ansicht.panel3Visible);  // first file: the work area stays hidden
     EXPECT_FALSE(ws.ansicht.lociFrameVisible);
-    EXPECT_EQ(ws.ansicht.statusPath, "");
+    // The status bar names the file as read in part.
+    EXPECT_EQ(ws.ansicht.statusPath, Daten("sample_number_not_integer.txt"));
+    EXPECT_TRUE(ws.ansicht.unvollstaendig);
     EXPECT_EQ(ws.RechenStand, 0);
 
-    // After a good file, a failing one disables the menus but leaves the work area and
-    // the status bar as they were.
+    // After a good file, a failing one disables the menus but leaves the work area as it
+    // was; the status bar names the new file as read in part.
     Workspace ws2;
     ASSERT_EQ(LeseGenotypText(ws2, Inhalt(Daten("two_populations.txt")), "/erste.txt"), LeseErgebnis::Gelesen);
     ws2.ansicht.analyseMenusEnabled = true;
     EXPECT_THROW(LeseGenotypText(ws2, Datei({"Dornaveltis", "T", "x"}), "/zweite.txt"), Fehler);
     EXPECT_FALSE(ws2.ansicht.analyseMenusEnabled);
     EXPECT_TRUE(ws2.ansicht.panel3Visible);
-    EXPECT_EQ(ws2.ansicht.statusPath, "/erste.txt");
+    EXPECT_EQ(ws2.ansicht.statusPath, "/zweite.txt");
+    EXPECT_TRUE(ws2.ansicht.unvollstaendig);
     EXPECT_EQ(ws2.CheckListBox1.count(), 0);
     EXPECT_EQ(ws2.StringGrid1.cell(3, 1), "");
     EXPECT_EQ(ws2.StringGrid1.rowCount(), 2);
@@ -692,6 +695,7 @@ TEST(Reader, InvalidOrUnopenableFilesChangeNothing) {
             ADD_FAILURE() << "no failure";
         } catch (const Fehler& e) {
             EXPECT_STREQ(e.what(), f.meldung);
+            EXPECT_EQ(e.ort(), "Datei: " + f.pfad);  // the second line names the file
         }
     }
     EXPECT_EQ(LeseGenotypDatei(ws, Daten("lf_only.txt")), LeseErgebnis::Ungueltig);
