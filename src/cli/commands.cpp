@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analyses/differentiation.h"
+#include "analyses/distance_matrix.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
@@ -17,6 +18,7 @@
 #include "export/export_file.h"
 #include "export/export_grid.h"
 #include "export/export_lists.h"
+#include "export/tidy_tables.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/reader.h"
 #include "genotype_data/workspace.h"
@@ -102,9 +104,10 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
     }
 }
 
-// Writes one grid to DIR/<name>.<ext>. False (reported) when the file cannot be written.
-bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
-    const std::string path = (std::filesystem::path(dir) / (std::string(name) + "." + Extension(format))).string();
+// Writes a file through a sink filled by write(sink). False (reported) when the file
+// cannot be written.
+template <class Write>
+bool WriteFile(const std::string& path, Write write) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         Report(path, std::strerror(errno));
@@ -113,7 +116,7 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
     bool ok;
     {
         Sink sink(f);
-        WriteGrid(sink, grid, format, name, false);
+        write(sink);
         ok = sink.finish();
     }
     if (std::fclose(f) != 0) ok = false;
@@ -121,10 +124,86 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
     return ok;
 }
 
+std::string PathIn(const std::string& dir, const char* name, const char* extension) {
+    return (std::filesystem::path(dir) / (std::string(name) + "." + extension)).string();
+}
+
+// Writes one grid to DIR/<name>.<ext>.
+bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
+    return WriteFile(PathIn(dir, name, Extension(format)),
+                     [&](Sink& sink) { WriteGrid(sink, grid, format, name, false); });
+}
+
+// Writes one tidy table: to standard output after its "##" line, or to DIR/<name>.<ext>.
+// write(w, heading) writes the table.
+template <class WriteTable>
+bool WriteTidy(Sink& out, const AnalyseOptions& o, const char* name, WriteTable writeTable) {
+    const TidyFormat format = o.format == Format::Csv ? TidyFormat::Csv : TidyFormat::Tsv;
+    const int decimals = o.decimalsGiven ? o.decimals : -1;
+    auto write = [&](Sink& sink, bool heading) {
+        TidyWriter w(sink.buffer(), format, decimals, [&sink] { sink.maybeFlush(); });
+        writeTable(w, heading);
+    };
+    if (o.outputDir.empty()) {
+        write(out, true);
+        out.flush();
+        return true;
+    }
+    return WriteFile(PathIn(o.outputDir, name, TidyExtension(format)), [&](Sink& sink) { write(sink, false); });
+}
+
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
     Report("standard output", "writing failed");
     return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The long layout of "analyse": each analysis's tidy tables as it is run, then the
+// summaries of the means computed.
+int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const std::array<bool, kAnalysisCount>& wanted) {
+    // The tidy table of each grid (result numbers of the export dialog), in Block order.
+    static constexpr std::array<std::array<int, 2>, kAnalysisCount> kResults = {{
+        {ergebnis::AllelStruktur, 0},
+        {ergebnis::GenotypStruktur, 0},
+        {ergebnis::Diversitaet, 0},
+        {ergebnis::Ha, ergebnis::He},
+        {ergebnis::AbstandDo, 0},
+        {ergebnis::DifferenzierungDj, 0},
+    }};
+    bool failed = false;
+    Sink out(stdout);
+    SummaryColumns means;
+    bool pairs = false;
+    for (int a = 0; a < kAnalysisCount; ++a) {
+        if (!wanted[a]) continue;
+        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
+        failed |= !ok;
+        const AnalysisDef& def = Analyses()[a];
+        for (int b = 0; b < def.blockCount; ++b) {
+            // As in the grid layout, a grid that a failing handler filled before it
+            // stopped (Ha before He) has its table; one it did not fill has none.
+            if (!ok && (ws.*def.blocks[b].grid).cell(0, 0).empty()) continue;
+            const int k = kResults[a][b];
+            failed |= !WriteTidy(out, o, TidyTableName(k),
+                                 [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
+            if (k == ergebnis::Diversitaet) means.diversity = true;
+            if (k == ergebnis::Ha) means.ha = true;
+            if (k == ergebnis::He) means.he = true;
+            if (k == ergebnis::AbstandDo) pairs = true;
+        }
+    }
+    if (means.any())
+        failed |= !WriteTidy(out, o, kPopulationSummary,
+                             [&](TidyWriter& w, bool heading) { WritePopulationSummary(w, ws, means, heading); });
+    if (pairs)
+        failed |= !WriteTidy(out, o, kPairSummary,
+                             [&](TidyWriter& w, bool heading) { WritePairSummary(w, ws, heading); });
+    if (!FinishStdout(out)) failed = true;
+    return failed ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -151,6 +230,8 @@ int RunAnalyse(const AnalyseOptions& o) {
             return kExitFailure;
         }
     }
+
+    if (o.layout == AnalyseOptions::Layout::Long) return RunAnalyseLong(ws, o, wanted);
 
     bool failed = false;
     Sink out(stdout);
@@ -263,6 +344,34 @@ int RunExport(const ExportOptions& o) {
         return kExitFailure;
     }
     return kExitOk;
+}
+
+int RunDistance(const DistanceOptions& o) {
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals.value_or(5), o.input.file)) return kExitFailure;
+    if (!RunAnalysis(ws, kDistance)) return kExitFailure;
+
+    MatrixText matrix;
+    try {
+        matrix = FormatDistanceMatrix(MeanDistanceMatrix(ws), o.matrix, o.decimals.value_or(-1));
+    } catch (const MatrixRefused& e) {
+        std::fputs(("dornaveltis-cli distance: " + std::string(e.what()) + "\n").c_str(), stderr);
+        return kExitFailure;
+    }
+    if (!matrix.renamed.empty()) {
+        std::string warning = "dornaveltis-cli distance: warning: names made unique:";
+        for (const auto& [from, to] : matrix.renamed) warning += " '" + from + "' -> '" + to + "'";
+        warning += '\n';
+        std::fputs(warning.c_str(), stderr);
+    }
+    auto write = [&](Sink& sink) { sink.buffer() += matrix.text; };
+    if (o.output == "-") {
+        Sink out(stdout);
+        write(out);
+        return FinishStdout(out) ? kExitOk : kExitFailure;
+    }
+    return WriteFile(o.output, write) ? kExitOk : kExitFailure;
 }
 
 }  // namespace dv::cli
