@@ -96,8 +96,16 @@ public:
     // Calls the model's refresh() and puts the remembered column widths back.
     void refresh();
 
+    // The selected cells as TSV (UTF-8 texts, escaped as the tool's TSV escapes them):
+    // the block from the first to the last selected row and column, a cell outside the
+    // selection empty. Empty when nothing is selected.
+    QString selectionAsTsv() const;
+    // Puts selectionAsTsv() on the clipboard (Ctrl+C).
+    void copySelection();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyWidths();

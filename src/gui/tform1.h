@@ -43,6 +43,16 @@ public:
     // StringGrid1 .. StringGrid9.
     TextTableView* grid(int n) const { return grids_.at(static_cast<size_t>(n - 1)); }
 
+    // Saves result grid n (3..9) as a file: its tidy table (TSV or CSV by the file's
+    // ending) or, for the distance grid, a matrix form chosen in the dialog.
+    void saveResult(int n);
+    // The result grid the user works with: the one with the keyboard focus, else the front
+    // page's grid of the lower notebook, else of the upper one, where it holds a result
+    // (the Ha grid for "Heterozygotie"); 0 when none does.
+    int frontResultGrid() const;
+    // The context menu of result grid n: "Kopieren" and "Ergebnis speichern...".
+    QMenu* resultGridMenu(int n);
+
     // How a message is shown: a plain box with OK, or the general error report.
     enum class Meldung { Hinweis, Fehler };
 
@@ -53,6 +63,8 @@ public slots:
     void Genotypen1Click();
     // Datei > Exportieren: launch the export dialog when a result is present.
     void Exportieren1Click();
+    // Datei > Ergebnis speichern...: saves the result grid in front (see frontResultGrid).
+    void ErgebnisSpeichern1Click();
     // A click (or a toggled tick) on the locus checklist.
     void CheckListBox1Click();
     // The decimal places changed.
@@ -72,6 +84,9 @@ protected:
     virtual void showMessage(Meldung kind, const QString& text);
     // The system's default beep.
     virtual void beep();
+    // The file to save a result to, from a save dialog with these name filters; filter is
+    // set to the one chosen. Nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QStringList& filters, QString& filter);
 
     void closeEvent(QCloseEvent* event) override;
 

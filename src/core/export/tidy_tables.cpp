@@ -73,22 +73,25 @@ void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& t
 }
 
 // A grid of one row per population and one column per locus: rows population by
-// population, loci in grid order.
-void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& werte, const char* name,
-                          const char* valueColumn, bool heading) {
+// population, loci in grid order. The locus names are the grid's headings, which name
+// the loci of the run that filled the table even after the selection has changed;
+// the locus columns start at column `ersteSpalte`.
+void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& werte, const TextTable& grid,
+                          int ersteSpalte, const char* name, const char* valueColumn, bool heading) {
     const int P = werte.rows() > 0 ? werte.rows() - 1 : 0;
     const int L = werte.cols() > 0 ? werte.cols() - 1 : 0;
     w.begin(name, {"population", "locus", valueColumn}, static_cast<std::int64_t>(P) * L, heading);
     for (int p = 1; p <= P; ++p) {
         const std::string_view pop = ws.StringGrid2.cell(0, p);
         for (int l = 1; l <= L; ++l) {
-            w.text(pop).text(ws.lokusName(l)).value(werte.at(p, l));
+            w.text(pop).text(grid.cell(ersteSpalte + l - 1, 0)).value(werte.at(p, l));
             w.endRow();
         }
     }
     w.end();
 }
 
+// Pairs in the grid's order, loci (named by the grid's headings) within each.
 void WriteDistance(TidyWriter& w, const Workspace& ws, bool heading) {
     const AbstandTabelle& t = ws.AbstandDo;
     const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
@@ -100,7 +103,7 @@ void WriteDistance(TidyWriter& w, const Workspace& ws, bool heading) {
         for (int j = i + 1; j < m.size() && q < Q; ++j) {
             ++q;
             for (int l = 1; l <= L; ++l) {
-                w.text(m.names[i]).text(m.names[j]).text(ws.lokusName(l)).value(t.d.at(q, l));
+                w.text(m.names[i]).text(m.names[j]).text(ws.StringGrid8.cell(l + 3, 0)).value(t.d.at(q, l));
                 w.endRow();
             }
         }
@@ -126,11 +129,11 @@ void WriteTidyResult(TidyWriter& w, const Workspace& ws, int k, bool heading) {
     switch (k) {
         case 1: WriteStructure(w, ws, ws.AllelStruktur, TidyTableName(k), "allele", heading); break;
         case 2: WriteStructure(w, ws, ws.GenotypStruktur, TidyTableName(k), "genotype", heading); break;
-        case 3: WritePopulationTable(w, ws, ws.DiversitaetWerte, TidyTableName(k), "diversity", heading); break;
-        case 4: WritePopulationTable(w, ws, ws.HaWerte, TidyTableName(k), "ha", heading); break;
-        case 5: WritePopulationTable(w, ws, ws.HeWerte, TidyTableName(k), "he", heading); break;
+        case 3: WritePopulationTable(w, ws, ws.DiversitaetWerte, ws.StringGrid7, 2, TidyTableName(k), "diversity", heading); break;
+        case 4: WritePopulationTable(w, ws, ws.HaWerte, ws.StringGrid5, 2, TidyTableName(k), "ha", heading); break;
+        case 5: WritePopulationTable(w, ws, ws.HeWerte, ws.StringGrid6, 2, TidyTableName(k), "he", heading); break;
         case 6: WriteDistance(w, ws, heading); break;
-        case 7: WritePopulationTable(w, ws, ws.DifferenzierungDj, TidyTableName(k), "dj", heading); break;
+        case 7: WritePopulationTable(w, ws, ws.DifferenzierungDj, ws.StringGrid9, 1, TidyTableName(k), "dj", heading); break;
         default: break;
     }
 }

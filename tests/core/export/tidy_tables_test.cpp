@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,7 +80,9 @@ std::map<std::vector<std::string>, std::vector<std::string>> ByLabels(const Rows
 std::string AsTidy(std::string_view cell) { return cell == "-1.00000" ? "NA" : std::string(cell); }
 
 TEST(TidyTables, PopulationGridsAreTheirTablesCellByCell) {
-    const Workspace ws = Analysed();
+    Workspace ws = Analysed();
+    // A selection changed after the run (loci 3, 2, 1) does not rename the run's loci.
+    std::swap(ws.AuswahlLoci[1].c, ws.AuswahlLoci[3].c);
     struct Case {
         int k;
         const TextTable* grid;
@@ -161,7 +164,8 @@ TEST(TidyTables, StructureGridsAreTheirTablesCellByCell) {
 }
 
 TEST(TidyTables, DistanceGridIsItsTableCellByCellAndTheSummariesItsMeans) {
-    const Workspace ws = Analysed();
+    Workspace ws = Analysed();
+    std::swap(ws.AuswahlLoci[1].c, ws.AuswahlLoci[3].c);  // as above
     const TextTable& g = ws.StringGrid8;
     const Rows rows = ParseTsv(Tidy(ws, 6, 5));
     EXPECT_EQ(rows.at(0), (std::vector<std::string>{"population_i", "population_j", "locus", "do"}));
