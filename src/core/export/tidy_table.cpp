@@ -49,14 +49,12 @@ void TidyWriter::begin(std::string_view name, const std::vector<std::string>& co
     rowsWritten_ = 0;
 }
 
-void TidyWriter::field() {
+void TidyWriter::separate() {
     if (fieldInRow_ > 0) *dst_ += format_ == TidyFormat::Csv ? ',' : '\t';
     ++fieldInRow_;
 }
 
-TidyWriter& TidyWriter::text(std::string_view cp1252) {
-    field();
-    std::string& o = *dst_;
+void TidyWriter::appendEscaped(std::string& o, std::string_view cp1252) const {
     if (format_ == TidyFormat::Tsv) {
         AppendEscapedCell(o, cp1252, CellEscape::Tsv);
     } else if (CsvNeedsQuotes(cp1252) || (columns_ == 1 && cp1252.empty())) {
@@ -66,11 +64,28 @@ TidyWriter& TidyWriter::text(std::string_view cp1252) {
     } else {
         AppendEscapedCell(o, cp1252, CellEscape::Csv);
     }
+}
+
+TidyWriter& TidyWriter::text(std::string_view cp1252) {
+    separate();
+    appendEscaped(*dst_, cp1252);
+    return *this;
+}
+
+std::string TidyWriter::escape(std::string_view cp1252) const {
+    std::string out;
+    appendEscaped(out, cp1252);
+    return out;
+}
+
+TidyWriter& TidyWriter::field(std::string_view escaped) {
+    separate();
+    dst_->append(escaped);
     return *this;
 }
 
 TidyWriter& TidyWriter::count(std::int64_t n) {
-    field();
+    separate();
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
     dst_->append(buf, r.ptr);
@@ -83,7 +98,7 @@ TidyWriter& TidyWriter::value(double x) {
 }
 
 TidyWriter& TidyWriter::number(double x) {
-    field();
+    separate();
     if (rounded_)
         dst_->append((*rounded_)(x));
     else
@@ -92,7 +107,7 @@ TidyWriter& TidyWriter::number(double x) {
 }
 
 TidyWriter& TidyWriter::na() {
-    field();
+    separate();
     dst_->append("NA");
     return *this;
 }

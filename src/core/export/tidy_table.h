@@ -45,6 +45,10 @@ public:
     void begin(std::string_view name, const std::vector<std::string>& columns, std::int64_t rows, bool heading);
 
     TidyWriter& text(std::string_view cp1252);  // a name, Windows-1252
+    // A name written on many rows is escaped once: escape() gives the field as text()
+    // would write it, field() writes such a field.
+    std::string escape(std::string_view cp1252) const;
+    TidyWriter& field(std::string_view escaped);
     TidyWriter& count(std::int64_t n);          // an integer
     TidyWriter& value(double x);                // a result value; the no-data marker -1 is NA
     TidyWriter& number(double x);               // any number, -1 included
@@ -58,7 +62,8 @@ public:
     int decimals() const { return decimals_; }
 
 private:
-    void field();
+    void separate();
+    void appendEscaped(std::string& out, std::string_view cp1252) const;
     void maybeSpill();
 
     std::string& out_;

@@ -54,16 +54,17 @@ void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& t
             rows += static_cast<std::int64_t>(zeilen.werte().size());
         }
     w.begin(name, {"population", "locus", valueColumn, "count", "frequency"}, rows, heading);
+    std::vector<std::string> loci(static_cast<size_t>(L) + 1);
+    for (int l = 1; l <= L; ++l) loci[l] = w.escape(ws.lokusName(l));
     char buf[24];
     for (int p = 1; p <= P; ++p) {
-        const std::string_view pop = ws.StringGrid2.cell(0, p);
+        const std::string pop = w.escape(ws.StringGrid2.cell(0, p));
         for (int l = 1; l <= L; ++l) {
-            const std::string_view locus = ws.lokusName(l);
             zeilen.lesen(tab, p, l);
             for (const auto& [v, a] : zeilen.werte()) {
                 const Eintrag& e = tab.entry(p, l, a);
                 const auto r = std::to_chars(buf, buf + sizeof buf, v);
-                w.text(pop).text(locus).text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+                w.field(pop).field(loci[l]).text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
                 w.count(Runde(e[1])).value(e[2]);
                 w.endRow();
             }
@@ -81,10 +82,12 @@ void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& wert
     const int P = werte.rows() > 0 ? werte.rows() - 1 : 0;
     const int L = werte.cols() > 0 ? werte.cols() - 1 : 0;
     w.begin(name, {"population", "locus", valueColumn}, static_cast<std::int64_t>(P) * L, heading);
+    std::vector<std::string> loci(static_cast<size_t>(L) + 1);
+    for (int l = 1; l <= L; ++l) loci[l] = w.escape(grid.cell(ersteSpalte + l - 1, 0));
     for (int p = 1; p <= P; ++p) {
-        const std::string_view pop = ws.StringGrid2.cell(0, p);
+        const std::string pop = w.escape(ws.StringGrid2.cell(0, p));
         for (int l = 1; l <= L; ++l) {
-            w.text(pop).text(grid.cell(ersteSpalte + l - 1, 0)).value(werte.at(p, l));
+            w.field(pop).field(loci[l]).value(werte.at(p, l));
             w.endRow();
         }
     }
@@ -98,12 +101,15 @@ void WriteDistance(TidyWriter& w, const Workspace& ws, bool heading) {
     const DistanceMatrix m = MeanDistanceMatrix(ws);
     const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
     w.begin("distance", {"population_i", "population_j", "locus", "do"}, static_cast<std::int64_t>(Q) * L, heading);
+    std::vector<std::string> loci(static_cast<size_t>(L) + 1), pops;
+    for (int l = 1; l <= L; ++l) loci[l] = w.escape(ws.StringGrid8.cell(l + 3, 0));
+    for (const std::string& name : m.names) pops.push_back(w.escape(name));
     int q = 0;
     for (int i = 0; i < m.size() && q < Q; ++i)
         for (int j = i + 1; j < m.size() && q < Q; ++j) {
             ++q;
             for (int l = 1; l <= L; ++l) {
-                w.text(m.names[i]).text(m.names[j]).text(ws.StringGrid8.cell(l + 3, 0)).value(t.d.at(q, l));
+                w.field(pops[i]).field(pops[j]).field(loci[l]).value(t.d.at(q, l));
                 w.endRow();
             }
         }
