@@ -68,10 +68,12 @@ bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std:
 
 namespace {
 
-// A grid the tool prints, with its block name.
+// A grid the tool prints, with its block name and its result number (export_lists.h),
+// which names its tidy table.
 struct Block {
     const char* name;
     TextTable Workspace::*grid;
+    int result;
 };
 
 struct AnalysisDef {
@@ -83,12 +85,18 @@ struct AnalysisDef {
 // The menu handlers, in menu order (indexed by Analysis), and the grids each fills.
 const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
     static const std::array<AnalysisDef, kAnalysisCount> defs = {{
-        {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4}}}, 1},
-        {genotypischeStruktur1Click, {{{"genotypic-structure", &Workspace::StringGrid3}}}, 1},
-        {Diversitt1Click, {{{"diversity", &Workspace::StringGrid7}}}, 1},
-        {Heterozygotie1Click, {{{"ha", &Workspace::StringGrid5}, {"he", &Workspace::StringGrid6}}}, 2},
-        {GenAbstanddo1Click, {{{"distance", &Workspace::StringGrid8}}}, 1},
-        {GenDifferenzierungDj1Click, {{{"differentiation", &Workspace::StringGrid9}}}, 1},
+        {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4, ergebnis::AllelStruktur}}}, 1},
+        {genotypischeStruktur1Click,
+         {{{"genotypic-structure", &Workspace::StringGrid3, ergebnis::GenotypStruktur}}},
+         1},
+        {Diversitt1Click, {{{"diversity", &Workspace::StringGrid7, ergebnis::Diversitaet}}}, 1},
+        {Heterozygotie1Click,
+         {{{"ha", &Workspace::StringGrid5, ergebnis::Ha}, {"he", &Workspace::StringGrid6, ergebnis::He}}},
+         2},
+        {GenAbstanddo1Click, {{{"distance", &Workspace::StringGrid8, ergebnis::AbstandDo}}}, 1},
+        {GenDifferenzierungDj1Click,
+         {{{"differentiation", &Workspace::StringGrid9, ergebnis::DifferenzierungDj}}},
+         1},
     }};
     return defs;
 }
@@ -102,6 +110,25 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
         Report(kAnalysisNames[a], e.what());
         return false;
     }
+}
+
+// Runs the wanted analyses in menu order and calls show(block) for each grid that holds
+// their result. A handler that stopped part-way may have filled a grid already
+// ("Heterozygotie" shows Ha before He fails); that grid is shown as the window shows it.
+// A grid this run has not filled is still empty from the reading. False when an analysis
+// failed.
+template <class Show>
+bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Show show) {
+    bool allOk = true;
+    for (int a = 0; a < kAnalysisCount; ++a) {
+        if (!wanted[a]) continue;
+        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
+        allOk &= ok;
+        const AnalysisDef& def = Analyses()[a];
+        for (int b = 0; b < def.blockCount; ++b)
+            if (ok || !(ws.*def.blocks[b].grid).cell(0, 0).empty()) show(def.blocks[b]);
+    }
+    return allOk;
 }
 
 // Writes a file through a sink filled by write(sink). False (reported) when the file
@@ -165,37 +192,20 @@ namespace {
 // The long layout of "analyse": each analysis's tidy tables as it is run, then the
 // summaries of the means computed.
 int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const std::array<bool, kAnalysisCount>& wanted) {
-    // The tidy table of each grid (result numbers of the export dialog), in Block order.
-    static constexpr std::array<std::array<int, 2>, kAnalysisCount> kResults = {{
-        {ergebnis::AllelStruktur, 0},
-        {ergebnis::GenotypStruktur, 0},
-        {ergebnis::Diversitaet, 0},
-        {ergebnis::Ha, ergebnis::He},
-        {ergebnis::AbstandDo, 0},
-        {ergebnis::DifferenzierungDj, 0},
-    }};
     bool failed = false;
     Sink out(stdout);
     SummaryColumns means;
     bool pairs = false;
-    for (int a = 0; a < kAnalysisCount; ++a) {
-        if (!wanted[a]) continue;
-        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
-        failed |= !ok;
-        const AnalysisDef& def = Analyses()[a];
-        for (int b = 0; b < def.blockCount; ++b) {
-            // As in the grid layout, a grid that a failing handler filled before it
-            // stopped (Ha before He) has its table; one it did not fill has none.
-            if (!ok && (ws.*def.blocks[b].grid).cell(0, 0).empty()) continue;
-            const int k = kResults[a][b];
-            failed |= !WriteTidy(out, o, TidyTableName(k),
-                                 [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
-            if (k == ergebnis::Diversitaet) means.diversity = true;
-            if (k == ergebnis::Ha) means.ha = true;
-            if (k == ergebnis::He) means.he = true;
-            if (k == ergebnis::AbstandDo) pairs = true;
-        }
-    }
+    const bool ran = RunWanted(ws, wanted, [&](const Block& block) {
+        const int k = block.result;
+        failed |= !WriteTidy(out, o, TidyTableName(k),
+                             [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
+        means.diversity |= k == ergebnis::Diversitaet;
+        means.ha |= k == ergebnis::Ha;
+        means.he |= k == ergebnis::He;
+        pairs |= k == ergebnis::AbstandDo;
+    });
+    failed |= !ran;
     if (means.any())
         failed |= !WriteTidy(out, o, kPopulationSummary,
                              [&](TidyWriter& w, bool heading) { WritePopulationSummary(w, ws, means, heading); });
@@ -235,25 +245,15 @@ int RunAnalyse(const AnalyseOptions& o) {
 
     bool failed = false;
     Sink out(stdout);
-    for (int a = 0; a < kAnalysisCount; ++a) {
-        if (!wanted[a]) continue;
-        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
-        failed |= !ok;
-        const AnalysisDef& def = Analyses()[a];
-        for (int b = 0; b < def.blockCount; ++b) {
-            const Block& block = def.blocks[b];
-            const TextTable& grid = ws.*block.grid;
-            // A handler that stopped part-way may have filled a grid already ("Heterozygotie"
-            // shows Ha before He fails); that grid is printed as the window shows it. A grid
-            // this run has not filled is still empty from the reading.
-            if (!ok && grid.cell(0, 0).empty()) continue;
-            if (o.outputDir.empty())
-                WriteGrid(out, grid, o.format, block.name, true);
-            else
-                failed |= !WriteGridFile(grid, o.format, o.outputDir, block.name);
-        }
+    const bool ran = RunWanted(ws, wanted, [&](const Block& block) {
+        const TextTable& grid = ws.*block.grid;
+        if (o.outputDir.empty())
+            WriteGrid(out, grid, o.format, block.name, true);
+        else
+            failed |= !WriteGridFile(grid, o.format, o.outputDir, block.name);
         out.flush();
-    }
+    });
+    failed |= !ran;
     if (!FinishStdout(out)) failed = true;
     return failed ? kExitFailure : kExitOk;
 }
