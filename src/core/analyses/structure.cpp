@@ -152,16 +152,6 @@ private:
     int n_ = 0;
 };
 
-// A value of the table rounded to an integer; values are whole numbers as a rule, and
-// those need no rounding.
-inline std::int64_t Ganz(double x) {
-    if (x > -9.0e18 && x < 9.0e18) {
-        const auto i = static_cast<std::int64_t>(x);
-        if (static_cast<double>(i) == x) return i;
-    }
-    return Runde(x);
-}
-
 // The numeric values of genotype texts met before. The same few genotypes recur at
 // every locus of every population, so each is converted once per run; a text that is no
 // number is never remembered and fails each time it is converted.
@@ -201,7 +191,7 @@ public:
                 const int n = Anzahl(tab, p, l);
                 summe_ += static_cast<size_t>(n);
                 for (int a = 1; a <= n; ++a) {
-                    const std::int64_t v = Ganz(tab.entry(p, l, a)[0]);
+                    const std::int64_t v = GanzerWert(tab.entry(p, l, a)[0]);
                     if (v >= 0 && v < kDirekt) {
                         if (!gesehen[v]) {
                             gesehen[v] = 1;
@@ -304,7 +294,7 @@ public:
             for (int l = 1; l <= L_; ++l) {
                 const int n = Vereinigung::Anzahl(tab, p, l);
                 for (int a = 1; a <= n; ++a) {
-                    const int b = liste.position(Ganz(tab.entry(p, l, a)[0]));
+                    const int b = liste.position(GanzerWert(tab.entry(p, l, a)[0]));
                     if (eintragIn[b] == 0) belegt.push_back(b);
                     eintragIn[b] = a;
                 }

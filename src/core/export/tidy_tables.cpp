@@ -8,6 +8,7 @@
 
 #include "analyses/distance_matrix.h"
 #include "analyses/result_grid.h"
+#include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
 
@@ -23,10 +24,15 @@ public:
     void lesen(const StrukturTabelle& tab, int p, int l) {
         werte_.clear();
         const int n = AlleleAnzahl(tab, p, l);
-        for (int a = 1; a <= n; ++a) werte_.emplace_back(Runde(tab.entry(p, l, a)[0]), a);
-        // Stable: of equal values the later entry stays last and is the one kept.
-        std::stable_sort(werte_.begin(), werte_.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (int a = 1; a <= n; ++a) werte_.emplace_back(GanzerWert(tab.entry(p, l, a)[0]), a);
+        // A few entries each: sorted by insertion, which is stable, so that of equal values
+        // the later entry stays last and is the one kept.
+        for (size_t i = 1; i < werte_.size(); ++i) {
+            const auto x = werte_[i];
+            size_t j = i;
+            for (; j > 0 && werte_[j - 1].first > x.first; --j) werte_[j] = werte_[j - 1];
+            werte_[j] = x;
+        }
         size_t k = 0;
         for (size_t i = 0; i < werte_.size(); ++i) {
             if (k > 0 && werte_[k - 1].first == werte_[i].first)
@@ -47,8 +53,9 @@ void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& t
     const int P = std::min(tab.P(), std::max(ws.populationCount(), 0));
     const int L = std::min(tab.L(), std::max<int>(ws.AuswahlAnzahl, 0));
     StrukturZeilen zeilen;
-    std::int64_t rows = 0;
-    for (int p = 1; p <= P; ++p)
+    // The "##" line needs the count of rows before them; a file of its own does not.
+    std::int64_t rows = heading ? 0 : -1;
+    for (int p = 1; heading && p <= P; ++p)
         for (int l = 1; l <= L; ++l) {
             zeilen.lesen(tab, p, l);
             rows += static_cast<std::int64_t>(zeilen.werte().size());
