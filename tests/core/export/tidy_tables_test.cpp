@@ -155,6 +155,12 @@ TEST(TidyTables, StructureGridsAreTheirTablesCellByCell) {
             }
         }
         EXPECT_EQ(table.size(), values);
+        // With its "##" line (standard output) the rows are counted before they are written.
+        std::string headed;
+        TidyWriter w(headed, TidyFormat::Tsv, 5);
+        WriteTidyResult(w, ws, c.k, true);
+        EXPECT_EQ(headed, "## " + std::string(TidyTableName(c.k)) + " 5 " + std::to_string(values + 1) + "\n" +
+                              Tidy(ws, c.k, 5));
         for (size_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(std::vector<std::string>(rows.at(i + 1).begin(), rows.at(i + 1).begin() + 3), order[i]);
     }
