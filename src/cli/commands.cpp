@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "analyses/differentiation.h"
@@ -22,6 +23,7 @@
 #include "genotype_data/errors.h"
 #include "genotype_data/reader.h"
 #include "genotype_data/workspace.h"
+#include "import/import.h"
 #include "number_format/number_format.h"
 
 namespace dv::cli {
@@ -40,9 +42,46 @@ void Report(std::string_view context, std::string_view cp1252Message) {
 
 }  // namespace
 
+namespace {
+
+// Converts the input when it is of a foreign format: ownBytes stays empty for a file of
+// the own format (or of none recognised), which the reader then reads as it is. An
+// import failure is reported and gives nothing.
+std::optional<import::Imported> Convert(const InputOptions& in) {
+    import::ImportOptions options;
+    if (!in.from.empty()) {
+        options.from = import::FormatFromName(in.from);
+        if (!options.from) throw UsageError("--from: unknown format '" + in.from + "'");
+    }
+    options.popmap = in.popmap;
+    options.samplesInRows = in.samplesInRows;
+    try {
+        import::Imported imported = import::ImportFile(in.file, options);
+        for (const std::string& w : imported.warnings) std::fputs(("warning: " + w + "\n").c_str(), stderr);
+        return imported;
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    } catch (const import::ImportError& e) {
+        std::fputs((std::string(e.what()) + "\n").c_str(), stderr);
+    } catch (const std::bad_alloc&) {
+        Report(in.file, "not enough memory to import the file");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool ReadInput(Workspace& ws, const InputOptions& in) {
     const std::string& path = in.file;
+    const std::optional<import::Imported> imported = Convert(in);
+    if (!imported) return false;
     try {
+        if (!imported->ownBytes.empty()) {
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+            LeseGenotypText(ws, imported->ownBytes, ec ? path : absolute.string());
+            return true;
+        }
         if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
             Report(path, "Datei nicht g\xfcltig");
             return false;
@@ -365,13 +404,56 @@ int RunDistance(const DistanceOptions& o) {
         warning += '\n';
         std::fputs(warning.c_str(), stderr);
     }
-    auto write = [&](Sink& sink) { sink.buffer() += matrix.text; };
     if (o.output == "-") {
         Sink out(stdout);
-        write(out);
+        out.buffer() = std::move(matrix.text);
         return FinishStdout(out) ? kExitOk : kExitFailure;
     }
-    return WriteFile(o.output, write) ? kExitOk : kExitFailure;
+    try {
+        WriteFileReplacing(o.output, matrix.text);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int RunConvert(const ConvertOptions& o) {
+    std::optional<import::Imported> imported = Convert(o.input);
+    if (!imported) return kExitFailure;
+    std::string bytes = std::move(imported->ownBytes);
+    if (bytes.empty()) {
+        if (imported->format != import::SourceFormat::Own) {
+            Report(o.input.file, "the format is not recognised; name it with --from");
+            return kExitFailure;
+        }
+        try {  // already the own format: written as it is (decompressed)
+            std::FILE* f = std::fopen(o.input.file.c_str(), "rb");
+            if (!f) throw Fehler(std::strerror(errno));
+            char block[1 << 16];
+            size_t n;
+            while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+            const bool bad = std::ferror(f);
+            std::fclose(f);
+            if (bad) throw Fehler("reading failed");
+        } catch (const std::exception& e) {
+            Report(o.input.file, e.what());
+            return kExitFailure;
+        }
+    }
+    try {
+        if (!o.legend.empty()) WriteFileReplacing(o.legend, import::LegendTsv(imported->legend));
+    } catch (const std::exception& e) {
+        Report(o.legend, e.what());
+        return kExitFailure;
+    }
+    try {
+        WriteFileReplacing(o.output, bytes);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
 }  // namespace dv::cli

@@ -26,14 +26,18 @@ inline constexpr int kMaxDecimals = 100;
 // these options and reads through ReadInput.
 struct InputOptions {
     std::string file;
+    std::string from;            // own, dosage, vcf, genodive, spagedi; empty: recognised from the content
+    std::string popmap;          // population map, empty for none
+    bool samplesInRows = false;  // dosage matrix with one row per sample
 };
 
 struct TablesOptions {
     InputOptions input;
     Format format = Format::Text;
 };
-// Reads the genotype data as the menu "Oeffnen" does; a failure is reported on stderr
-// and gives false.
+// Reads the genotype data as the menu "Oeffnen" does; a file of another format is first
+// converted in memory into the own format. Warnings go to stderr; a failure is reported
+// on stderr and gives false; options that do not fit the format throw UsageError.
 bool ReadInput(Workspace& ws, const InputOptions& in);
 // Sets the decimal places as the spin edit does and ticks the loci as clicks on the
 // locus checklist do. False (reported) when no locus ends up selected.
@@ -84,5 +88,13 @@ struct ExportOptions {
 // Runs the analyses the export needs, ticks the columns in the export lists, accepts
 // them into the export grid and writes the export file.
 int RunExport(const ExportOptions& o);
+
+struct ConvertOptions {
+    InputOptions input;
+    std::string output;
+    std::string legend;  // TSV of the allele legend, empty for none
+};
+// Converts a file into the own genotype file (and writes its allele legend).
+int RunConvert(const ConvertOptions& o);
 
 }  // namespace dv::cli

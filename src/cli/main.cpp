@@ -88,7 +88,17 @@ const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 10
 
 // The genotype data a command reads: the file and how to read it.
 void AddInputOptions(CLI::App* cmd, dv::cli::InputOptions& in) {
-    cmd->add_option("FILE", in.file, "Genotype data file")->required();
+    cmd->add_option("FILE", in.file,
+                    "Genotype data file: the own format, a dosage matrix, VCF/BCF (plain, gzip or bgzip), "
+                    "GenoDive or SPAGeDi; recognised from its content")
+        ->required();
+    cmd->add_option("--from", in.from, "Read FILE as this format instead of recognising it")
+        ->check(CLI::IsMember({"own", "dosage", "vcf", "genodive", "spagedi"}));
+    cmd->add_option("--popmap", in.popmap,
+                    "Population map: one SAMPLE<TAB>POPULATION (or SAMPLE,POPULATION) pair per line; "
+                    "without it a VCF or dosage file is one population named after the file");
+    cmd->add_flag("--samples-in-rows", in.samplesInRows,
+                  "Dosage matrix with one row per sample and one column per marker");
 }
 
 }  // namespace
@@ -194,6 +204,20 @@ int main(int argc, char** argv) {
     exp->footer("Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad arguments, "
                 "also a column beyond the grid.");
 
+    // convert
+    dv::cli::ConvertOptions convertOpt;
+    CLI::App* convert = app.add_subcommand(
+        "convert",
+        "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
+        "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
+    AddInputOptions(convert, convertOpt.input);
+    convert->add_option("--output", convertOpt.output, "Genotype file to write (replaced if it exists)")->required();
+    convert->add_option("--legend", convertOpt.legend,
+                        "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
+    convert->footer("Dosage d gives (4-d) times 1 and d times 2; a VCF GT gives its allele indices plus 1; "
+                    "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
+                    "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -231,6 +255,7 @@ int main(int argc, char** argv) {
             if (distanceDecimalsOpt->count() > 0) distanceOpt.decimals = distanceDecimals;
             return dv::cli::RunDistance(distanceOpt);
         }
+        if (used == convert) return dv::cli::RunConvert(convertOpt);
         return dv::cli::RunExport(exportOpt);
     } catch (const dv::cli::UsageError& e) {
         std::cerr << "dornaveltis-cli " << used->get_name() << ": " << e.what() << "\n"

@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,6 +34,7 @@
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
+#include "export/export_file.h"
 #include "export/export_grid.h"
 #include "export/result_files.h"
 #include "gui/tform2.h"
@@ -156,6 +158,9 @@ void TForm1::buildMenus() {
     item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click);
     item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click);
     datei->addSeparator();
+    item(datei, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Importieren1Click);
+    SpeichernUnter1_ = item(datei, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SpeichernUnter1Click);
+    SpeichernUnter1_->setEnabled(false);
     item(datei, QStringLiteral("Ergebnis speichern..."), "ErgebnisSpeichern1", &TForm1::ErgebnisSpeichern1Click);
 
     QMenu* analyse = bar->addMenu(QStringLiteral("Analyse"));
@@ -489,13 +494,89 @@ void TForm1::Genotypen1Click() {
         ausfuehren([this] { dv::OeffnenAbgebrochen(ws_); }, {});
         return;
     }
-    const std::string path = QFile::encodeName(*datei).toStdString();
+    readOwnFile(QFile::encodeName(*datei).toStdString());
+}
+
+void TForm1::readOwnFile(const std::string& path) {
     dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
     ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
     if (ergebnis == dv::LeseErgebnis::Ungueltig) {
         beep();
         showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig"));
+        return;
     }
+    // The tables no longer come from an import.
+    importedBytes_.clear();
+    importedName_.clear();
+    SpeichernUnter1_->setEnabled(false);
+}
+
+void TForm1::Importieren1Click() {
+    const std::optional<ImportRequest> wahl = chooseImport();
+    if (!wahl) return;
+    const std::string path = QFile::encodeName(wahl->file).toStdString();
+    dv::import::ImportOptions options;
+    options.from = wahl->from;
+    options.popmap = QFile::encodeName(wahl->popmap).toStdString();
+    options.samplesInRows = wahl->samplesInRows;
+
+    // The conversion runs before anything of the open data changes.
+    dv::import::Imported imported;
+    std::optional<QString> fehler;
+    {
+        BusyCursor busy;
+        try {
+            imported = dv::import::ImportFile(path, options);
+        } catch (const std::bad_alloc&) {
+            fehler = QStringLiteral("Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {
+            fehler = QString::fromUtf8(e.what());
+        }
+    }
+    if (fehler) {
+        showMessage(Meldung::Fehler, *fehler);
+        return;
+    }
+    if (imported.ownBytes.empty()) {
+        if (imported.format != dv::import::SourceFormat::Own) {
+            beep();
+            showMessage(Meldung::Hinweis, QStringLiteral("Das Format der Datei ist nicht erkannt: ") + wahl->file);
+            return;
+        }
+        // A file of the own format is opened as Oeffnen opens it.
+        readOwnFile(path);
+        return;
+    }
+
+    const QString status = QFileInfo(wahl->file).absoluteFilePath();
+    if (!ausfuehren([&] { dv::LeseGenotypText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
+                    {1, 2, 3, 4, 5, 6, 7, 8, 9}, true))
+        return;
+    importedBytes_ = std::move(imported.ownBytes);
+    importedName_ = QFileInfo(wahl->file).fileName();
+    SpeichernUnter1_->setEnabled(true);
+
+    const int proben = std::max(0, ws_.StringGrid1.rowCount() - 1);
+    const int populationen = std::max(0, ws_.StringGrid2.rowCount() - 1);
+    QString text = QStringLiteral("%1 importiert (%2): %3 Loci, %4 Proben, %5 Populationen.")
+                       .arg(importedName_, FormatCaption(imported.format))
+                       .arg(ws_.LociAnzahl)
+                       .arg(proben)
+                       .arg(populationen);
+    if (!imported.warnings.empty()) {
+        text += QStringLiteral("\n\nWarnungen:");
+        for (const std::string& w : imported.warnings) text += QStringLiteral("\n- ") + QString::fromUtf8(w);
+    }
+    showImportReport(text, QString::fromUtf8(dv::import::LegendTsv(imported.legend)));
+}
+
+void TForm1::SpeichernUnter1Click() {
+    if (importedBytes_.empty()) return;
+    const QString stem = importedName_.section(QLatin1Char('.'), 0, 0);
+    const std::optional<QString> ziel = chooseSaveFile(stem + QStringLiteral(".txt"));
+    if (!ziel) return;
+    const std::string path = QFile::encodeName(*ziel).toStdString();
+    ausfuehren([&] { dv::WriteFileReplacing(path, importedBytes_); }, {});
 }
 
 void TForm1::Exportieren1Click() {
@@ -590,7 +671,7 @@ void TForm1::saveResult(int n) {
     if (k == dv::ergebnis::AbstandDo)
         for (const MatrixFilter& m : kMatrixFilter) filters << QString::fromLatin1(m.filter);
     QString filter = filters.front();
-    const std::optional<QString> datei = chooseSaveFile(filters, filter);
+    const std::optional<QString> datei = chooseResultFile(filters, filter);
     if (!datei) return;
     const std::string pfad = QFile::encodeName(*datei).toStdString();
     dv::ResultFile kind = dv::TidyFileFor(pfad);
@@ -611,7 +692,7 @@ void TForm1::saveResult(int n) {
     }
 }
 
-std::optional<QString> TForm1::chooseSaveFile(const QStringList& filters, QString& filter) {
+std::optional<QString> TForm1::chooseResultFile(const QStringList& filters, QString& filter) {
     QFileDialog dialog(this, QStringLiteral("Ergebnis speichern"));
     dialog.setObjectName("SaveResultDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -691,6 +772,27 @@ std::optional<QString> TForm1::chooseFile() {
     const QStringList files = OpenDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.first();
+}
+
+std::optional<ImportRequest> TForm1::chooseImport() {
+    ImportDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.request();
+}
+
+std::optional<QString> TForm1::chooseSaveFile(const QString& suggested) {
+    const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), suggested,
+                                                   QStringLiteral("*.txt (*.txt)"));
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+void TForm1::showImportReport(const QString& text, const QString& legend) {
+    QMessageBox box(QMessageBox::Information, kTitel, text, QMessageBox::Ok, this);
+    box.setAccessibleName(QStringLiteral("Import"));
+    // The legend of the codes: which allele each code 1-9 of a locus stands for.
+    box.setDetailedText(QStringLiteral("Allel-Legende\n") + legend);
+    box.exec();
 }
 
 void TForm1::showMessage(Meldung kind, const QString& text) {

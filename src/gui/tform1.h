@@ -14,8 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "gui/import_dialog.h"
 #include "gui/tform2.h"
 #include "genotype_data/workspace.h"
+#include "import/import.h"
 
 class QAction;
 class QFileDialog;
@@ -63,6 +65,11 @@ public slots:
     void Genotypen1Click();
     // Datei > Exportieren: launch the export dialog when a result is present.
     void Exportieren1Click();
+    // Datei > Importieren...: convert a foreign file in memory and read it as Oeffnen
+    // reads a file; a failure leaves the data open before as they were.
+    void Importieren1Click();
+    // Datei > Speichern unter...: write the converted file of the last import.
+    void SpeichernUnter1Click();
     // Datei > Ergebnis speichern...: saves the result grid in front (see frontResultGrid).
     void ErgebnisSpeichern1Click();
     // A click (or a toggled tick) on the locus checklist.
@@ -84,9 +91,16 @@ protected:
     virtual void showMessage(Meldung kind, const QString& text);
     // The system's default beep.
     virtual void beep();
+    // The import dialog; nothing when it was cancelled.
+    virtual std::optional<ImportRequest> chooseImport();
+    // The target of "Speichern unter..."; nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString& suggested);
+    // The message after an import: what was read and every warning; the allele legend on
+    // request (the box's details).
+    virtual void showImportReport(const QString& text, const QString& legend);
     // The file to save a result to, from a save dialog with these name filters; filter is
     // set to the one chosen. Nothing when the dialog was cancelled.
-    virtual std::optional<QString> chooseSaveFile(const QStringList& filters, QString& filter);
+    virtual std::optional<QString> chooseResultFile(const QStringList& filters, QString& filter);
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -105,6 +119,8 @@ private:
     // current (its grid StringGrid4 is refreshed then too).
     bool analyse(const std::function<void()>& operation, std::vector<int> grids);
     void mirrorView();
+    // Reads a file of the own format as Oeffnen does after its dialog.
+    void readOwnFile(const std::string& path);
     void setFrontPage(QTabWidget* notebook, const std::string& caption);
 
     dv::Workspace ws_;
@@ -125,6 +141,11 @@ private:
     std::array<TextTableView*, 9> grids_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
+    QAction* SpeichernUnter1_ = nullptr;
+    // The last import: its converted file and its name, empty when the data were opened
+    // from a file of the own format.
+    std::string importedBytes_;
+    QString importedName_;
     QPointer<TForm2> Form2_;
 
     bool mirroring_ = false;          // the window itself turns a notebook page

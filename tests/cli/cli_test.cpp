@@ -365,6 +365,25 @@ TEST_F(Cli, ExampleFilesGiveWellFormedBlocks) {
     EXPECT_GT(files, 0) << "no example file in " << DV_EXAMPLES;
 }
 
+// The imported examples, each with its population map: read without a warning into the
+// populations of the map, and every analysis runs.
+TEST_F(Cli, ExampleImportsAnalyseWithTheirMaps) {
+    const std::pair<std::string, int> examples[] = {{"kartoffel_sorten.vcf", 3}, {"kartoffel_snp_dosis.tsv", 4}};
+    for (const auto& [name, populations] : examples) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(DV_EXAMPLES) + "/" + name;
+        const std::string map = file.substr(0, file.rfind('.')) + "_populationen.tsv";
+        const RunResult tables = Run({"tables", file, "--popmap", map, "--format", "tsv"});
+        EXPECT_EQ(tables.status, 0) << tables.err;
+        EXPECT_EQ(tables.err, "");
+        EXPECT_NE(tables.out.find("## populations 3 " + std::to_string(populations + 1) + "\n"), std::string::npos)
+            << tables.out;
+        const RunResult all = Run({"analyse", file, "--popmap", map, "--format", "tsv"});
+        EXPECT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(TsvBlocks(all.out).size(), 7u);
+    }
+}
+
 TEST_F(Cli, AFailingAnalysisLeavesTheOthersRunning) {
     // The genotype "ab12" is no number: every analysis that needs the allele values stops
     // with the conversion error; Ha counts genotype texts only and is shown.
@@ -473,6 +492,72 @@ TEST_F(Cli, ExportWritesTheFixedFieldsOfTheExportDialog) {
                              "0-3"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, cases[0].expected);
+}
+
+// An imported file is analysed exactly as its converted file: the same output bytes for
+// every command, whether the import is named by --from or recognised.
+TEST_F(Cli, ImportAnalysesAsItsConvertedFile) {
+    const std::string dosage = std::string(DV_TEST_DATA) + "/import/dosage_markers.tsv";
+    const std::string map = std::string(DV_TEST_DATA) + "/import/dosage_markers.popmap";
+    const std::string own = (dir_ / "converted.txt").string();
+    const RunResult c = Run({"convert", dosage, "--popmap", map, "--output", own});
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::vector<std::vector<std::string>> commands = {
+        {"analyse", "--format", "tsv"},
+        {"tables", "--format", "csv"},
+        {"export", "--result", "distance", "--columns", "all", "--output", "-"},
+    };
+    for (const auto& cmd : commands) {
+        SCOPED_TRACE(cmd[0]);
+        std::vector<std::string> onOwn = {cmd[0], own}, onImport = {cmd[0], dosage, "--popmap", map};
+        onOwn.insert(onOwn.end(), cmd.begin() + 1, cmd.end());
+        onImport.insert(onImport.end(), cmd.begin() + 1, cmd.end());
+        const RunResult a = Run(onOwn);
+        const RunResult b = Run(onImport);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        EXPECT_FALSE(a.out.empty());
+        EXPECT_EQ(b.out, a.out);
+        onImport.insert(onImport.begin() + 2, {"--from", "dosage"});
+        EXPECT_EQ(Run(onImport).out, a.out);
+    }
+}
+
+TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
+    const std::string vcf = std::string(DV_TEST_DATA) + "/import/tetraploid.vcf";
+    const std::string diploid = std::string(DV_TEST_DATA) + "/import/diploid.vcf";
+    const std::string out = File("out.txt", "old content");
+    const std::string legend = (dir_ / "legend.tsv").string();
+
+    const RunResult w = Run({"tables", vcf});
+    EXPECT_EQ(w.status, 0);
+    EXPECT_NE(w.err.find("warning: "), std::string::npos);
+    EXPECT_NE(w.err.find("more than nine alleles"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inStderr;
+    };
+    const Case cases[] = {
+        {{"convert", diploid, "--output", out}, 1, "no tetraploid genotypes"},
+        {{"convert", vcf, "--samples-in-rows", "--output", out}, 2, "--samples-in-rows"},
+        {{"analyse", vcf, "--from", "plink"}, 2, "--from"},
+        {{"convert", File("x.txt", "no format here\n"), "--output", out}, 1, "--from"},
+        {{"convert", vcf, "--popmap", (dir_ / "none.map").string(), "--output", out}, 1, "none.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.inStderr), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(out), "old content");
+    }
+
+    const RunResult ok = Run({"convert", vcf, "--legend", legend, "--output", out});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(ReadAll(out).starts_with("Dornaveltis\r\ntetraploid.vcf\r\n4\r\nsnp1\r\n"));
+    EXPECT_TRUE(ReadAll(legend).starts_with("locus\tcode\tallele\nsnp1\t1\tA\nsnp1\t2\tG\nchr01_5300\t1\tC\n"));
 }
 
 // ---- Tidy tables (--layout long) and distance matrices ----

@@ -48,7 +48,7 @@ public:
 
 protected:
     std::optional<QString> chooseFile() override { return lesen_; }
-    std::optional<QString> chooseSaveFile(const QStringList& filters, QString& filter) override {
+    std::optional<QString> chooseResultFile(const QStringList& filters, QString& filter) override {
         angeboten = filters;
         if (!filterWahl.isEmpty()) filter = filterWahl;
         if (datei.isEmpty()) return std::nullopt;

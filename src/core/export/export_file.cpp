@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <random>
 
@@ -88,10 +89,12 @@ int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
 
 // A file of a kind that cannot be replaced by renaming (a device, a pipe) is written
 // in place, as it is.
-void DirektSchreiben(const TextTable& grid, const fs::path& ziel) {
+using Inhalt = std::function<int(std::FILE*)>;  // writes the content, returns 0 or errno
+
+void DirektSchreiben(const Inhalt& schreiben, const fs::path& ziel) {
     std::FILE* f = std::fopen(ziel.c_str(), "wb");
     if (!f) Scheitern(errno);
-    const int err = ZeilenSchreiben(grid, f);
+    const int err = schreiben(f);
     errno = 0;
     const int zu = std::fclose(f);
     if (err) Scheitern(err);
@@ -139,7 +142,11 @@ void SchreibeExport(const TextTable& grid, std::ostream& out) {
     if (!out) Scheitern(errno);
 }
 
-void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
+namespace {
+
+// Replaces the file at path by what schreiben writes, through a temporary file renamed
+// into place (see SchreibeExportDatei).
+void ErsetzendSchreiben(const Inhalt& schreiben, const std::string& path) {
     fs::path ziel(path);
     std::error_code ec;
     // A link is followed, so that the file it points to gets the new content.
@@ -156,14 +163,14 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
         if (!probe) Scheitern(errno);
         std::fclose(probe);
         if (!fs::is_regular_file(status)) {
-            DirektSchreiben(grid, ziel);
+            DirektSchreiben(schreiben, ziel);
             return;
         }
     }
 
     fs::path tmp;
     std::FILE* f = TemporaereDatei(ziel, tmp);
-    int err = ZeilenSchreiben(grid, f);
+    int err = schreiben(f);
     errno = 0;
     if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
     if (err == 0 && vorhanden) {
@@ -178,6 +185,24 @@ void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
         fs::remove(tmp, ec);
         Scheitern(err);
     }
+}
+
+}  // namespace
+
+void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
+    ErsetzendSchreiben([&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, path);
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    ErsetzendSchreiben(
+        [bytes](std::FILE* f) {
+            errno = 0;
+            if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return errno ? errno : EIO;
+            errno = 0;
+            if (std::fflush(f) != 0) return errno ? errno : EIO;
+            return 0;
+        },
+        path);
 }
 
 }  // namespace dv

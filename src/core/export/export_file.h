@@ -34,4 +34,8 @@ void SchreibeExport(const TextTable& grid, std::ostream& out);
 // stays.
 void SchreibeExportDatei(const TextTable& grid, const std::string& path);
 
+// Any other file the program writes whole (a converted genotype file), replaced by the
+// same rules as the export file: a failure leaves the old file as it was.
+void WriteFileReplacing(const std::string& path, std::string_view bytes);
+
 }  // namespace dv

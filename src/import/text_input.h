@@ -1,0 +1,66 @@
+#pragma once
+// The text layer shared by the importers: whole files read through htslib's BGZF layer
+// (plain, gzip or BGZF alike), lines with LF or CR LF ends, a byte-order mark skipped,
+// UTF-8 checked line by line, fields split and trimmed.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv::import {
+
+// The whole content of a file, decompressed when it is gzip or BGZF compressed. At most
+// limit bytes are read when limit is not 0. Throws ImportError naming the file.
+std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t limit = 0);
+
+// Reads a plain gzip file to its end; throws ImportError when the stream is damaged or
+// cut off.
+void CheckGzipComplete(const std::string& path);
+
+// The lines of a text, numbered from 1: the byte-order mark at the start skipped, LF or
+// CR LF ends. Blank lines (spaces only) are passed on too; see IsBlank.
+class Lines {
+public:
+    explicit Lines(std::string_view text);
+    // The next line; false at the end.
+    bool next(std::string_view& line);
+    // Number of the line last returned.
+    std::size_t number() const { return number_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t number_ = 0;
+};
+
+bool IsBlank(std::string_view line);
+// Surrounding spaces removed.
+std::string_view TrimSpaces(std::string_view s);
+// Surrounding spaces and tabs removed.
+std::string_view TrimWhite(std::string_view s);
+
+// Throws ImportError "FILE, line N: not valid UTF-8" when the line is no valid UTF-8.
+void CheckUtf8(std::string_view line, const std::string& file, std::size_t lineNo);
+
+// Splits at every occurrence of sep.
+void SplitAt(std::string_view line, char sep, std::vector<std::string_view>& fields);
+// Splits at runs of spaces and tabs; leading and trailing ones give no field.
+void SplitWhite(std::string_view line, std::vector<std::string_view>& fields);
+// A field of a delimited file: trimmed of spaces, and when it is in double quotes,
+// unquoted as RFC 4180 does ("" inside stands for one quote).
+std::string CellText(std::string_view raw);
+// Splits a delimited line, honouring double quotes around a field.
+void SplitQuoted(std::string_view line, char sep, std::vector<std::string_view>& fields);
+
+// A whole decimal number (optional minus sign); false when the text is none.
+bool ParseInt(std::string_view s, long long& value);
+
+// "FILE, line N: what"
+std::string At(const std::string& file, std::size_t lineNo, const std::string& what);
+
+// The file name without its folder.
+std::string FileName(const std::string& path);
+// The file name without folder and without everything from its first dot on.
+std::string FileStem(const std::string& path);
+
+}  // namespace dv::import

@@ -1,0 +1,360 @@
+// VCF and BCF (plain, gzip or BGZF), read with htslib: every site a locus, the GT of
+// four alleles coded as the allele indices plus 1. htslib reads the file, its
+// compression and its header; the records of a BCF are decoded by htslib, the lines of a
+// text VCF are split here, where only CHROM, POS, ID, REF, ALT, FORMAT and each sample's GT
+// are looked at (a full parse of every FORMAT field costs several times more).
+#include <htslib/bgzf.h>
+#include <htslib/hts_log.h>
+#include <htslib/kstring.h>
+#include <htslib/vcf.h>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+#include "import/importers.h"
+#include "import/text_input.h"
+
+namespace dv::import {
+namespace {
+
+constexpr int kMaxAlleles = 9;  // REF and eight ALT: the codes 1 to 9
+
+struct HtsFileCloser {
+    void operator()(htsFile* f) const { hts_close(f); }
+};
+struct HeaderCloser {
+    void operator()(bcf_hdr_t* h) const { bcf_hdr_destroy(h); }
+};
+struct RecordCloser {
+    void operator()(bcf1_t* r) const { bcf_destroy(r); }
+};
+
+std::string SiteName(const bcf_hdr_t* hdr, const bcf1_t* rec, std::size_t number) {
+    return "site " + std::to_string(number) + " (" + bcf_seqname_safe(hdr, rec) + ":" + std::to_string(rec->pos + 1) + ")";
+}
+
+
+// The sites as they come, whoever decoded them: the codes of every sample, the counts
+// for the warnings and the refusal of a file without tetraploid genotypes.
+class SiteCollector {
+public:
+    SiteCollector(RawData& raw, const std::string& path)
+        : raw_(raw), path_(path), S_(raw.samples.size()), codes_(4 * S_, 'x') {}
+
+    // Starts a site: its name and its alleles (REF first).
+    void begin(std::string name, std::vector<std::string> alleles, std::string where) {
+        ++site_;
+        name_ = std::move(name);
+        alleles_ = std::move(alleles);
+        where_ = std::move(where);
+        keep_ = alleles_.size() <= static_cast<std::size_t>(kMaxAlleles);
+        std::fill(codes_.begin(), codes_.end(), 'x');
+        try {
+            CheckUtf8(name_, path_, 0);
+        } catch (const ImportError&) {
+            throw ImportError(path_ + ", " + where_ + ": the name is not valid UTF-8");
+        }
+    }
+    // One sample's GT: n alleles, idx the indices of the first four (-1 missing).
+    void genotype(std::size_t sample, int n, const int* idx) {
+        bool missing = false;
+        for (int i = 0; i < n; ++i) {
+            const int a = idx[i];
+            if (a < 0) {
+                missing = true;
+            } else if (a >= static_cast<int>(alleles_.size())) {
+                throw ImportError(path_ + ", " + where_ + ": sample '" + raw_.samples[sample] + "' has allele index " +
+                                  std::to_string(a) + ", the site has " + std::to_string(alleles_.size()) + " alleles");
+            }
+        }
+        if (n == 4) {
+            anyTetraploid_ = true;
+            if (!missing && keep_)
+                for (int i = 0; i < 4; ++i) codes_[4 * sample + static_cast<std::size_t>(i)] = static_cast<char>('1' + idx[i]);
+        } else if (!(n == 1 && missing) && keep_) {
+            ++otherPloidy_;
+        }
+    }
+    void end() {
+        if (!keep_) {
+            ++tooMany_;
+            if (tooManyNames_.size() < 5) tooManyNames_.push_back(name_);
+            return;
+        }
+        raw_.genotypes.codes += codes_;
+        for (std::size_t i = 0; i < alleles_.size(); ++i) raw_.legend.push_back({name_, static_cast<int>(i) + 1, alleles_[i]});
+        raw_.loci.push_back(std::move(name_));
+    }
+    std::size_t sites() const { return site_; }
+    const std::string& sample(std::size_t s) const { return raw_.samples[s]; }
+
+    void finish() {
+        if (site_ == 0) throw ImportError(path_ + ": the VCF file holds no sites");
+        if (!anyTetraploid_)
+            throw ImportError(path_ + ": the file holds no tetraploid genotypes (no GT has four alleles); "
+                                      "is it a diploid file?");
+        raw_.genotypes.loci = raw_.loci.size();
+        if (otherPloidy_)
+            raw_.warnings.push_back(path_ + ": " + std::to_string(otherPloidy_) +
+                                    " genotype(s) with another number of alleles than four were read as missing (xxxx)");
+        if (tooMany_) {
+            std::string names;
+            for (std::size_t i = 0; i < tooManyNames_.size(); ++i) names += (i ? ", '" : "'") + tooManyNames_[i] + "'";
+            raw_.warnings.push_back(path_ + ": " + std::to_string(tooMany_) +
+                                    " site(s) with more than nine alleles cannot be coded and were left out: " + names +
+                                    (tooMany_ > 5 ? ", ..." : ""));
+        }
+    }
+
+private:
+    RawData& raw_;
+    const std::string& path_;
+    std::size_t S_;
+    std::string codes_;
+    std::string name_, where_;
+    std::vector<std::string> alleles_;
+    bool keep_ = true;
+    bool anyTetraploid_ = false;
+    std::size_t site_ = 0, otherPloidy_ = 0, tooMany_ = 0;
+    std::vector<std::string> tooManyNames_;
+};
+
+// The records of a BCF, decoded by htslib.
+void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std::string& path) {
+    const int S = bcf_hdr_nsamples(hdr);
+    std::unique_ptr<bcf1_t, RecordCloser> rec(bcf_init());
+    int32_t* gt = nullptr;
+    int ngtArr = 0;
+    struct GtBuffer {
+        int32_t*& p;
+        ~GtBuffer() { free(p); }
+    } gtBuffer{gt};
+    for (;;) {
+        const int r = bcf_read(fp, hdr, rec.get());
+        if (r == -1) break;
+        if (r < 0 && rec->errcode == 0)
+            throw ImportError(path + ": the data after site " + std::to_string(sites.sites()) + " are damaged or cut off");
+        const std::string where = SiteName(hdr, rec.get(), sites.sites() + 1);
+        if (r < 0 || rec->errcode)
+            throw ImportError(path + ", " + where + ": the site cannot be read (htslib error code " +
+                              std::to_string(rec->errcode) + ")");
+        bcf_unpack(rec.get(), BCF_UN_STR);
+        const std::string id = rec->d.id ? rec->d.id : ".";
+        std::vector<std::string> alleles(rec->d.allele, rec->d.allele + rec->n_allele);
+        sites.begin(id == "." ? std::string(bcf_seqname_safe(hdr, rec.get())) + "_" + std::to_string(rec->pos + 1) : id,
+                    std::move(alleles), where);
+        const int ngt = bcf_get_genotypes(hdr, rec.get(), &gt, &ngtArr);
+        if (ngt > 0) {
+            const int per = ngt / S;
+            for (int s = 0; s < S; ++s) {
+                const int32_t* a = gt + static_cast<std::ptrdiff_t>(s) * per;
+                int n = 0;
+                int idx[4];
+                for (; n < per && a[n] != bcf_int32_vector_end; ++n) {
+                    const int v = (a[n] == bcf_int32_missing || bcf_gt_is_missing(a[n])) ? -1 : bcf_gt_allele(a[n]);
+                    if (n < 4) idx[n] = v;
+                    else if (v >= rec->n_allele) idx[3] = v;  // still checked against the site
+                }
+                sites.genotype(static_cast<std::size_t>(s), n, idx);
+            }
+        }
+        sites.end();
+    }
+}
+
+// The lines of a text VCF after the header, split here; lineNo counts the lines read.
+void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size_t S, const std::string& path) {
+    kstring_t line = KS_INITIALIZE;
+    struct LineBuffer {
+        kstring_t& k;
+        ~LineBuffer() { ks_free(&k); }
+    } lineBuffer{line};
+    std::vector<std::string_view> f;
+    std::vector<std::string> alleles;
+    for (;;) {
+        const int r = bgzf_getline(in, '\n', &line);
+        if (r == -1) break;
+        if (r < -1) throw ImportError(At(path, lineNo + 1, "the data are damaged or cut off"));
+        ++lineNo;
+        std::string_view text(line.s, line.l);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        CheckUtf8(text, path, lineNo);
+        if (IsBlank(text)) continue;
+        SplitAt(text, '\t', f);
+        const std::string where = "line " + std::to_string(lineNo) + ", site " + std::to_string(sites.sites() + 1) +
+                                  " (" + std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : "") + ")";
+        if (f.size() < 8 || (S > 0 && f.size() < 9))
+            throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields");
+        if (f.size() > 9 + S)
+            throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields, the header " +
+                              std::to_string(9 + S));
+        alleles.clear();
+        alleles.emplace_back(f[3]);
+        if (f[4] != ".") {
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t comma = f[4].find(',', start);
+                alleles.emplace_back(f[4].substr(start, comma == std::string_view::npos ? comma : comma - start));
+                if (comma == std::string_view::npos) break;
+                start = comma + 1;
+            }
+        }
+        sites.begin(f[2] == "." ? std::string(f[0]) + "_" + std::string(f[1]) : std::string(f[2]), alleles, where);
+
+        // The place of GT among the FORMAT keys; none: every genotype is missing.
+        int gtAt = -1;
+        {
+            int k = 0;
+            std::size_t start = 0;
+            const std::string_view keys = f[8];
+            for (;;) {
+                const std::size_t colon = keys.find(':', start);
+                if (keys.substr(start, colon == std::string_view::npos ? colon : colon - start) == "GT") {
+                    gtAt = k;
+                    break;
+                }
+                if (colon == std::string_view::npos) break;
+                start = colon + 1;
+                ++k;
+            }
+        }
+        if (gtAt >= 0) {
+            for (std::size_t s = 0; s + 9 < f.size(); ++s) {
+                const std::string_view cell = f[9 + s];
+                // The GT value: the gtAt-th value of the cell; a cell with fewer lacks it.
+                std::size_t a = 0;
+                int k = 0;
+                for (; k < gtAt; ++k) {
+                    const std::size_t colon = cell.find(':', a);
+                    if (colon == std::string_view::npos) break;
+                    a = colon + 1;
+                }
+                if (k < gtAt) continue;
+                std::size_t b = cell.find(':', a);
+                if (b == std::string_view::npos) b = cell.size();
+                const std::string_view g = cell.substr(a, b - a);
+                int n = 0, idx[4] = {-1, -1, -1, -1}, over = -1;
+                std::size_t i = 0;
+                for (;;) {
+                    int v;
+                    if (i < g.size() && g[i] == '.') {
+                        v = -1;
+                        ++i;
+                    } else if (i < g.size() && g[i] >= '0' && g[i] <= '9') {
+                        long long x = 0;
+                        while (i < g.size() && g[i] >= '0' && g[i] <= '9' && x < 1000000000) x = x * 10 + (g[i++] - '0');
+                        v = static_cast<int>(x);
+                    } else {
+                        throw ImportError(path + ", " + where + ": sample '" + std::string(sites.sample(s)) +
+                                          "': GT '" + std::string(g) + "' cannot be read");
+                    }
+                    if (n < 4) idx[n] = v;
+                    else if (v > over) over = v;
+                    ++n;
+                    if (i == g.size()) break;
+                    if (g[i] != '/' && g[i] != '|')
+                        throw ImportError(path + ", " + where + ": sample '" + std::string(sites.sample(s)) +
+                                          "': GT '" + std::string(g) + "' cannot be read");
+                    ++i;
+                }
+                if (over >= 0 && n > 4) idx[3] = std::max(idx[3], over);  // every index is checked
+                sites.genotype(s, n, idx);
+            }
+        }
+        sites.end();
+    }
+}
+
+
+// The header of a text VCF, read line by line and parsed by htslib: the "##" lines and
+// the "#CHROM" line (a byte-order mark before the first skipped). lineNo counts the lines.
+bcf_hdr_t* ReadTextHeader(BGZF* in, std::size_t& lineNo, const std::string& path) {
+    kstring_t line = KS_INITIALIZE;
+    struct LineBuffer {
+        kstring_t& k;
+        ~LineBuffer() { ks_free(&k); }
+    } lineBuffer{line};
+    std::string header;
+    for (;;) {
+        const int r = bgzf_getline(in, '\n', &line);
+        if (r < -1) throw ImportError(At(path, lineNo + 1, "the data are damaged or cut off"));
+        if (r == -1) throw ImportError(path + ": no VCF header (the ## lines and the #CHROM line)");
+        ++lineNo;
+        std::string_view text(line.s, line.l);
+        if (lineNo == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        CheckUtf8(text, path, lineNo);
+        if (IsBlank(text)) continue;
+        if (text.substr(0, 2) == "##") {
+            header.append(text).append("\n");
+            continue;
+        }
+        if (text.substr(0, 6) != "#CHROM") throw ImportError(At(path, lineNo, "no VCF header before the first site"));
+        std::vector<std::string_view> f;
+        SplitAt(text, '\t', f);
+        std::unordered_set<std::string_view> seen;
+        for (std::size_t i = 9; i < f.size(); ++i)
+            if (!seen.insert(f[i]).second)
+                throw ImportError(At(path, lineNo, "sample '" + std::string(f[i]) + "' appears twice in the header"));
+        if (f.size() <= 9) throw ImportError(At(path, lineNo, "the VCF file holds no samples"));
+        header.append(text).append("\n");
+        break;
+    }
+    bcf_hdr_t* hdr = bcf_hdr_init("r");
+    if (!hdr || bcf_hdr_parse(hdr, header.data()) != 0) {
+        if (hdr) bcf_hdr_destroy(hdr);
+        throw ImportError(At(path, lineNo, "the VCF header cannot be read"));
+    }
+    return hdr;
+}
+
+}  // namespace
+
+RawData ReadVcf(const std::string& path) {
+    std::unique_ptr<htsFile, HtsFileCloser> fp(hts_open(path.c_str(), "r"));
+    if (!fp) throw ImportError(path + ": cannot be opened as VCF or BCF");
+    const htsFormat* format = hts_get_format(fp.get());
+    const bool isBcf = format->format == bcf;
+    if (format->compression == gzip) CheckGzipComplete(path);
+
+    // A text VCF (also one that htslib does not take for VCF, such as one starting with
+    // a byte-order mark) is read line by line through htslib's BGZF layer.
+    struct BgzfCloser {
+        void operator()(BGZF* b) const { bgzf_close(b); }
+    };
+    std::unique_ptr<BGZF, BgzfCloser> text;
+    std::unique_ptr<bcf_hdr_t, HeaderCloser> hdr;
+    std::size_t lineNo = 0;
+    if (isBcf) {
+        hdr.reset(bcf_hdr_read(fp.get()));
+        if (!hdr) throw ImportError(path + ": the BCF header cannot be read");
+    } else {
+        fp.reset();
+        text.reset(bgzf_open(path.c_str(), "r"));
+        if (!text) throw ImportError(path + ": cannot be opened");
+        hdr.reset(ReadTextHeader(text.get(), lineNo, path));
+    }
+    const int S = bcf_hdr_nsamples(hdr.get());
+    if (S <= 0) throw ImportError(path + ": the VCF file holds no samples");
+
+    RawData raw;
+    for (int s = 0; s < S; ++s) raw.samples.emplace_back(hdr->samples[s]);
+    {
+        std::unordered_set<std::string_view> seen;
+        for (const std::string& s : raw.samples)
+            if (!seen.insert(s).second) throw ImportError(path + ": sample '" + s + "' appears twice in the header");
+    }
+    raw.genotypes.samples = static_cast<std::size_t>(S);
+    raw.genotypes.lociMajor = true;
+
+    SiteCollector sites(raw, path);
+    if (isBcf)
+        ReadBcfRecords(fp.get(), hdr.get(), sites, path);
+    else
+        ReadVcfLines(text.get(), lineNo, sites, static_cast<std::size_t>(S), path);
+    sites.finish();
+    return raw;
+}
+
+}  // namespace dv::import

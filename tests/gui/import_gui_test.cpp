@@ -1,0 +1,177 @@
+// Datei > "Importieren..." and "Speichern unter..." driven as a user would, with the
+// dialogs replaced by recorders: an import shows exactly the tables of its converted
+// file, reports every warning once, and a failed import leaves the open data alone.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "genotype_data/reader.h"
+#include "genotype_data/workspace.h"
+#include "gui/import_dialog.h"
+#include "gui/tform1.h"
+#include "import/import.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kVcf = QStringLiteral(DV_TEST_DATA "/import/tetraploid.vcf");
+const QString kVcfMap = QStringLiteral(DV_TEST_DATA "/import/tetraploid.popmap");
+const QString kDiploid = QStringLiteral(DV_TEST_DATA "/import/diploid.vcf");
+const QString kDreiLoci = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
+
+class ImportForm : public TForm1 {
+public:
+    std::deque<std::optional<ImportRequest>> importe;
+    std::deque<std::optional<QString>> ziele;
+    std::vector<QString> meldungen, berichte, legenden;
+
+    void importiere(const QString& file, const QString& popmap = {}) {
+        importe.push_back(ImportRequest{file, std::nullopt, popmap, false});
+        Importieren1Click();
+    }
+    QAction* action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+protected:
+    std::optional<ImportRequest> chooseImport() override {
+        if (importe.empty()) return std::nullopt;
+        auto r = importe.front();
+        importe.pop_front();
+        return r;
+    }
+    std::optional<QString> chooseSaveFile(const QString&) override {
+        if (ziele.empty()) return std::nullopt;
+        auto z = ziele.front();
+        ziele.pop_front();
+        return z;
+    }
+    std::optional<QString> chooseFile() override { return kDreiLoci; }
+    void showMessage(Meldung, const QString& text) override { meldungen.push_back(text); }
+    void showImportReport(const QString& text, const QString& legend) override {
+        berichte.push_back(text);
+        legenden.push_back(legend);
+    }
+    void beep() override {}
+};
+
+std::vector<std::vector<std::string>> Cells(const dv::TextTable& t) {
+    std::vector<std::vector<std::string>> z(static_cast<size_t>(t.rowCount()));
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.colCount(); ++c) z[static_cast<size_t>(r)].emplace_back(t.cell(c, r));
+    return z;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ImportWindow, DateiMenuKeepsItsItemsAndAddsImportAndSaveAs) {
+    ImportForm f;
+    QMenu* datei = f.findChild<QMenu*>("Datei1");
+    ASSERT_NE(datei, nullptr);
+    QStringList texts;
+    for (QAction* a : datei->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts.mid(0, 5), (QStringList{"Oeffnen", "Exportieren", "-", "Importieren...", "Speichern unter..."}));
+    EXPECT_FALSE(f.action("SpeichernUnter1")->isEnabled());
+}
+
+TEST(ImportWindow, ImportShowsTheTablesOfItsConvertedFileAndSavesIt) {
+    ImportForm f;
+    f.importiere(kVcf, kVcfMap);
+    ASSERT_TRUE(f.meldungen.empty()) << f.meldungen.front().toStdString();
+    ASSERT_EQ(f.berichte.size(), 1u);
+
+    const dv::import::Imported im =
+        dv::import::ImportFile(kVcf.toStdString(), {std::nullopt, kVcfMap.toStdString(), false});
+    dv::Workspace ws;
+    ASSERT_EQ(dv::LeseGenotypText(ws, im.ownBytes, "x"), dv::LeseErgebnis::Gelesen);
+    EXPECT_EQ(Cells(f.workspace().StringGrid1), Cells(ws.StringGrid1));
+    EXPECT_EQ(Cells(f.workspace().StringGrid2), Cells(ws.StringGrid2));
+    EXPECT_EQ(f.workspace().StringGrid2.cell(0, 1), "Agria");
+    EXPECT_TRUE(f.workspace().ansicht.panel3Visible);
+
+    // Each warning once, and the legend on request.
+    ASSERT_EQ(im.warnings.size(), 2u);
+    for (const std::string& w : im.warnings) EXPECT_EQ(f.berichte[0].count(QString::fromUtf8(w)), 1) << w;
+    EXPECT_TRUE(f.legenden[0].startsWith("locus\tcode\tallele\nsnp1\t1\tA\n"));
+
+    ASSERT_TRUE(f.action("SpeichernUnter1")->isEnabled());
+    const fs::path ziel = fs::path(::testing::TempDir()) / "dv_import_gespeichert.txt";
+    f.ziele.push_back(QString::fromStdString(ziel.string()));
+    f.SpeichernUnter1Click();
+    EXPECT_EQ(ReadAll(ziel), im.ownBytes);
+    fs::remove(ziel);
+
+    // A file opened with Oeffnen is no import: nothing to save as.
+    f.Genotypen1Click();
+    EXPECT_FALSE(f.action("SpeichernUnter1")->isEnabled());
+}
+
+TEST(ImportWindow, FailedImportLeavesTheOpenDataAsTheyWere) {
+    ImportForm f;
+    f.Genotypen1Click();
+    const auto samples = Cells(f.workspace().StringGrid1);
+    const auto pops = Cells(f.workspace().StringGrid2);
+    const std::string status = f.workspace().ansicht.statusPath;
+
+    f.importiere(kDiploid);
+    f.importiere(kVcf, QStringLiteral(DV_TEST_DATA "/import/dosage_markers.popmap"));
+    ASSERT_EQ(f.meldungen.size(), 2u);
+    EXPECT_TRUE(f.meldungen[0].contains("no tetraploid genotypes")) << f.meldungen[0].toStdString();
+    EXPECT_TRUE(f.meldungen[1].contains("lacks 3 sample(s)")) << f.meldungen[1].toStdString();
+    EXPECT_TRUE(f.berichte.empty());
+    EXPECT_EQ(Cells(f.workspace().StringGrid1), samples);
+    EXPECT_EQ(Cells(f.workspace().StringGrid2), pops);
+    EXPECT_EQ(f.workspace().ansicht.statusPath, status);
+    EXPECT_FALSE(f.action("SpeichernUnter1")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ImportWindow, DialogRecognisesTheFormatAndOffersRowsOnlyForDosage) {
+    ImportDialog d;
+    auto* rows = d.findChild<QCheckBox*>("ImportSamplesInRows");
+    auto* format = d.findChild<QComboBox*>("ImportFormat");
+    ASSERT_TRUE(rows && format);
+    struct Case {
+        QString file;
+        QString caption;
+        bool rowsEnabled;
+    };
+    const Case cases[] = {
+        {kVcf, "VCF/BCF", false},
+        {QStringLiteral(DV_TEST_DATA "/import/dosage_markers.tsv"), "SNP-Dosis-Matrix", true},
+        {QStringLiteral(DV_TEST_DATA "/import/genodive.txt"), "GenoDive", false},
+        {QStringLiteral(DV_TEST_DATA "/import/spagedi.txt"), "SPAGeDi", false},
+        {kDreiLoci, "Genotypdatei (eigenes Format)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        d.setFile(c.file);
+        EXPECT_EQ(d.recognised(), c.caption);
+        EXPECT_EQ(rows->isEnabled(), c.rowsEnabled);
+    }
+    // Read as a dosage matrix whatever was recognised.
+    format->setCurrentText("SNP-Dosis-Matrix");
+    EXPECT_TRUE(rows->isEnabled());
+    rows->setChecked(true);
+    const ImportRequest r = d.request();
+    EXPECT_EQ(r.from, dv::import::SourceFormat::Dosage);
+    EXPECT_TRUE(r.samplesInRows);
+}
+
+}  // namespace
