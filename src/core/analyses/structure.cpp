@@ -45,6 +45,14 @@ inline std::string_view Code(std::string_view zelle) {
 int Populationen(const Workspace& ws) { return std::max(ws.populationCount(), 0); }
 int Loci(const Workspace& ws) { return std::max<int>(ws.AuswahlAnzahl, 0); }
 
+// The names of the selected loci 1..L, kept with a structure table.
+std::vector<std::string> LokusNamen(const Workspace& ws, int L) {
+    std::vector<std::string> namen;
+    namen.reserve(static_cast<size_t>(L));
+    for (int l = 1; l <= L; ++l) namen.emplace_back(ws.lokusName(l));
+    return namen;
+}
+
 // The value of an allele label: the digits read as themselves, anything else goes
 // through the general conversion, which refuses it with its message.
 double AllelWert(unsigned char ch) {
@@ -416,6 +424,7 @@ void allelischeStruktur1Click(Workspace& ws) {
     const int L = Loci(ws);
     StrukturTabelle& tab = ws.AllelStruktur;
     tab.reset(P, L);
+    tab.setLokusNamen(LokusNamen(ws, L));
     const TextTable& proben = ws.StringGrid1;
 
     // Label number of each allele character at the current population and locus; -1: not met.
@@ -479,6 +488,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
     const int L = Loci(ws);
     StrukturTabelle& tab = ws.GenotypStruktur;
     tab.reset(P, L);
+    tab.setLokusNamen(LokusNamen(ws, L));
     const TextTable& proben = ws.StringGrid1;
 
     GenotypIndex index;

@@ -51,7 +51,7 @@ private:
 void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& tab, const char* name,
                     const char* valueColumn, bool heading) {
     const int P = std::min(tab.P(), std::max(ws.populationCount(), 0));
-    const int L = std::min(tab.L(), std::max<int>(ws.AuswahlAnzahl, 0));
+    const int L = tab.L();
     StrukturZeilen zeilen;
     // The "##" line needs the count of rows before them; a file of its own does not.
     std::int64_t rows = heading ? 0 : -1;
@@ -62,7 +62,7 @@ void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& t
         }
     w.begin(name, {"population", "locus", valueColumn, "count", "frequency"}, rows, heading);
     std::vector<std::string> loci(static_cast<size_t>(L) + 1);
-    for (int l = 1; l <= L; ++l) loci[l] = w.escape(ws.lokusName(l));
+    for (int l = 1; l <= L; ++l) loci[l] = w.escape(tab.lokusName(l));
     char buf[24];
     for (int p = 1; p <= P; ++p) {
         const std::string pop = w.escape(ws.StringGrid2.cell(0, p));

@@ -120,7 +120,8 @@ TEST(TidyTables, PopulationGridsAreTheirTablesCellByCell) {
 }
 
 TEST(TidyTables, StructureGridsAreTheirTablesCellByCell) {
-    const Workspace ws = Analysed();
+    Workspace ws = Analysed();
+    std::swap(ws.AuswahlLoci[1].c, ws.AuswahlLoci[3].c);  // a selection changed after the run
     struct Case {
         int k;
         const TextTable* grid;
