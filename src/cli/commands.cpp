@@ -1,6 +1,10 @@
 #include "cli/commands.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +15,7 @@
 
 #include "analyses/differentiation.h"
 #include "analyses/distance_matrix.h"
+#include "analyses/extended_results.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
@@ -218,6 +223,19 @@ bool WriteTidy(Sink& out, const AnalyseOptions& o, const char* name, WriteTable 
     return WriteFile(PathIn(o.outputDir, name, TidyExtension(format)), [&](Sink& sink) { write(sink, false); });
 }
 
+// Creates the folder of --output-dir (nothing to do without one). False (reported) when it
+// cannot be made.
+bool MakeOutputDir(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        Report(dir, ec.message());
+        return false;
+    }
+    return true;
+}
+
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
     Report("standard output", "writing failed");
@@ -271,14 +289,7 @@ int RunAnalyse(const AnalyseOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    if (!o.outputDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.outputDir, ec);
-        if (ec) {
-            Report(o.outputDir, ec.message());
-            return kExitFailure;
-        }
-    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
 
     if (o.layout == AnalyseOptions::Layout::Long) return RunAnalyseLong(ws, o, wanted);
 
@@ -411,6 +422,111 @@ int RunDistance(const DistanceOptions& o) {
     }
     try {
         WriteFileReplacing(o.output, matrix.text);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+namespace {
+
+// Shows how many replicates are done on stderr while a computation runs, when stderr is a
+// terminal; a line of its own that the next output overwrites.
+class ProgressLine {
+public:
+    ProgressLine(Progress& progress, int total, const char* what)
+        : progress_(progress), total_(total), what_(what), on_(total > 0 && isatty(fileno(stderr))) {
+        if (on_) watcher_ = std::thread([this] { watch(); });
+    }
+    ~ProgressLine() {
+        if (!on_) return;
+        stop_ = true;
+        watcher_.join();
+        std::fprintf(stderr, "\r%*s\r", 60, "");
+    }
+
+private:
+    void watch() {
+        while (!stop_) {
+            std::fprintf(stderr, "\r%s: %d/%d", what_, progress_.done.load(), total_);
+            std::fflush(stderr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    Progress& progress_;
+    int total_;
+    const char* what_;
+    bool on_;
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
+};
+
+}  // namespace
+
+int RunStats(const StatsOptions& o) {
+    StatsRequest request;
+    request.weights = o.weights == "size" ? DjWeights::Size : DjWeights::Equal;
+    request.bootstrap = o.bootstrap;
+    request.permutations = o.permutations;
+    request.seed = o.seed;
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, 5, o.input.file)) return kExitFailure;
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
+    Progress progress;
+    request.progress = &progress;
+    StatsResult result;
+    try {
+        ProgressLine line(progress, o.bootstrap + o.permutations, "replicates");
+        result = ComputeStats(ws, request);
+    } catch (const std::exception& e) {
+        Report(o.input.file, e.what());
+        return kExitFailure;
+    }
+    bool failed = false;
+    Sink out(stdout);
+    for (const NamedTable& t : result.tables) {
+        if (o.outputDir.empty())
+            WriteGrid(out, t.table, o.format, t.name, true);
+        else
+            failed |= !WriteGridFile(t.table, o.format, o.outputDir, t.name.c_str());
+    }
+    if (!FinishStdout(out)) failed = true;
+    return failed ? kExitFailure : kExitOk;
+}
+
+int RunTree(const TreeOptions& o) {
+    TreeRequest request;
+    request.method = o.method == "nj" ? TreeMethod::NeighborJoining : TreeMethod::Upgma;
+    request.bootstrap = o.bootstrap;
+    request.seed = o.seed;
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, 5, o.input.file)) return kExitFailure;
+    Progress progress;
+    request.progress = &progress;
+    TreeResult result;
+    try {
+        ProgressLine line(progress, o.bootstrap, "replicates");
+        result = ComputeTree(ws, request);
+    } catch (const std::exception& e) {
+        Report(o.input.file, e.what());
+        return kExitFailure;
+    }
+    if (result.withoutTree > 0)
+        std::fprintf(stderr, "%d of %d replicates gave no tree (a pair without a locus with data); the support counts the others\n",
+                     result.withoutTree, result.replicates);
+    std::string text;
+    AppendUtf8(text, result.newick);
+    text += '\n';
+    if (o.output == "-") {
+        Sink out(stdout);
+        out.buffer() += text;
+        return FinishStdout(out) ? kExitOk : kExitFailure;
+    }
+    try {
+        WriteFileReplacing(o.output, text);
     } catch (const std::exception& e) {
         Report(o.output, e.what());
         return kExitFailure;

@@ -2,6 +2,7 @@
 // The three commands of the tool. Each returns the exit status: 0 done, 1 a failure of
 // the data or of an operation (its message is on stderr), and throws UsageError for an
 // argument that turns out bad only once the file is read (exit status 2).
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -96,5 +97,30 @@ struct ConvertOptions {
 };
 // Converts a file into the own genotype file (and writes its allele legend).
 int RunConvert(const ConvertOptions& o);
+
+struct StatsOptions {
+    InputOptions input;
+    std::string loci = "all";
+    std::string weights = "equal";
+    int bootstrap = 0;
+    int permutations = 0;
+    std::uint32_t seed = 1;
+    Format format = Format::Tsv;
+    std::string outputDir;  // empty: everything to standard output
+};
+// Reads the file, selects the loci and writes the tables of Dj, δ, the pairs' mean do and
+// gametic heterozygosity, with bootstrap intervals and permutation p-values when asked.
+int RunStats(const StatsOptions& o);
+
+struct TreeOptions {
+    InputOptions input;
+    std::string loci = "all";
+    std::string method = "upgma";
+    int bootstrap = 0;
+    std::uint32_t seed = 1;
+    std::string output = "-";
+};
+// Reads the file, selects the loci and writes the Newick tree of the mean do.
+int RunTree(const TreeOptions& o);
 
 }  // namespace dv::cli

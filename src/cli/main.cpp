@@ -218,6 +218,57 @@ int main(int argc, char** argv) {
                     "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
                     "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
 
+    // stats
+    dv::cli::StatsOptions statsOpt;
+    std::string statsFormat = "tsv";
+    CLI::App* stats = app.add_subcommand(
+        "stats",
+        "Read a genotype data file, select loci and write tidy tables: differentiation (Dj by population and "
+        "locus), delta (total differentiation by locus), differentiation-summary, delta-summary, pair-summary "
+        "(mean do of every pair), gametic-heterozygosity and gametic-summary. NA marks a value with nothing to "
+        "compute from.");
+    AddInputOptions(stats, statsOpt.input);
+    stats->add_option("--loci", statsOpt.loci, kLociHelp)->capture_default_str();
+    stats->add_option("--weights", statsOpt.weights,
+                      "How the other populations make up the complement of a population in Dj, and how the "
+                      "populations count in delta: equal (each once) or size (by allele copies typed)")
+        ->check(CLI::IsMember({"equal", "size"}))
+        ->capture_default_str();
+    stats->add_option("--bootstrap", statsOpt.bootstrap,
+                      "Replicates of a bootstrap over loci: the summaries gain ci_low, ci_high (2.5 %, 97.5 %) "
+                      "and replicates")
+        ->check(CLI::Range(0, 1000000));
+    stats->add_option("--permutations", statsOpt.permutations,
+                      "Permutations of the individuals among the populations: differentiation-summary and "
+                      "delta-summary gain p_value")
+        ->check(CLI::Range(0, 1000000));
+    stats->add_option("--seed", statsOpt.seed, "Seed of the random numbers (0 to 4294967295)")->capture_default_str();
+    stats->add_option("--format", statsFormat, "Output format: tsv or csv")
+        ->check(CLI::IsMember({"tsv", "csv"}))
+        ->capture_default_str();
+    stats->add_option("--output-dir", statsOpt.outputDir,
+                      "Write each table to DIR/NAME.tsv or .csv (no \"##\" line) instead of standard output; "
+                      "DIR is created if missing.");
+    stats->footer(std::string(kFormatsFooter));
+
+    // tree
+    dv::cli::TreeOptions treeOpt;
+    CLI::App* tree = app.add_subcommand(
+        "tree", "Read a genotype data file, select loci and write the tree of the populations from the matrix of "
+                "mean do as Newick: upgma (rooted) or nj (neighbour joining, unrooted).");
+    AddInputOptions(tree, treeOpt.input);
+    tree->add_option("--loci", treeOpt.loci, kLociHelp)->capture_default_str();
+    tree->add_option("--method", treeOpt.method, "upgma or nj")->check(CLI::IsMember({"upgma", "nj"}))->required();
+    tree->add_option("--bootstrap", treeOpt.bootstrap,
+                     "Replicates of a bootstrap over loci: the inner nodes carry the percent of replicate trees "
+                     "that hold their split")
+        ->check(CLI::Range(0, 1000000));
+    tree->add_option("--seed", treeOpt.seed, "Seed of the random numbers (0 to 4294967295)")->capture_default_str();
+    tree->add_option("--output", treeOpt.output, "Newick file to write (replaced if it exists); - for stdout")
+        ->capture_default_str();
+    tree->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean do, too few "
+                 "populations), no file written; 2 bad arguments.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -256,6 +307,11 @@ int main(int argc, char** argv) {
             return dv::cli::RunDistance(distanceOpt);
         }
         if (used == convert) return dv::cli::RunConvert(convertOpt);
+        if (used == stats) {
+            statsOpt.format = statsFormat == "csv" ? Format::Csv : Format::Tsv;
+            return dv::cli::RunStats(statsOpt);
+        }
+        if (used == tree) return dv::cli::RunTree(treeOpt);
         return dv::cli::RunExport(exportOpt);
     } catch (const dv::cli::UsageError& e) {
         std::cerr << "dornaveltis-cli " << used->get_name() << ": " << e.what() << "\n"

@@ -3,10 +3,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
 #include <QCompleter>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,15 +28,21 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <clocale>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "analyses/differentiation.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
+#include "analyses/extended_results.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
 #include "export/export_file.h"
@@ -96,6 +107,18 @@ QWidget* Seite(const char* caption, QWidget* content) {
 
 }  // namespace
 
+// A computation of the menu "Erweitert": its own copy of the data, its progress, and the
+// pages it gives (or the message of its failure).
+struct ExtendedJob {
+    dv::Workspace ws;
+    dv::Progress progress;
+    std::vector<std::pair<QString, dv::TextTable>> tables;
+    std::vector<std::pair<QString, QString>> texts;
+    std::optional<QString> fehler;
+    std::atomic<bool> finished{false};
+    bool cancelled = false;
+};
+
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
     setWindowTitle(kTitel);
@@ -118,6 +141,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    // A computation still running goes on with its own copy of the data; asked to stop, its
+    // thread ends soon and nobody takes its results.
+    if (job_) job_->progress.cancel = true;
+    delete Ergebnisse_.data();
     // The export dialog, the grids and the checklist read the workspace's tables, also
     // while the window hides them on its way out; they go first, while the tables exist.
     delete Form2_.data();
@@ -177,6 +204,18 @@ void TForm1::buildMenus() {
     item(GenVariationinter1_, QStringLiteral("Gen_Abstand_do"), "GenAbstanddo1", &TForm1::GenAbstanddo1Click);
     item(GenVariationinter1_, QStringLiteral("Gen_Differenzierung_Dj"), "GenDifferenzierungDj1",
          &TForm1::GenDifferenzierungDj1Click);
+
+    Erweitert1_ = bar->addMenu(QStringLiteral("&Erweitert"));
+    Erweitert1_->setObjectName("Erweitert1");
+    Erweitert1_->setAccessibleName(QStringLiteral("Erweitert"));
+    Erweitert1_->menuAction()->setObjectName("Erweitert1");
+    item(Erweitert1_, QStringLiteral("Gesamtdifferenzierung"), "Gesamtdifferenzierung1", &TForm1::Gesamtdifferenzierung1Click);
+    item(Erweitert1_, QStringLiteral("Baum (UPGMA)"), "BaumUpgma1", &TForm1::BaumUpgma1Click);
+    item(Erweitert1_, QStringLiteral("Baum (NJ)"), "BaumNj1", &TForm1::BaumNj1Click);
+    item(Erweitert1_, QStringLiteral("Bootstrap..."), "Bootstrap1", &TForm1::Bootstrap1Click);
+    item(Erweitert1_, QStringLiteral("Permutationstest..."), "Permutationstest1", &TForm1::Permutationstest1Click);
+    item(Erweitert1_, QStringLiteral("Gametische Heterozygotie"), "GametischeHeterozygotie1",
+         &TForm1::GametischeHeterozygotie1Click);
 }
 
 namespace {
@@ -457,7 +496,8 @@ void TForm1::mirrorView() {
     const bool wasMirroring = mirroring_;
     mirroring_ = true;
     const dv::Ansicht& a = ws_.ansicht;
-    for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_}) m->menuAction()->setEnabled(a.analyseMenusEnabled);
+    for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_, Erweitert1_})
+        m->menuAction()->setEnabled(a.analyseMenusEnabled);
     Panel3_->setVisible(a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
     setFrontPage(TabbedNotebook1_, a.upperPage);
@@ -748,6 +788,191 @@ void TForm1::GenDifferenzierungDj1Click() {
 }
 
 // ---------------------------------------------------------------------------
+// Erweitert
+
+namespace {
+
+// The pages of a result, those named in `only` (all when empty), captions with a suffix.
+void TakeTables(ExtendedJob& job, dv::StatsResult& r, const QString& suffix, const std::vector<std::string>& only) {
+    job.cancelled = r.cancelled;
+    for (dv::NamedTable& t : r.tables) {
+        if (!only.empty() && std::find(only.begin(), only.end(), t.name) == only.end()) continue;
+        job.tables.emplace_back(QString::fromStdString(t.name) + suffix, std::move(t.table));
+    }
+}
+
+QString MethodName(dv::TreeMethod m) { return m == dv::TreeMethod::NeighborJoining ? "NJ" : "UPGMA"; }
+
+// The differentiation tables under the dialog's weights and seed, reporting to the job.
+dv::StatsRequest DifferentiationRequest(const TForm1::Parameter& p, ExtendedJob& job) {
+    dv::StatsRequest r;
+    r.weights = p.weights;
+    r.seed = p.seed;
+    r.gametic = false;
+    r.progress = &job.progress;
+    return r;
+}
+
+}  // namespace
+
+ExtendedResultsWindow* TForm1::ensureExtendedWindow() {
+    if (!Ergebnisse_) {
+        Ergebnisse_ = new ExtendedResultsWindow(this);
+        connect(Ergebnisse_, &ExtendedResultsWindow::cancelRequested, this, [this] {
+            if (job_) job_->progress.cancel = true;
+        });
+    }
+    Ergebnisse_->show();
+    Ergebnisse_->raise();
+    return Ergebnisse_;
+}
+
+void TForm1::runExtended(const QString& what, int total, std::function<void(ExtendedJob&)> work) {
+    if (job_) {
+        showMessage(Meldung::Hinweis, QStringLiteral("Eine Berechnung l\u00e4uft noch."));
+        return;
+    }
+    auto job = std::make_shared<ExtendedJob>();
+    {
+        BusyCursor busy;
+        job->ws = ws_;  // the window goes on with its own data meanwhile
+    }
+    job_ = job;
+    ensureExtendedWindow()->showProgress(what, total);
+    if (!jobTimer_) {
+        jobTimer_ = new QTimer(this);
+        jobTimer_->setInterval(100);
+        connect(jobTimer_, &QTimer::timeout, this, [this] {
+            if (!job_) return;
+            if (Ergebnisse_) Ergebnisse_->setProgress(job_->progress.done.load());
+            if (job_->finished.load()) finishExtended();
+        });
+    }
+    jobTimer_->start();
+    std::thread([job, work = std::move(work)] {
+        job->fehler = FehlerBeim([&] { work(*job); });
+        job->finished = true;
+    }).detach();
+}
+
+void TForm1::finishExtended() {
+    std::shared_ptr<ExtendedJob> job = std::move(job_);
+    job_.reset();
+    jobTimer_->stop();
+    ExtendedResultsWindow* w = ensureExtendedWindow();
+    w->hideProgress();
+    if (job->fehler) {
+        showMessage(Meldung::Fehler, *job->fehler);
+        return;
+    }
+    if (job->cancelled || job->progress.cancel.load()) return;
+    for (auto& [caption, table] : job->tables) w->addTablePage(caption, std::move(table));
+    for (auto& [caption, text] : job->texts) w->addTextPage(caption, text);
+}
+
+std::optional<TForm1::Parameter> TForm1::askParameters(Auswertung kind) {
+    QDialog dialog(this);
+    dialog.setWindowTitle(kind == Auswertung::Bootstrap          ? QStringLiteral("Bootstrap")
+                          : kind == Auswertung::Permutationstest ? QStringLiteral("Permutationstest")
+                                                                 : QStringLiteral("Gesamtdifferenzierung"));
+    auto* form = new QFormLayout(&dialog);
+    Parameter p;
+    p.replicates = kind == Auswertung::Permutationstest ? 999 : 1000;
+    auto* replicates = new QSpinBox;
+    replicates->setRange(1, 1000000);
+    replicates->setValue(p.replicates);
+    auto* seed = new QSpinBox;
+    seed->setRange(0, INT_MAX);
+    seed->setValue(1);
+    auto* weights = new QComboBox;
+    weights->addItems({QStringLiteral("gleich"), QStringLiteral("Gr\u00f6\u00dfe")});
+    auto* tree = new QComboBox;
+    tree->addItems({QStringLiteral("UPGMA"), QStringLiteral("NJ")});
+    if (kind != Auswertung::Gesamtdifferenzierung) {
+        form->addRow(kind == Auswertung::Bootstrap ? QStringLiteral("Wiederholungen") : QStringLiteral("Permutationen"),
+                     replicates);
+        form->addRow(QStringLiteral("Startwert"), seed);
+    }
+    form->addRow(QStringLiteral("Gewichte"), weights);
+    if (kind == Auswertung::Bootstrap) form->addRow(QStringLiteral("Baum"), tree);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    p.replicates = replicates->value();
+    p.seed = static_cast<std::uint32_t>(seed->value());
+    p.weights = weights->currentIndex() == 1 ? dv::DjWeights::Size : dv::DjWeights::Equal;
+    p.tree = tree->currentIndex() == 1 ? dv::TreeMethod::NeighborJoining : dv::TreeMethod::Upgma;
+    return p;
+}
+
+void TForm1::Gesamtdifferenzierung1Click() {
+    const std::optional<Parameter> p = askParameters(Auswertung::Gesamtdifferenzierung);
+    if (!p) return;
+    runExtended(QStringLiteral("Gesamtdifferenzierung"), 0, [p = *p](ExtendedJob& job) {
+        dv::StatsResult res = dv::ComputeStats(job.ws, DifferentiationRequest(p, job));
+        TakeTables(job, res, QString(), {});
+    });
+}
+
+void TForm1::BaumUpgma1Click() {
+    runExtended(QStringLiteral("Baum (UPGMA)"), 0, [](ExtendedJob& job) {
+        dv::TreeRequest r;
+        r.method = dv::TreeMethod::Upgma;
+        job.texts.emplace_back(QStringLiteral("Baum (UPGMA)"), DecodeText(dv::ComputeTree(job.ws, r).newick));
+    });
+}
+
+void TForm1::BaumNj1Click() {
+    runExtended(QStringLiteral("Baum (NJ)"), 0, [](ExtendedJob& job) {
+        dv::TreeRequest r;
+        r.method = dv::TreeMethod::NeighborJoining;
+        job.texts.emplace_back(QStringLiteral("Baum (NJ)"), DecodeText(dv::ComputeTree(job.ws, r).newick));
+    });
+}
+
+void TForm1::Bootstrap1Click() {
+    const std::optional<Parameter> p = askParameters(Auswertung::Bootstrap);
+    if (!p) return;
+    runExtended(QStringLiteral("Bootstrap"), p->replicates, [p = *p](ExtendedJob& job) {
+        dv::StatsRequest r = DifferentiationRequest(p, job);
+        r.bootstrap = p.replicates;
+        r.tree = p.tree;
+        dv::StatsResult res = dv::ComputeStats(job.ws, r);
+        TakeTables(job, res, QStringLiteral(" (Bootstrap)"), {"differentiation-summary", "delta-summary", "pair-summary"});
+        const QString caption = QStringLiteral("Baum (%1, Bootstrap)").arg(MethodName(p.tree));
+        QString text = !res.treeRefusal.empty() ? DecodeText(res.treeRefusal) : DecodeText(res.newick);
+        if (res.withoutTree > 0)
+            text += QStringLiteral("\n\n%1 von %2 Wiederholungen ohne Baum (ein Paar ohne Locus mit Daten).")
+                        .arg(res.withoutTree)
+                        .arg(p.replicates);
+        job.texts.emplace_back(caption, text);
+    });
+}
+
+void TForm1::Permutationstest1Click() {
+    const std::optional<Parameter> p = askParameters(Auswertung::Permutationstest);
+    if (!p) return;
+    runExtended(QStringLiteral("Permutationstest"), p->replicates, [p = *p](ExtendedJob& job) {
+        dv::StatsRequest r = DifferentiationRequest(p, job);
+        r.permutations = p.replicates;
+        dv::StatsResult res = dv::ComputeStats(job.ws, r);
+        TakeTables(job, res, QStringLiteral(" (Permutationen)"), {"differentiation-summary", "delta-summary"});
+    });
+}
+
+void TForm1::GametischeHeterozygotie1Click() {
+    runExtended(QStringLiteral("Gametische Heterozygotie"), 0, [](ExtendedJob& job) {
+        dv::StatsRequest r;
+        r.differentiation = false;
+        dv::StatsResult res = dv::ComputeStats(job.ws, r);
+        TakeTables(job, res, QString(), {});
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Dialogs and closing
 
 std::optional<QString> TForm1::chooseFile() {
@@ -807,5 +1032,6 @@ void TForm1::beep() { QApplication::beep(); }
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, also while the export dialog is open.
     if (Form2_) Form2_->close();
+    if (Ergebnisse_) Ergebnisse_->close();
     QMainWindow::closeEvent(event);
 }

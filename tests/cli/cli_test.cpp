@@ -494,6 +494,149 @@ TEST_F(Cli, ExportWritesTheFixedFieldsOfTheExportDialog) {
     EXPECT_EQ(r.out, cases[0].expected);
 }
 
+// Nord and Sued at A; at B only Nord has data, so B has no Dj, no δ, and Sued no gametic
+// heterozygosity there.
+const std::string kOneSharedLocus =
+    "Dornaveltis\r\n"
+    "T\r\n"
+    "2\r\n"
+    "A\r\n"
+    "B\r\n"
+    "Nord\r\n"
+    "1      1122 1111\r\n"
+    "2      1111 xxxx\r\n"
+    "Sued\r\n"
+    "3      2222 xxxx\r\n"
+    "4      1122 xxxx\r\n";
+
+TEST_F(Cli, StatsWritesTheTidyTables) {
+    // At A: Nord 0.75/0.25, Sued 0.25/0.75, so do = Dj = δ = 0.5 under either weights.
+    // Gametic: 1122 has 4 of 6 pairs unlike, (1 − 2/6) / 2 at A; expected 1 − (0.75² + 0.25²).
+    const std::string expected =
+        "## differentiation 3 5\n"
+        "population\tlocus\tdj\n"
+        "Nord\tA\t0.5\n"
+        "Nord\tB\tNA\n"
+        "Sued\tA\t0.5\n"
+        "Sued\tB\tNA\n"
+        "## delta 2 3\n"
+        "locus\tdelta\n"
+        "A\t0.5\n"
+        "B\tNA\n"
+        "## differentiation-summary 2 3\n"
+        "population\tmean_dj\n"
+        "Nord\t0.5\n"
+        "Sued\t0.5\n"
+        "## delta-summary 1 2\n"
+        "delta\n"
+        "0.5\n"
+        "## pair-summary 4 2\n"
+        "population_i\tpopulation_j\tmean_do\tloci\n"
+        "Nord\tSued\t0.5\t1\n"
+        "## gametic-heterozygosity 4 5\n"
+        "population\tlocus\thg_observed\thg_expected\n"
+        "Nord\tA\t0.33333333333333337\t0.375\n"
+        "Nord\tB\t0\t0\n"
+        "Sued\tA\t0.33333333333333337\t0.375\n"
+        "Sued\tB\tNA\tNA\n"
+        "## gametic-summary 3 3\n"
+        "population\tmean_hg_observed\tmean_hg_expected\n"
+        "Nord\t0.16666666666666669\t0.1875\n"
+        "Sued\t0.33333333333333337\t0.375\n";
+    const std::string file = File("a.txt", kOneSharedLocus);
+    for (const char* weights : {"equal", "size"}) {
+        const RunResult r = Run({"stats", file, "--weights", weights});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << weights;
+    }
+    // --output-dir: one file per table, without the "##" line.
+    const RunResult r = Run({"stats", file, "--format", "csv", "--output-dir", (dir_ / "out").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadAll(dir_ / "out" / "delta-summary.csv"), "delta\r\n0.5\r\n");
+}
+
+TEST_F(Cli, StatsResamplingColumnsAndSeed) {
+    const std::string file = std::string(DV_EXAMPLES) + "/kartoffel_linien.txt";
+    auto run = [&](const char* seed) {
+        const RunResult r = Run({"stats", file, "--bootstrap", "30", "--permutations", "19", "--seed", seed});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string one = run("7");
+    EXPECT_EQ(run("7"), one);
+    EXPECT_NE(run("8"), one);
+    for (const char* heading : {"\npopulation\tmean_dj\tci_low\tci_high\treplicates\tp_value\n",
+                                "\ndelta\tci_low\tci_high\treplicates\tp_value\n",
+                                "\npopulation_i\tpopulation_j\tmean_do\tloci\tci_low\tci_high\treplicates\n"})
+        EXPECT_NE(one.find(heading), std::string::npos) << heading;
+    // Every mean Dj lies in its interval, every p-value in [1/20, 1].
+    std::istringstream in(one.substr(one.find("## differentiation-summary")));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    for (int p = 0; p < 5 && std::getline(in, line); ++p) {
+        std::vector<std::string> f;
+        std::istringstream cells(line);
+        for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
+        ASSERT_EQ(f.size(), 6u) << line;
+        const double mean = std::stod(f[1]), low = std::stod(f[2]), high = std::stod(f[3]), pv = std::stod(f[5]);
+        EXPECT_LE(low, mean) << line;
+        EXPECT_LE(mean, high) << line;
+        EXPECT_EQ(f[4], "30");
+        EXPECT_GE(pv, 1.0 / 20);
+        EXPECT_LE(pv, 1.0);
+    }
+}
+
+// The Newick text as a reader of the field reads it: the names, the rooting and the support.
+TEST_F(Cli, TreeIsReadByANewickReader) {
+    if (std::system("/usr/bin/python3 -c 'import dendropy' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-dendropy is not installed";
+    const std::string file = std::string(DV_EXAMPLES) + "/kartoffel_linien.txt";
+    const std::string script = (dir_ / "read.py").string();
+    WriteAll(script,
+             "import sys, dendropy\n"
+             "t = dendropy.Tree.get(path=sys.argv[1], schema='newick', preserve_underscores=True)\n"
+             "leaves = sorted(n.taxon.label for n in t.leaf_node_iter())\n"
+             "inner = [n for n in t.preorder_internal_node_iter() if n is not t.seed_node]\n"
+             "print('|'.join(leaves))\n"
+             "print(len(t.seed_node.child_nodes()), len(inner))\n"
+             "print(all(n.label is not None and 0 <= int(n.label) <= 100 for n in inner))\n"
+             "print(all(n.edge.length is not None for n in t.preorder_node_iter() if n is not t.seed_node))\n");
+    struct Case {
+        const char* method;
+        const char* shape;  // children of the root, inner nodes below it
+    };
+    for (const Case c : {Case{"upgma", "2 3"}, Case{"nj", "3 2"}}) {
+        const fs::path tree = dir_ / (std::string(c.method) + ".nwk");
+        const RunResult r = Run({"tree", file, "--method", c.method, "--bootstrap", "20", "--output", tree.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fs::path got = dir_ / "read.out";
+        const std::string cmd = "/usr/bin/python3 " + script + " " + tree.string() + " > " + got.string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(tree);
+        EXPECT_EQ(ReadAll(got),
+                  "Feldstation L\xc3\xbc" "neburg|Hochmoor Wildsammlung|Sortengarten Alt-Bornim|Zuchtlinie Emsland A|"
+                  "Zuchtlinie Emsland B\n" + std::string(c.shape) + "\nTrue\nTrue\n")
+            << ReadAll(tree);
+    }
+}
+
+TEST_F(Cli, TreeRefusesAPairWithoutAMean) {
+    // Ost has no genotype at all: (Nord, Ost) is the first pair without a mean.
+    const std::string file = File("a.txt", std::string(kTwoPopulations) + "Ost\r\n5      xxxx xxxx xxxx\r\n");
+    for (const char* method : {"upgma", "nj"}) {
+        const fs::path out = dir_ / "t.nwk";
+        const RunResult r = Run({"tree", file, "--method", method, "--output", out.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Nord / Ost"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const RunResult two = Run({"tree", File("b.txt", kTwoPopulations), "--method", "nj"});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(Run({"tree", File("c.txt", kTwoPopulations), "--method", "upgma"}).out, "(Nord:0.125,Sued:0.125);\n");
+}
+
 // An imported file is analysed exactly as its converted file: the same output bytes for
 // every command, whether the import is named by --from or recognised.
 TEST_F(Cli, ImportAnalysesAsItsConvertedFile) {

@@ -34,6 +34,8 @@ public:
     int cols() const { return cols_; }
     double& at(int r, int c) { return v_[static_cast<size_t>(r) * cols_ + c]; }
     double at(int r, int c) const { return v_[static_cast<size_t>(r) * cols_ + c]; }
+    // Row r, its cols() values in a run.
+    const double* row(int r) const { return v_.data() + static_cast<size_t>(r) * cols_; }
 
 private:
     int rows_ = 0, cols_ = 0;

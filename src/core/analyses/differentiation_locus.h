@@ -1,0 +1,78 @@
+#pragma once
+// Dj of every population at one locus: the distance of population j from its complement,
+// the other populations with data at the locus. With equal weights each of the others
+// counts once whatever its size; with weights w_k the complement's frequency of an allele
+// is Σ w_k p_k / Σ w_k over the others. A template over the locus' allele view, so that
+// the analysis on the allelic structure and the resampling on permuted samples run the
+// same arithmetic.
+#include <cmath>
+#include <vector>
+
+#include "genotype_data/workspace.h"
+
+namespace dv {
+
+// Locus: K(), hatDaten(p), anzahl(p), ids(p), freqs(p), dicht(p) as LocusAllele has them.
+class DjAmLocus {
+public:
+    // out[p] for p = 1 .. P: Dj, or kKeineDaten where p has no data or no other population
+    // has. gewicht: nullptr for equal weights, else gewicht[p] for p = 1 .. P.
+    template <class Locus>
+    void rechne(const Locus& loc, int P, const double* gewicht, double* out) {
+        const int K = loc.K();
+        marke_.assign(static_cast<size_t>(K), 0);
+        rest_.assign(static_cast<size_t>(K), 0.0);
+        mitDaten_.clear();
+        double summe = 0.0;  // Σ w over the populations with data
+        for (int p = 1; p <= P; ++p)
+            if (loc.hatDaten(p)) {
+                mitDaten_.push_back(p);
+                if (gewicht) summe += gewicht[p];
+            }
+        const int c = static_cast<int>(mitDaten_.size()) - 1;  // size of every complement
+
+        for (int j = 1; j <= P; ++j) {
+            if (!loc.hatDaten(j) || c == 0) {  // no data, or nothing to compare with
+                out[j] = kKeineDaten;
+                continue;
+            }
+            // U: j's alleles in entry order, then those of the others in row order and
+            // entry order. The complement sums run over the others in row order.
+            liste_.clear();
+            for (int a = 0, n = loc.anzahl(j); a < n; ++a) {
+                const int id = loc.ids(j)[a];
+                marke_[id] = static_cast<unsigned>(j);
+                liste_.push_back(id);
+            }
+            for (int id = 0; id < K; ++id) rest_[id] = 0.0;
+            for (int k : mitDaten_) {
+                if (k == j) continue;
+                const int* ids = loc.ids(k);
+                const double* fs = loc.freqs(k);
+                const double w = gewicht ? gewicht[k] : 1.0;
+                for (int a = 0, n = loc.anzahl(k); a < n; ++a) {
+                    const int id = ids[a];
+                    rest_[id] = rest_[id] + (gewicht ? w * fs[a] : fs[a]);
+                    if (marke_[id] != static_cast<unsigned>(j)) {
+                        marke_[id] = static_cast<unsigned>(j);
+                        liste_.push_back(id);
+                    }
+                }
+            }
+            // Equal weights divide by the number of the others, exactly as an integer count.
+            const double teiler = gewicht ? summe - gewicht[j] : static_cast<double>(c);
+            const double* fjDicht = loc.dicht(j);
+            double s = 0.0;
+            for (int id : liste_) s = s + std::fabs(fjDicht[id] - rest_[id] / teiler);
+            out[j] = s / 2;
+        }
+    }
+
+private:
+    std::vector<int> liste_;       // union list U as dense allele numbers, in list order
+    std::vector<unsigned> marke_;  // dense number -> population j whose list holds it
+    std::vector<double> rest_;     // dense number -> complement sum of its (weighted) frequencies
+    std::vector<int> mitDaten_;    // populations with data at the locus, in row order
+};
+
+}  // namespace dv

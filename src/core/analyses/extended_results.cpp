@@ -1,0 +1,176 @@
+#include "analyses/extended_results.h"
+
+#include "analyses/distance.h"
+#include "analyses/distance_matrix.h"
+#include "analyses/gametic_heterozygosity.h"
+#include "analyses/trees.h"
+#include "genotype_data/errors.h"
+#include "number_format/number_format.h"
+
+namespace dv {
+
+namespace {
+
+// Builds a tidy table row by row: the heading first, then each row's cells in order.
+class TableBuilder {
+public:
+    TableBuilder(std::string name, std::vector<std::string> columns) {
+        t_.name = std::move(name);
+        t_.table.setColCount(static_cast<int>(columns.size()));
+        t_.table.setRowCount(1);
+        for (size_t c = 0; c < columns.size(); ++c) t_.table.setCell(static_cast<int>(c), 0, columns[c]);
+    }
+    TableBuilder& row() {
+        ++row_;
+        col_ = 0;
+        t_.table.setRowCount(row_ + 1);
+        return *this;
+    }
+    TableBuilder& text(std::string_view s) {
+        t_.table.setCell(col_++, row_, s);
+        return *this;
+    }
+    // A value, or NA for the no-data marker.
+    TableBuilder& number(double x) {
+        if (x < 0.0) return text("NA");
+        buf_.clear();
+        AppendMachineNumber(buf_, x);
+        return text(buf_);
+    }
+    TableBuilder& count(long long n) { return text(std::to_string(n)); }
+    TableBuilder& interval(const Interval& i) { return number(i.low).number(i.high).count(i.replicates); }
+    NamedTable take() { return std::move(t_); }
+
+private:
+    NamedTable t_;
+    int row_ = 0, col_ = 0;
+    std::string buf_;
+};
+
+std::vector<std::string> With(std::vector<std::string> columns, bool bootstrap, bool permutations) {
+    if (bootstrap) columns.insert(columns.end(), {"ci_low", "ci_high", "replicates"});
+    if (permutations) columns.push_back("p_value");
+    return columns;
+}
+
+}  // namespace
+
+StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
+    StatsResult out;
+    const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
+    const int L = ws.AuswahlAnzahl > 0 ? ws.AuswahlAnzahl : 0;
+    auto population = [&](int p) { return ws.StringGrid2.cell(0, p); };
+
+    if (r.differentiation) {
+        GenAbstanddo1Click(ws);
+        const TotalDifferentiation td = GesamtDifferenzierung(ws, r.weights);
+        const bool boot = r.bootstrap > 0, perm = r.permutations > 0;
+        BootstrapResult b;
+        if (boot) {
+            BootstrapOptions o;
+            o.replicates = r.bootstrap;
+            o.seed = r.seed;
+            o.progress = r.progress;
+            Tree point;
+            if (r.tree != TreeMethod::None) {
+                try {
+                    point = BuildTree(MeanDistanceMatrix(ws), r.tree);
+                    o.tree = r.tree;
+                } catch (const Fehler& e) {
+                    out.treeRefusal = e.what();
+                }
+            }
+            b = BootstrapLoci(ws, td, o, o.tree != TreeMethod::None ? &point : nullptr);
+            if (b.cancelled) {
+                out.cancelled = true;
+                return out;
+            }
+            out.withoutTree = b.withoutTree;
+            if (o.tree != TreeMethod::None) out.newick = Newick(point);
+        }
+        PermutationResult pr;
+        if (perm) {
+            PermutationOptions o;
+            o.permutations = r.permutations;
+            o.seed = r.seed;
+            o.progress = r.progress;
+            pr = PermutationTest(ws, td, o);
+            if (pr.cancelled) {
+                out.cancelled = true;
+                return out;
+            }
+        }
+
+        TableBuilder dj("differentiation", {"population", "locus", "dj"});
+        for (int p = 1; p <= P; ++p)
+            for (int l = 1; l <= L; ++l) dj.row().text(population(p)).text(ws.lokusName(l)).number(td.dj.at(p, l));
+        out.tables.push_back(dj.take());
+
+        TableBuilder delta("delta", {"locus", "delta"});
+        for (int l = 1; l <= L; ++l) delta.row().text(ws.lokusName(l)).number(td.delta[l]);
+        out.tables.push_back(delta.take());
+
+        TableBuilder djSum("differentiation-summary", With({"population", "mean_dj"}, boot, perm));
+        for (int p = 1; p <= P; ++p) {
+            djSum.row().text(population(p)).number(td.meanDj[p]);
+            if (boot) djSum.interval(b.meanDj[p]);
+            if (perm) djSum.number(pr.meanDj[p]);
+        }
+        out.tables.push_back(djSum.take());
+
+        TableBuilder deltaSum("delta-summary", With({"delta"}, boot, perm));
+        deltaSum.row().number(td.meanDelta);
+        if (boot) deltaSum.interval(b.delta);
+        if (perm) deltaSum.number(pr.delta);
+        out.tables.push_back(deltaSum.take());
+
+        const DistanceMatrix m = MeanDistanceMatrix(ws);
+        TableBuilder pairs("pair-summary", With({"population_i", "population_j", "mean_do", "loci"}, boot, false));
+        int q = 0;
+        for (int i = 0; i < m.size(); ++i)
+            for (int j = i + 1; j < m.size(); ++j, ++q) {
+                pairs.row().text(m.names[i]).text(m.names[j]).number(m.at(i, j)).count(m.lociOf(i, j));
+                if (boot) pairs.interval(b.pairs[q]);
+            }
+        out.tables.push_back(pairs.take());
+    }
+
+    if (r.gametic) {
+        const GameticHeterozygosity g = GametischeHeterozygotie(ws);
+        TableBuilder per("gametic-heterozygosity", {"population", "locus", "hg_observed", "hg_expected"});
+        TableBuilder sum("gametic-summary", {"population", "mean_hg_observed", "mean_hg_expected"});
+        for (int p = 1; p <= P; ++p) {
+            for (int l = 1; l <= L; ++l)
+                per.row().text(population(p)).text(ws.lokusName(l)).number(g.observed.at(p, l)).number(g.expected.at(p, l));
+            sum.row().text(population(p)).number(g.observed.at(p, 0)).number(g.expected.at(p, 0));
+        }
+        out.tables.push_back(per.take());
+        out.tables.push_back(sum.take());
+    }
+    return out;
+}
+
+TreeResult ComputeTree(Workspace& ws, const TreeRequest& r) {
+    TreeResult out;
+    GenAbstanddo1Click(ws);
+    out.tree = BuildTree(MeanDistanceMatrix(ws), r.method);
+    if (r.bootstrap > 0) {
+        const TotalDifferentiation td = GesamtDifferenzierung(ws, DjWeights::Equal);
+        BootstrapOptions o;
+        o.replicates = r.bootstrap;
+        o.seed = r.seed;
+        o.tree = r.method;
+        o.progress = r.progress;
+        const BootstrapResult b = BootstrapLoci(ws, td, o, &out.tree);
+        if (b.cancelled) {
+            out.cancelled = true;
+            return out;
+        }
+        out.replicates = r.bootstrap;
+        out.withoutTree = b.withoutTree;
+    }
+    out.newick = Newick(out.tree);
+    return out;
+}
+
+}  // namespace dv

@@ -1,0 +1,390 @@
+#include "analyses/resampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "analyses/result_grid.h"
+#include "analyses/trees.h"
+#include "genotype_data/genotype_code.h"
+
+namespace dv {
+
+ReplicateDraws::ReplicateDraws(std::uint32_t seed, std::uint32_t replicate, std::uint32_t stream) {
+    std::seed_seq seq{seed, replicate, stream};
+    engine_.seed(seq);
+}
+
+std::size_t ReplicateDraws::index(std::size_t n) {
+    const std::uint64_t x = engine_();
+    const double u = static_cast<double>(x >> 11) * 0x1.0p-53;
+    const std::size_t i = static_cast<std::size_t>(u * static_cast<double>(n));
+    return i < n ? i : n - 1;  // u · n can round up to n for a very large n
+}
+
+Tree BuildTree(const DistanceMatrix& m, TreeMethod method) {
+    return method == TreeMethod::NeighborJoining ? NeighborJoining(m) : Upgma(m);
+}
+
+Interval PercentileInterval(std::vector<double> values) {
+    Interval r;
+    const std::size_t m = values.size();
+    r.replicates = static_cast<int>(m);
+    if (m == 0) return r;
+    std::sort(values.begin(), values.end());
+    // Nearest rank ⌈q · m⌉ (1-based) in whole numbers, q = 25/1000 and 975/1000.
+    auto rank = [m](std::size_t per1000) {
+        const std::size_t k = (per1000 * m + 999) / 1000;
+        return k < 1 ? 0 : k - 1;
+    };
+    r.low = values[rank(25)];
+    r.high = values[rank(975)];
+    return r;
+}
+
+namespace {
+
+// Runs body(first, last, worker) over the replicates [0, B) in batches of `batch`, on the
+// given number of threads, each replicate once; stops early when the progress asks to
+// cancel. True when all ran.
+template <class Body>
+bool RunReplicates(int B, int batch, unsigned threads, Progress* progress, Body body) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const int units = (B + batch - 1) / batch;
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(units, 1)));
+    std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
+    auto work = [&](unsigned worker) {
+        for (;;) {
+            if (progress && progress->cancel.load()) {
+                stopped = true;
+                return;
+            }
+            const int u = next.fetch_add(1);
+            if (u >= units) return;
+            const int first = u * batch, last = std::min(B, first + batch);
+            body(first, last, worker);
+            if (progress) progress->done.fetch_add(last - first);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned w = 1; w < threads; ++w) pool.emplace_back(work, w);
+    work(0);
+    for (std::thread& t : pool) t.join();
+    return !stopped.load();
+}
+
+// Replicates that share each pass over a row of the per-locus tables, which then comes from
+// memory once per batch rather than once per replicate.
+constexpr int kBatch = 8;
+
+// For the replicates k of a batch, the mean of row[1..L] weighted by their multiplicities
+// times[l * kBatch + k], over the loci with a value; the sums of the batch run side by side,
+// each over the loci in order.
+inline void WeightedMeans(const double* row, const double* times, int L, double* out) {
+    double s[kBatch] = {}, m[kBatch] = {};
+    for (int l = 1; l <= L; ++l) {
+        const double v = row[l];
+        if (v < 0.0) continue;
+        const double* c = times + static_cast<std::size_t>(l) * kBatch;
+        for (int k = 0; k < kBatch; ++k) {
+            s[k] += c[k] * v;
+            m[k] += c[k];
+        }
+    }
+    for (int k = 0; k < kBatch; ++k) out[k] = m[k] > 0.0 ? s[k] / m[k] : kKeineDaten;
+}
+
+std::vector<Split> SortedSplits(const Tree& t) {
+    std::vector<Split> s = TreeSplits(t);
+    s.erase(std::remove_if(s.begin(), s.end(), [](const Split& x) { return x.empty(); }), s.end());
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+}  // namespace
+
+BootstrapResult BootstrapLoci(const Workspace& ws, const TotalDifferentiation& td, const BootstrapOptions& o,
+                              Tree* point) {
+    const AbstandTabelle& t = ws.AbstandDo;
+    const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
+    const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
+    const int P = td.dj.rows() > 0 ? td.dj.rows() - 1 : 0;
+    const int B = std::max(o.replicates, 0);
+    const DistanceMatrix shape = MeanDistanceMatrix(ws);
+    const int n = shape.size();
+
+    // The inner edges of the point tree and their splits.
+    std::vector<int> edges;
+    std::vector<Split> edgeSplits;
+    if (point && o.tree != TreeMethod::None) {
+        const std::vector<Split> s = TreeSplits(*point);
+        for (std::size_t v = 0; v < point->nodes.size(); ++v)
+            if (!point->nodes[v].children.empty() && static_cast<int>(v) != point->root) {
+                edges.push_back(static_cast<int>(v));
+                edgeSplits.push_back(s[v]);
+            }
+    }
+    const std::size_t E = edges.size();
+
+    std::vector<double> pairValues(static_cast<std::size_t>(B) * Q), djValues(static_cast<std::size_t>(B) * P),
+        deltaValues(static_cast<std::size_t>(B));
+    std::vector<char> allPairs(static_cast<std::size_t>(B), 0), gaveTree(static_cast<std::size_t>(B), 0), held(static_cast<std::size_t>(B) * E, 0);
+    const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::vector<double>> times(threads, std::vector<double>(static_cast<std::size_t>(kBatch) * (L + 1)));
+
+    const bool complete = RunReplicates(B, kBatch, threads, o.progress, [&](int first, int last, unsigned worker) {
+        const int nb = last - first;
+        double* c = times[worker].data();
+        std::fill(times[worker].begin(), times[worker].end(), 0.0);
+        for (int k = 0; k < nb; ++k) {
+            ReplicateDraws draws(o.seed, static_cast<std::uint32_t>(first + k), 0);
+            for (int i = 0; i < L; ++i) c[(1 + draws.index(static_cast<std::size_t>(L))) * kBatch + k] += 1.0;
+        }
+        double means[kBatch];
+        for (int q = 1; q <= Q; ++q) {
+            WeightedMeans(t.d.row(q), c, L, means);
+            for (int k = 0; k < nb; ++k) pairValues[static_cast<std::size_t>(first + k) * Q + q - 1] = means[k];
+        }
+        for (int p = 1; p <= P; ++p) {
+            WeightedMeans(td.dj.row(p), c, L, means);
+            for (int k = 0; k < nb; ++k) djValues[static_cast<std::size_t>(first + k) * P + p - 1] = means[k];
+        }
+        WeightedMeans(td.delta.data(), c, L, means);
+        for (int k = 0; k < nb; ++k) deltaValues[first + k] = means[k];
+        for (int k = 0; k < nb; ++k) {
+            const int r = first + k;
+            const double* pv = pairValues.data() + static_cast<std::size_t>(r) * Q;
+            bool every = true;
+            for (int q = 0; q < Q; ++q) every = every && pv[q] >= 0.0;
+            allPairs[r] = every;
+            if (!point || o.tree == TreeMethod::None || !every) continue;
+            DistanceMatrix m;
+            m.names = shape.names;
+            m.mean.assign(static_cast<std::size_t>(n) * n, 0.0);
+            m.loci.assign(static_cast<std::size_t>(n) * n, 1);
+            int q = 0;
+            for (int i = 0; i < n; ++i)
+                for (int j = i + 1; j < n; ++j)
+                    m.mean[static_cast<std::size_t>(i) * n + j] = m.mean[static_cast<std::size_t>(j) * n + i] = pv[q++];
+            const std::vector<Split> splits = SortedSplits(BuildTree(m, o.tree));
+            gaveTree[r] = 1;
+            for (std::size_t e = 0; e < E; ++e)
+                held[static_cast<std::size_t>(r) * E + e] = std::binary_search(splits.begin(), splits.end(), edgeSplits[e]);
+        }
+    });
+
+    BootstrapResult res;
+    res.cancelled = !complete;
+    if (!complete) return res;
+    std::vector<double> v;
+    auto collect = [&](const std::vector<double>& all, int stride, int k) {
+        v.clear();
+        for (int r = 0; r < B; ++r) {
+            const double x = all[static_cast<std::size_t>(r) * stride + k];
+            if (x >= 0.0) v.push_back(x);
+        }
+        return PercentileInterval(v);
+    };
+    for (int q = 0; q < Q; ++q) res.pairs.push_back(collect(pairValues, Q, q));
+    res.meanDj.resize(static_cast<std::size_t>(P) + 1);
+    for (int p = 1; p <= P; ++p) res.meanDj[p] = collect(djValues, P, p - 1);
+    res.delta = collect(deltaValues, 1, 0);
+
+    for (int r = 0; r < B; ++r) res.withoutTree += !allPairs[r];
+    if (point && o.tree != TreeMethod::None) {
+        int trees = 0;
+        for (int r = 0; r < B; ++r) trees += gaveTree[r];
+        for (std::size_t e = 0; e < E; ++e) {
+            int h = 0;
+            for (int r = 0; r < B; ++r) h += gaveTree[r] && held[static_cast<std::size_t>(r) * E + e];
+            // Percent rounded half up, in whole numbers.
+            point->nodes[edges[e]].support = trees > 0 ? (200 * h + trees) / (2 * trees) : -1;
+        }
+    }
+    return res;
+}
+
+namespace {
+
+// The genotypes of the selected loci, shaped for counting alleles under many assignments
+// of sample rows to populations: per locus and sample row (in file order) the four copies
+// as dense allele numbers, one byte each, or kMissing.
+struct SampleGenotypes {
+    static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
+    int P = 0, L = 0, R = 0;
+    std::vector<int> K;                 // [l]: allele numbers at locus l (l = 1..L)
+    std::vector<std::uint32_t> code;    // [(l - 1) * R + row]
+    std::vector<int> blockOf;           // [position]: population (1..P) whose block holds it
+
+    explicit SampleGenotypes(const Workspace& ws) {
+        P = std::max(ws.populationCount(), 0);
+        L = std::max<int>(ws.AuswahlAnzahl, 0);
+        std::vector<std::int32_t> rows;
+        for (int p = 1; p <= P; ++p) {
+            const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
+            const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
+            for (std::int32_t r = r1; r <= r2; ++r) {
+                rows.push_back(r);
+                blockOf.push_back(p);
+            }
+        }
+        R = static_cast<int>(rows.size());
+        K.assign(static_cast<std::size_t>(L) + 1, 0);
+        code.assign(static_cast<std::size_t>(L) * R, kMissing);
+        int number[256];
+        for (int l = 1; l <= L; ++l) {
+            std::fill(std::begin(number), std::end(number), -1);
+            int k = 0;
+            const int col = ws.lokusSpalte(l);
+            for (int t = 0; t < R; ++t) {
+                const std::string_view g = TrimLeadingBlanks(ws.StringGrid1.cell(col, rows[t]));
+                if (IstFehlend(g) || g.size() < 4) continue;
+                std::uint32_t packed = 0;
+                for (int a = 0; a < 4; ++a) {
+                    int& id = number[static_cast<unsigned char>(g[a])];
+                    if (id < 0) id = k++;
+                    packed |= static_cast<std::uint32_t>(id) << (8 * a);
+                }
+                code[static_cast<std::size_t>(l - 1) * R + t] = packed;
+            }
+            K[l] = k;
+        }
+    }
+};
+
+// The scratch of one worker of the permutation test.
+struct PermutationScratch {
+    std::vector<int> order, counts, copies;
+    std::vector<double> total, dj, sumDj;
+    std::vector<int> lociDj;
+};
+
+// Dj of every population and δ at one locus from the allele counts of the populations,
+// in the totals form: the complement of j is the total less j, so a locus costs one pass
+// over the populations (the analysis compares each population with each of the others).
+// Both forms give the same values up to rounding.
+double DjFromCounts(const int* counts, const int* copies, int P, int K, DjWeights weights, double* total, double* dj) {
+    const bool bySize = weights == DjWeights::Size;
+    std::fill(total, total + K, 0.0);
+    double W = 0.0;
+    int n = 0;
+    for (int p = 1; p <= P; ++p) {
+        if (copies[p] == 0) continue;
+        ++n;
+        const int* c = counts + static_cast<std::size_t>(p) * K;
+        const double N = copies[p];
+        W += bySize ? N : 1.0;
+        for (int a = 0; a < K; ++a) total[a] += bySize ? c[a] : c[a] / N;
+    }
+    if (n < 2) {
+        for (int p = 1; p <= P; ++p) dj[p] = kKeineDaten;
+        return kKeineDaten;
+    }
+    double sum = 0.0, weightSum = 0.0;
+    for (int j = 1; j <= P; ++j) {
+        if (copies[j] == 0) {
+            dj[j] = kKeineDaten;
+            continue;
+        }
+        const int* c = counts + static_cast<std::size_t>(j) * K;
+        const double N = copies[j];
+        const double w = bySize ? N : 1.0;
+        double s = 0.0;
+        for (int a = 0; a < K; ++a) {
+            const double f = c[a] / N;
+            const double own = bySize ? c[a] : f;
+            s += std::fabs(f - (total[a] - own) / (W - w));
+        }
+        dj[j] = s / 2;
+        sum += w * dj[j];
+        weightSum += w;
+    }
+    return sum / weightSum;
+}
+
+// A permuted value counts as reaching the observed one when it is larger or equal within
+// a relative 1e-12; no value does not.
+inline bool Reaches(double permuted, double observed) {
+    return permuted >= 0.0 && observed >= 0.0 && permuted >= observed - 1e-12 * observed;
+}
+
+}  // namespace
+
+PermutationResult PermutationTest(const Workspace& ws, const TotalDifferentiation& td, const PermutationOptions& o) {
+    const SampleGenotypes g(ws);
+    const int P = g.P, L = g.L, R = g.R;
+    const int B = std::max(o.permutations, 0);
+    int Kmax = 1;
+    for (int l = 1; l <= L; ++l) Kmax = std::max(Kmax, g.K[l]);
+
+    const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<PermutationScratch> scratch(threads);
+    // Per worker: how many permutations reached the observed value, [p] and [0] for δ.
+    std::vector<std::vector<int>> reached(threads, std::vector<int>(static_cast<std::size_t>(P) + 1, 0));
+
+    const bool complete = RunReplicates(B, 1, threads, o.progress, [&](int r, int, unsigned worker) {
+        PermutationScratch& s = scratch[worker];
+        s.order.resize(static_cast<std::size_t>(R));
+        for (int i = 0; i < R; ++i) s.order[i] = i;
+        ReplicateDraws draws(o.seed, static_cast<std::uint32_t>(r), 1);
+        for (int i = R - 1; i >= 1; --i)
+            std::swap(s.order[i], s.order[draws.index(static_cast<std::size_t>(i) + 1)]);
+
+        s.counts.resize(static_cast<std::size_t>(P + 1) * Kmax);
+        s.copies.resize(static_cast<std::size_t>(P) + 1);
+        s.total.resize(static_cast<std::size_t>(Kmax));
+        s.dj.resize(static_cast<std::size_t>(P) + 1);
+        s.sumDj.assign(static_cast<std::size_t>(P) + 1, 0.0);
+        s.lociDj.assign(static_cast<std::size_t>(P) + 1, 0);
+        double sumDelta = 0.0;
+        int lociDelta = 0;
+        for (int l = 1; l <= L; ++l) {
+            const int K = g.K[l];
+            std::fill(s.counts.begin(), s.counts.begin() + static_cast<std::ptrdiff_t>(P + 1) * K, 0);
+            std::fill(s.copies.begin(), s.copies.end(), 0);
+            const std::uint32_t* codes = g.code.data() + static_cast<std::size_t>(l - 1) * R;
+            for (int t = 0; t < R; ++t) {
+                const std::uint32_t x = codes[s.order[t]];
+                if (x == SampleGenotypes::kMissing) continue;
+                const int p = g.blockOf[t];
+                int* c = s.counts.data() + static_cast<std::size_t>(p) * K;
+                ++c[x & 0xFF];
+                ++c[(x >> 8) & 0xFF];
+                ++c[(x >> 16) & 0xFF];
+                ++c[x >> 24];
+                s.copies[p] += 4;
+            }
+            const double delta = DjFromCounts(s.counts.data(), s.copies.data(), P, K, td.weights, s.total.data(), s.dj.data());
+            for (int p = 1; p <= P; ++p)
+                if (s.dj[p] >= 0.0) {
+                    s.sumDj[p] += s.dj[p];
+                    ++s.lociDj[p];
+                }
+            if (delta >= 0.0) {
+                sumDelta += delta;
+                ++lociDelta;
+            }
+        }
+        std::vector<int>& hit = reached[worker];
+        for (int p = 1; p <= P; ++p)
+            hit[p] += s.lociDj[p] > 0 && Reaches(s.sumDj[p] / s.lociDj[p], td.meanDj[p]);
+        hit[0] += lociDelta > 0 && Reaches(sumDelta / lociDelta, td.meanDelta);
+    });
+
+    PermutationResult res;
+    res.cancelled = !complete;
+    if (!complete) return res;
+    auto pValue = [&](int k, double observed) {
+        if (observed < 0.0) return kKeineDaten;
+        int h = 0;
+        for (const std::vector<int>& w : reached) h += w[k];
+        return (1.0 + h) / (B + 1.0);
+    };
+    res.meanDj.assign(static_cast<std::size_t>(P) + 1, kKeineDaten);
+    for (int p = 1; p <= P; ++p) res.meanDj[p] = pValue(p, td.meanDj[p]);
+    res.delta = pValue(0, td.meanDelta);
+    return res;
+}
+
+}  // namespace dv
