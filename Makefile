@@ -4,7 +4,7 @@
 #   make asan   the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks
 
-PACKAGES := qt6-base-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy
+PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/distance_matrix.h"
+#include "analyses/tree.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
 
@@ -62,6 +64,42 @@ inline Workspace MakeWorkspace(const std::vector<std::string>& loci, const std::
     ws.ListeAnzahl = n;
     ws.ansicht.analyseMenusEnabled = !selected.empty();
     return ws;
+}
+
+// A matrix of mean do from the pairs above the diagonal, row by row: (0,1), (0,2) ... (n-2,n-1);
+// every pair covers one locus.
+inline DistanceMatrix MatrixFromUpper(std::vector<std::string> names, std::vector<double> upper) {
+    DistanceMatrix m;
+    const size_t n = names.size();
+    m.names = std::move(names);
+    m.mean.assign(n * n, 0.0);
+    m.loci.assign(n * n, 1);
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        m.loci[i * n + i] = 0;
+        for (size_t j = i + 1; j < n; ++j) m.mean[i * n + j] = m.mean[j * n + i] = upper[k++];
+    }
+    return m;
+}
+
+// An unrooted tree as neighbour joining gives it, (A:0.1, B:0.2, (C:0.3, D:0.5)75:0.4), the
+// last join a trifurcation at the root.
+inline Tree UnrootedFourLeafTree() {
+    Tree t;
+    t.names = {"A", "B", "C", "D"};
+    t.rooted = false;
+    t.nodes.resize(6);
+    for (int i = 0; i < 4; ++i) t.nodes[static_cast<size_t>(i)].population = i;
+    t.nodes[0].length = 0.1;
+    t.nodes[1].length = 0.2;
+    t.nodes[2].length = 0.3;
+    t.nodes[3].length = 0.5;
+    t.nodes[4].children = {2, 3};
+    t.nodes[4].length = 0.4;
+    t.nodes[4].support = 75;
+    t.nodes[5].children = {0, 1, 4};
+    t.root = 5;
+    return t;
 }
 
 }  // namespace dv::test

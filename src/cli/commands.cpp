@@ -76,10 +76,11 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
 
 }  // namespace
 
-bool ReadInput(Workspace& ws, const InputOptions& in) {
+bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend) {
     const std::string& path = in.file;
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
+    if (legend) *legend = imported->legend;
     try {
         if (!imported->ownBytes.empty()) {
             std::error_code ec;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/table_output.h"
 #include "export/distance_matrix_formats.h"
+#include "import/import.h"
 
 namespace dv {
 struct Workspace;
@@ -39,7 +41,8 @@ struct TablesOptions {
 // Reads the genotype data as the menu "Oeffnen" does; a file of another format is first
 // converted in memory into the own format. Warnings go to stderr; a failure is reported
 // on stderr and gives false; options that do not fit the format throw UsageError.
-bool ReadInput(Workspace& ws, const InputOptions& in);
+// legend: when given, receives the allele legend of a converted file (empty for the own format).
+bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend = nullptr);
 // Sets the decimal places as the spin edit does and ticks the loci as clicks on the
 // locus checklist do. False (reported) when no locus ends up selected.
 bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std::string& path);

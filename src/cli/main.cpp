@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/table_output.h"
+#include "cli/tool_main.h"
 
 namespace {
 
@@ -86,20 +87,6 @@ const char* const kLociHelp =
 
 const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 100).";
 
-// The genotype data a command reads: the file and how to read it.
-void AddInputOptions(CLI::App* cmd, dv::cli::InputOptions& in) {
-    cmd->add_option("FILE", in.file,
-                    "Genotype data file: the own format, a dosage matrix, VCF/BCF (plain, gzip or bgzip), "
-                    "GenoDive or SPAGeDi; recognised from its content")
-        ->required();
-    cmd->add_option("--from", in.from, "Read FILE as this format instead of recognising it")
-        ->check(CLI::IsMember({"own", "dosage", "vcf", "genodive", "spagedi"}));
-    cmd->add_option("--popmap", in.popmap,
-                    "Population map: one SAMPLE<TAB>POPULATION (or SAMPLE,POPULATION) pair per line; "
-                    "without it a VCF or dosage file is one population named after the file");
-    cmd->add_flag("--samples-in-rows", in.samplesInRows,
-                  "Dosage matrix with one row per sample and one column per marker");
-}
 
 }  // namespace
 
@@ -119,7 +106,7 @@ int main(int argc, char** argv) {
     dv::cli::TablesOptions tablesOpt;
     CLI::App* tables = app.add_subcommand("tables", "Read a genotype data file and print its sample table and "
                                                     "population table (blocks \"samples\" and \"populations\").");
-    AddInputOptions(tables, tablesOpt.input);
+    dv::cli::AddInputOptions(tables, tablesOpt.input);
     tables->add_option("--format", format, kFormatHelp)
         ->check(CLI::IsMember(kFormats))
         ->capture_default_str();
@@ -132,7 +119,7 @@ int main(int argc, char** argv) {
         "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
         "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
         "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
-    AddInputOptions(analyse, analyseOpt.input);
+    dv::cli::AddInputOptions(analyse, analyseOpt.input);
     analyse->add_option("--loci", analyseOpt.loci, kLociHelp)->capture_default_str();
     analyse->add_option("--decimals", analyseOpt.decimals, kDecimalsHelp)
         ->check(CLI::Range(0, dv::cli::kMaxDecimals))
@@ -188,7 +175,7 @@ int main(int argc, char** argv) {
         "Column lists are comma-separated column numbers of the result grid counted from 0, ranges such "
         "as 2-5, or all; columns are exported in grid order. Unlike the dialog, fewer than three columns "
         "are written too.");
-    AddInputOptions(exp, exportOpt.input);
+    dv::cli::AddInputOptions(exp, exportOpt.input);
     exp->add_option("--result", exportOpt.result, "First page: allelic, genotypic, distance or differentiation")
         ->check(CLI::IsMember({"allelic", "genotypic", "distance", "differentiation"}));
     exp->add_option("--columns", exportOpt.columns, "First page: columns of the result grid");
@@ -210,7 +197,7 @@ int main(int argc, char** argv) {
         "convert",
         "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
         "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
-    AddInputOptions(convert, convertOpt.input);
+    dv::cli::AddInputOptions(convert, convertOpt.input);
     convert->add_option("--output", convertOpt.output, "Genotype file to write (replaced if it exists)")->required();
     convert->add_option("--legend", convertOpt.legend,
                         "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
@@ -227,7 +214,7 @@ int main(int argc, char** argv) {
         "locus), delta (total differentiation by locus), differentiation-summary, delta-summary, pair-summary "
         "(mean do of every pair), gametic-heterozygosity and gametic-summary. NA marks a value with nothing to "
         "compute from.");
-    AddInputOptions(stats, statsOpt.input);
+    dv::cli::AddInputOptions(stats, statsOpt.input);
     stats->add_option("--loci", statsOpt.loci, kLociHelp)->capture_default_str();
     stats->add_option("--weights", statsOpt.weights,
                       "How the other populations make up the complement of a population in Dj, and how the "
@@ -256,7 +243,7 @@ int main(int argc, char** argv) {
     CLI::App* tree = app.add_subcommand(
         "tree", "Read a genotype data file, select loci and write the tree of the populations from the matrix of "
                 "mean do as Newick: upgma (rooted) or nj (neighbour joining, unrooted).");
-    AddInputOptions(tree, treeOpt.input);
+    dv::cli::AddInputOptions(tree, treeOpt.input);
     tree->add_option("--loci", treeOpt.loci, kLociHelp)->capture_default_str();
     tree->add_option("--method", treeOpt.method, "upgma or nj")->check(CLI::IsMember({"upgma", "nj"}))->required();
     tree->add_option("--bootstrap", treeOpt.bootstrap,
@@ -269,22 +256,10 @@ int main(int argc, char** argv) {
     tree->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean do, too few "
                  "populations), no file written; 2 bad arguments.");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        // The message, the usage line of the command that was being parsed and a pointer
-        // to its --help.
-        const auto chosen = app.get_subcommands();
-        const CLI::App* where = chosen.empty() ? &app : chosen.front();
-        const std::string name = chosen.empty() ? app.get_name() : app.get_name() + " " + where->get_name();
-        std::cerr << name << ": " << e.what() << "\n"
-                  << CLI::Formatter().make_usage(where, name) << "Run '" << name << " --help' for details.\n";
-        return dv::cli::kExitUsage;
-    }
+    if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
 
     const CLI::App* used = app.get_subcommands().front();
-    try {
+    return dv::cli::RunCommand(app, *used, [&] {
         if (used == tables) {
             tablesOpt.format = kFormats.at(format);
             return dv::cli::RunTables(tablesOpt);
@@ -313,12 +288,5 @@ int main(int argc, char** argv) {
         }
         if (used == tree) return dv::cli::RunTree(treeOpt);
         return dv::cli::RunExport(exportOpt);
-    } catch (const dv::cli::UsageError& e) {
-        std::cerr << "dornaveltis-cli " << used->get_name() << ": " << e.what() << "\n"
-                  << "Run 'dornaveltis-cli " << used->get_name() << " --help' for usage.\n";
-        return dv::cli::kExitUsage;
-    } catch (const std::exception& e) {
-        std::cerr << "dornaveltis-cli: " << dv::cli::ToUtf8(e.what()) << "\n";
-        return dv::cli::kExitFailure;
-    }
+    });
 }

@@ -155,6 +155,8 @@ TForm1::~TForm1() {
         m = nullptr;
     }
     delete checkListModel_;
+    // The plot windows read the workspace: none outlives it.
+    for (const QPointer<PlotWindow>& w : plotWindows_) delete w.data();
 }
 
 // ---------------------------------------------------------------------------
@@ -216,6 +218,51 @@ void TForm1::buildMenus() {
     item(Erweitert1_, QStringLiteral("Permutationstest..."), "Permutationstest1", &TForm1::Permutationstest1Click);
     item(Erweitert1_, QStringLiteral("Gametische Heterozygotie"), "GametischeHeterozygotie1",
          &TForm1::GametischeHeterozygotie1Click);
+
+    // The plots of the results; each item is enabled while its result exists.
+    QMenu* grafik = bar->addMenu(QStringLiteral("&Grafik"));
+    grafik->setObjectName("Grafik1");
+    grafik->setAccessibleName(QStringLiteral("Grafik"));
+    const std::array<std::pair<const char*, const char*>, GrafikItemCount> grafikItems = {{
+        {"Abstands-Heatmap", "GrafikHeatmap"},
+        {"Baum (UPGMA)", "GrafikBaumUpgma"},
+        {"Baum (NJ)", "GrafikBaumNj"},
+        {"Differenzierungsdiagramm", "GrafikDifferenzierung"},
+        {"Allelhäufigkeiten", "GrafikAllele"},
+        {"Heterozygotie-Diagramm", "GrafikHeterozygotie"},
+    }};
+    for (int i = 0; i < GrafikItemCount; ++i) {
+        QAction* a = grafik->addAction(QString::fromUtf8(grafikItems[static_cast<size_t>(i)].first));
+        a->setObjectName(grafikItems[static_cast<size_t>(i)].second);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, i] { zeigeGrafik(static_cast<GrafikItem>(i)); });
+        grafikItems_[static_cast<size_t>(i)] = a;
+    }
+}
+
+void TForm1::zeigeGrafik(GrafikItem item) {
+    QPointer<PlotWindow>& window = plotWindows_[static_cast<size_t>(item)];
+    if (!window) {
+        dv::plots::PlotRequest r;
+        switch (item) {
+        case Heatmap: r.kind = dv::plots::PlotKind::Heatmap; break;
+        case BaumUpgma: r.kind = dv::plots::PlotKind::Tree; break;
+        case BaumNj:
+            r.kind = dv::plots::PlotKind::Tree;
+            r.neighborJoining = true;
+            break;
+        case Differenzierung: r.kind = dv::plots::PlotKind::Differentiation; break;
+        case Allele: r.kind = dv::plots::PlotKind::Alleles; break;
+        case Heterozygotie:
+        case GrafikItemCount: r.kind = dv::plots::PlotKind::Heterozygosity; break;
+        }
+        // A window of its own (no parent widget), closed with the main window.
+        window = new PlotWindow(ws_, r);
+        connect(this, &TForm1::resultsChanged, window, &PlotWindow::refresh);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 namespace {
@@ -481,6 +528,7 @@ bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vecto
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
         if (liste) checkListModel_->refresh();
         mirrorView();
+        emit resultsChanged();
     }
     if (fehler) showMessage(Meldung::Fehler, *fehler);
     return !fehler;
@@ -498,6 +546,12 @@ void TForm1::mirrorView() {
     const dv::Ansicht& a = ws_.ansicht;
     for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_, Erweitert1_})
         m->menuAction()->setEnabled(a.analyseMenusEnabled);
+    using dv::plots::PlotKind;
+    const std::array<PlotKind, GrafikItemCount> needs = {PlotKind::Heatmap, PlotKind::Tree, PlotKind::Tree,
+                                                         PlotKind::Differentiation, PlotKind::Alleles,
+                                                         PlotKind::Heterozygosity};
+    for (int i = 0; i < GrafikItemCount; ++i)
+        grafikItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, needs[static_cast<size_t>(i)]));
     Panel3_->setVisible(a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
     setFrontPage(TabbedNotebook1_, a.upperPage);
@@ -1033,5 +1087,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, also while the export dialog is open.
     if (Form2_) Form2_->close();
     if (Ergebnisse_) Ergebnisse_->close();
+    for (const QPointer<PlotWindow>& w : plotWindows_)
+        if (w) w->close();
     QMainWindow::closeEvent(event);
 }

@@ -20,6 +20,7 @@
 #include "analyses/total_differentiation.h"
 #include "gui/extended_window.h"
 #include "gui/import_dialog.h"
+#include "gui/plot_window.h"
 #include "gui/tform2.h"
 #include "genotype_data/workspace.h"
 #include "import/import.h"
@@ -52,6 +53,10 @@ public:
     TForm2* exportDialog() const { return Form2_; }
     // StringGrid1 .. StringGrid9.
     TextTableView* grid(int n) const { return grids_.at(static_cast<size_t>(n - 1)); }
+    // The items of the menu "Grafik" and the plot window each has opened (null while closed).
+    enum GrafikItem { Heatmap, BaumUpgma, BaumNj, Differenzierung, Allele, Heterozygotie, GrafikItemCount };
+    QAction* grafikItem(GrafikItem i) const { return grafikItems_.at(static_cast<size_t>(i)); }
+    PlotWindow* plotWindow(GrafikItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
 
     // Saves result grid n (3..9) as a file: its tidy table (TSV or CSV by the file's
     // ending) or, for the distance grid, a matrix form chosen in the dialog.
@@ -63,6 +68,11 @@ public:
     // The context menu of result grid n: "Kopieren" and "Ergebnis speichern...".
     QMenu* resultGridMenu(int n);
 
+signals:
+    // An operation has run: its results may be new.
+    void resultsChanged();
+
+public:
     // How a message is shown: a plain box with OK, or the general error report.
     enum class Meldung { Hinweis, Fehler };
 
@@ -113,6 +123,8 @@ public slots:
     void Bootstrap1Click();
     void Permutationstest1Click();
     void GametischeHeterozygotie1Click();
+    // Grafik > ...: opens (or brings to the front) the window of that plot.
+    void zeigeGrafik(GrafikItem item);
 
 protected:
     // The parameters of an evaluation; nothing when the dialog was cancelled.
@@ -180,6 +192,8 @@ private:
     QStatusBar* StatusBar1_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
     std::array<TextTableView*, 9> grids_{};
+    std::array<QAction*, GrafikItemCount> grafikItems_{};
+    std::array<QPointer<PlotWindow>, GrafikItemCount> plotWindows_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
     QAction* SpeichernUnter1_ = nullptr;

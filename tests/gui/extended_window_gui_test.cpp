@@ -78,7 +78,7 @@ TEST(ExtendedMenu, SitsAfterAnalyseAndFollowsTheAnalyseGroups) {
     Form f;
     QStringList titles;
     for (QAction* a : f.menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, QStringList({"Datei", "Analyse", "&Erweitert"}));
+    EXPECT_EQ(titles, QStringList({"Datei", "Analyse", "&Erweitert", "&Grafik"}));
     QMenu* menu = f.findChild<QMenu*>("Erweitert1");
     ASSERT_NE(menu, nullptr);
     QStringList items;

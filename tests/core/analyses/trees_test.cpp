@@ -6,22 +6,13 @@
 
 #include "analyses/trees.h"
 #include "genotype_data/errors.h"
+#include "test_support.h"
 
 namespace dv {
 namespace {
 
 DistanceMatrix Matrix(std::vector<std::string> names, std::vector<double> upper) {
-    DistanceMatrix m;
-    const size_t n = names.size();
-    m.names = std::move(names);
-    m.mean.assign(n * n, 0.0);
-    m.loci.assign(n * n, 1);
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-        m.loci[i * n + i] = 0;
-        for (size_t j = i + 1; j < n; ++j) m.mean[i * n + j] = m.mean[j * n + i] = upper[k++];
-    }
-    return m;
+    return test::MatrixFromUpper(std::move(names), std::move(upper));
 }
 
 // The distance between two leaves along the tree: the lengths up to their lowest common node.

@@ -1,0 +1,358 @@
+#include "gui/plot_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "genotype_data/workspace.h"
+#include "gui/text_table_model.h"
+#include "plots/plot.h"
+#include "plots/plot_file.h"
+
+using dv::plots::PlotKind;
+
+// ---------------------------------------------------------------------------
+
+PlotView::PlotView(QWidget* parent) : QWidget(parent) {
+    setObjectName("PlotView");
+    setAccessibleName(QStringLiteral("Grafik"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void PlotView::setPlot(std::shared_ptr<const dv::plots::Plot> plot) {
+    plot_ = std::move(plot);
+    message_.clear();
+    fit();
+    update();
+}
+
+void PlotView::setMessage(const QString& text) {
+    plot_.reset();
+    message_ = text;
+    fit();
+    update();
+}
+
+void PlotView::setZoom(double zoom) {
+    zoom = std::clamp(zoom, 0.1, 8.0);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    fit();
+    update();
+    emit zoomChanged(zoom_);
+}
+
+void PlotView::fit() {
+    const QSizeF natural = plot_ ? plot_->naturalSize() : QSizeF(480, 120);
+    setFixedSize((natural * zoom_).toSize());
+}
+
+void PlotView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (plot_) {
+        p.scale(zoom_, zoom_);
+        plot_->paint(p, plot_->naturalSize());
+    } else {
+        p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message_);
+    }
+}
+
+void PlotView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        setZoom(zoom_ * (event->angleDelta().y() > 0 ? 1.25 : 0.8));
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+PlotSaveDialog::PlotSaveDialog(const QSize& natural, QWidget* parent) : QDialog(parent), natural_(natural) {
+    setWindowTitle(QStringLiteral("Grafik speichern"));
+    setAccessibleName(windowTitle());
+    auto* form = new QFormLayout(this);
+    auto* fileRow = new QHBoxLayout;
+    file_ = new QLineEdit;
+    file_->setAccessibleName(QStringLiteral("Datei"));
+    file_->setMinimumWidth(360);
+    auto* browse = new QPushButton(QStringLiteral("Auswählen..."));
+    browse->setAccessibleName(QStringLiteral("Auswählen..."));
+    fileRow->addWidget(file_, 1);
+    fileRow->addWidget(browse);
+    form->addRow(QStringLiteral("Datei:"), fileRow);
+    format_ = new QComboBox;
+    format_->setAccessibleName(QStringLiteral("Format"));
+    format_->addItem(QStringLiteral("SVG (Vektorgrafik)"), QStringLiteral("svg"));
+    format_->addItem(QStringLiteral("PDF"), QStringLiteral("pdf"));
+    format_->addItem(QStringLiteral("PNG (Rastergrafik)"), QStringLiteral("png"));
+    form->addRow(QStringLiteral("Format:"), format_);
+    auto spin = [&](const QString& name, int value, int lo, int hi, const QString& suffix) {
+        auto* s = new QSpinBox;
+        s->setRange(lo, hi);
+        s->setValue(value);
+        s->setSuffix(suffix);
+        s->setAccessibleName(name);
+        form->addRow(name + QLatin1Char(':'), s);
+        return s;
+    };
+    width_ = spin(QStringLiteral("Breite"), natural.width(), 16, 20000, QStringLiteral(" Pixel"));
+    height_ = spin(QStringLiteral("Höhe"), natural.height(), 16, 20000, QStringLiteral(" Pixel"));
+    dpi_ = spin(QStringLiteral("Auflösung"), 96, 24, 2400, QStringLiteral(" dpi"));
+    auto* hint = new QLabel(QStringLiteral("Breite und Höhe folgen der Auflösung: so wird die Grafik "
+                                           "feiner und bleibt auf dem Papier gleich groß."));
+    hint->setWordWrap(true);
+    form->addRow(hint);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Speichern"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    for (QAbstractButton* b : buttons->buttons()) b->setAccessibleName(b->text());
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, &PlotSaveDialog::chooseFile);
+    connect(format_, &QComboBox::currentIndexChanged, this, &PlotSaveDialog::formatChosen);
+    // The pixel size keeps the picture's size on paper when the resolution changes.
+    connect(dpi_, &QSpinBox::valueChanged, this, [this](int dpi) {
+        width_->setValue(static_cast<int>(std::lround(natural_.width() * dpi / 96.0)));
+        height_->setValue(static_cast<int>(std::lround(natural_.height() * dpi / 96.0)));
+    });
+    connect(file_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString suffix = QFileInfo(text).suffix().toLower();
+        const int i = format_->findData(suffix);
+        if (i >= 0 && i != format_->currentIndex()) {
+            const QSignalBlocker block(format_);
+            format_->setCurrentIndex(i);
+        }
+    });
+}
+
+QString PlotSaveDialog::fileName() const { return file_->text(); }
+QSize PlotSaveDialog::pixels() const { return {width_->value(), height_->value()}; }
+int PlotSaveDialog::dpi() const { return dpi_->value(); }
+void PlotSaveDialog::setFileName(const QString& name) { file_->setText(name); }
+
+void PlotSaveDialog::formatChosen() {
+    const QString suffix = format_->currentData().toString();
+    QString name = file_->text();
+    if (name.isEmpty()) return;
+    const QFileInfo info(name);
+    name = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + suffix;
+    file_->setText(QDir::cleanPath(name));
+}
+
+void PlotSaveDialog::chooseFile() {
+    const QString name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Grafik speichern"), file_->text(),
+        QStringLiteral("Grafik (*.svg *.pdf *.png);;SVG (*.svg);;PDF (*.pdf);;PNG (*.png)"));
+    if (!name.isEmpty()) file_->setText(name);
+}
+
+// ---------------------------------------------------------------------------
+
+PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, QWidget* parent)
+    : QMainWindow(parent), ws_(ws), request_(request) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("PlotWindow");
+    setWindowTitle(caption());
+    view_ = new PlotView;
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(view_);
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    setCentralWidget(scroll_);
+
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Grafik"));
+    menu->setObjectName("PlotMenu");
+    QAction* save = menu->addAction(QStringLiteral("Grafik speichern..."), this, &PlotWindow::speichern);
+    save->setObjectName("GrafikSpeichern");
+    save->setShortcut(QKeySequence::Save);
+    menu->addSeparator();
+    QAction* in = menu->addAction(QStringLiteral("Vergrößern"), this, [this] { view_->setZoom(view_->zoom() * 1.25); });
+    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* out = menu->addAction(QStringLiteral("Verkleinern"), this, [this] { view_->setZoom(view_->zoom() * 0.8); });
+    out->setShortcut(QKeySequence::ZoomOut);
+    QAction* one = menu->addAction(QStringLiteral("Originalgröße"), this, [this] { view_->setZoom(1.0); });
+    one->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction* fitAction = menu->addAction(QStringLiteral("In das Fenster einpassen"), this, [this] {
+        if (!view_->plot()) return;
+        const QSizeF n = view_->plot()->naturalSize();
+        const QSize room = scroll_->viewport()->size() - QSize(4, 4);
+        view_->setZoom(std::min(room.width() / n.width(), room.height() / n.height()));
+    });
+    fitAction->setObjectName("Einpassen");
+
+    // Switches of the plot.
+    if (request_.kind == PlotKind::Heatmap) {
+        menu->addSeparator();
+        QAction* order = menu->addAction(QStringLiteral("Reihenfolge des UPGMA-Baums"));
+        order->setObjectName("BaumReihenfolge");
+        order->setCheckable(true);
+        order->setChecked(request_.treeOrder);
+        connect(order, &QAction::toggled, this, [this](bool on) {
+            request_.treeOrder = on;
+            refresh();
+        });
+    }
+    if (request_.kind == PlotKind::Tree && request_.neighborJoining) {
+        menu->addSeparator();
+        QAction* radial = menu->addAction(QStringLiteral("Ungewurzelt (radial)"));
+        radial->setObjectName("Radial");
+        radial->setCheckable(true);
+        radial->setChecked(request_.radial);
+        connect(radial, &QAction::toggled, this, [this](bool on) {
+            request_.radial = on;
+            refresh();
+        });
+    }
+    if (request_.kind == PlotKind::Tree) {
+        menu->addSeparator();
+        QAction* support = menu->addAction(QStringLiteral("Bootstrap-Unterstützung..."), this, [this] {
+            bool ok = false;
+            const int b = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
+                                               QStringLiteral("Wiederholungen über die Loci (0: keine):"),
+                                               request_.bootstrap > 0 ? request_.bootstrap : 1000, 0, 100000, 100, &ok);
+            if (!ok) return;
+            const int seed = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
+                                                  QStringLiteral("Startwert des Zufallsgenerators:"),
+                                                  static_cast<int>(request_.seed), 0, INT_MAX, 1, &ok);
+            if (!ok) return;
+            request_.bootstrap = b;
+            request_.seed = static_cast<std::uint32_t>(seed);
+            refresh();
+        });
+        support->setObjectName("BootstrapUnterstuetzung");
+    }
+    if (request_.kind == PlotKind::Differentiation) {
+        menu->addSeparator();
+        QAction* size = menu->addAction(QStringLiteral("Gewichte nach Größe"));
+        size->setObjectName("GewichteNachGroesse");
+        size->setCheckable(true);
+        size->setChecked(request_.sizeWeights);
+        connect(size, &QAction::toggled, this, [this](bool on) {
+            request_.sizeWeights = on;
+            refresh();
+        });
+    }
+    if (request_.kind == PlotKind::Alleles) {
+        QToolBar* bar = addToolBar(QStringLiteral("Locus"));
+        bar->setMovable(false);
+        bar->addWidget(new QLabel(QStringLiteral(" Locus: ")));
+        locus_ = new QComboBox;
+        locus_->setObjectName("Locus");
+        locus_->setAccessibleName(QStringLiteral("Locus"));
+        locus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        bar->addWidget(locus_);
+        connect(locus_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i < 0) return;
+            request_.locus = i + 1;
+            refresh();
+        });
+    }
+    zoomLabel_ = new QLabel;
+    statusBar()->addPermanentWidget(zoomLabel_);
+    connect(view_, &PlotView::zoomChanged, this, [this](double z) { zoomLabel_->setText(QStringLiteral("%1 %").arg(std::lround(z * 100))); });
+    zoomLabel_->setText(QStringLiteral("100 %"));
+    refresh();
+    const QSize want = view_->size() + QSize(40, 80);
+    resize(want.boundedTo(QSize(1200, 900)).expandedTo(QSize(480, 320)));
+}
+
+QString PlotWindow::caption() const {
+    switch (request_.kind) {
+    case PlotKind::Heatmap: return QStringLiteral("Abstands-Heatmap");
+    case PlotKind::Tree: return request_.neighborJoining ? QStringLiteral("Baum (NJ)") : QStringLiteral("Baum (UPGMA)");
+    case PlotKind::Differentiation: return QStringLiteral("Differenzierungsdiagramm");
+    case PlotKind::Alleles: return QStringLiteral("Allelhäufigkeiten");
+    case PlotKind::Heterozygosity: return QStringLiteral("Heterozygotie-Diagramm");
+    }
+    return {};
+}
+
+void PlotWindow::fillLoci() {
+    if (!locus_) return;
+    QStringList names;
+    for (int l = 1; l <= ws_.AllelStruktur.L(); ++l) names << DecodeText(ws_.lokusName(l));
+    QStringList now;
+    for (int i = 0; i < locus_->count(); ++i) now << locus_->itemText(i);
+    if (names == now) return;
+    const QSignalBlocker block(locus_);
+    locus_->clear();
+    locus_->addItems(names);
+    request_.locus = std::clamp(request_.locus, 1, std::max(1, static_cast<int>(names.size())));
+    locus_->setCurrentIndex(request_.locus - 1);
+}
+
+void PlotWindow::refresh() {
+    if (!dv::plots::HasResultFor(ws_, request_.kind)) {
+        view_->setMessage(QStringLiteral("Kein Ergebnis: die Analyse dieser Grafik ist noch nicht gelaufen."));
+        return;
+    }
+    fillLoci();
+    // A bootstrap or the weights by size compute afresh; that can take a moment.
+    const bool long_ = request_.bootstrap > 0 || request_.sizeWeights;
+    if (long_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        bool on;
+        ~Restore() {
+            if (on) QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{long_};
+    try {
+        view_->setPlot(std::shared_ptr<const dv::plots::Plot>(dv::plots::BuildPlot(ws_, request_)));
+    } catch (const std::exception& e) {
+        view_->setMessage(DecodeText(e.what()));
+    }
+}
+
+QString PlotWindow::save(const QString& path, QSize pixels, int dpi) const {
+    if (!view_->plot()) return QStringLiteral("Die Grafik konnte nicht gespeichert werden: %1\nEs gibt keine Grafik.").arg(path);
+    return dv::plots::SavePlot(*view_->plot(), path, pixels, dpi);
+}
+
+std::optional<PlotWindow::SaveChoice> PlotWindow::chooseSave() {
+    PlotSaveDialog dialog(view_->plot() ? view_->plot()->naturalSize().toSize() : QSize(640, 480), this);
+    dialog.setFileName(lastFile_.isEmpty() ? QDir::current().filePath(caption() + QStringLiteral(".svg")) : lastFile_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return SaveChoice{dialog.fileName(), dialog.pixels(), dialog.dpi()};
+}
+
+void PlotWindow::showFailure(const QString& text) { QMessageBox::warning(this, caption(), text); }
+
+void PlotWindow::speichern() {
+    if (!view_->plot()) {
+        showFailure(view_->message());
+        return;
+    }
+    const std::optional<SaveChoice> c = chooseSave();
+    if (!c) return;
+    lastFile_ = c->path;
+    const QString failure = save(c->path, c->pixels, c->dpi);
+    if (!failure.isEmpty()) showFailure(failure);
+}

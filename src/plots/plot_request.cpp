@@ -1,0 +1,77 @@
+#include "plots/plot_request.h"
+
+#include "analyses/extended_results.h"
+#include "analyses/trees.h"
+#include "genotype_data/workspace.h"
+#include "number_format/number_format.h"
+#include "plots/plots.h"
+
+namespace dv::plots {
+
+bool HasResultFor(const Workspace& ws, PlotKind kind) {
+    switch (kind) {
+    case PlotKind::Heatmap:
+    case PlotKind::Tree: return HasDistances(ws);
+    case PlotKind::Differentiation: return HasDifferentiation(ws);
+    case PlotKind::Alleles: return HasAlleleFrequencies(ws);
+    case PlotKind::Heterozygosity: return HasHeterozygosity(ws);
+    }
+    return false;
+}
+
+namespace {
+
+// The loci the distance analysis ran over.
+int DistanceLoci(const Workspace& ws) { return ws.AbstandDo.d.cols() > 0 ? ws.AbstandDo.d.cols() - 1 : 0; }
+
+}  // namespace
+
+std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
+    switch (r.kind) {
+    case PlotKind::Heatmap: {
+        const DistanceMatrix m = MeanDistanceMatrix(ws);
+        HeatmapData d = MakeHeatmap(m, r.treeOrder ? LeafOrder(Upgma(m)) : FileOrder(m.size()),
+                                    DezimalStellen(ws.FormatMuster));
+        d.title = QStringLiteral("Mittlerer genetischer Abstand do (%1 Loci%2)")
+                      .arg(DistanceLoci(ws))
+                      .arg(r.treeOrder ? QStringLiteral(", UPGMA-Reihenfolge") : QString());
+        return std::make_unique<HeatmapPlot>(std::move(d));
+    }
+    case PlotKind::Tree: {
+        const DistanceMatrix m = MeanDistanceMatrix(ws);
+        TreePlotData d;
+        if (r.bootstrap > 0) {
+            Workspace copy = ws;
+            TreeRequest tr;
+            tr.method = r.neighborJoining ? TreeMethod::NeighborJoining : TreeMethod::Upgma;
+            tr.bootstrap = r.bootstrap;
+            tr.seed = r.seed;
+            d.tree = ComputeTree(copy, tr).tree;
+        } else {
+            d.tree = r.neighborJoining ? NeighborJoining(m) : Upgma(m);
+        }
+        d.radial = r.neighborJoining && r.radial;
+        const QString method = r.neighborJoining ? QStringLiteral("Neighbour-Joining") : QStringLiteral("UPGMA");
+        const QString how = !r.neighborJoining ? QString()
+                            : r.radial         ? QStringLiteral(", ungewurzelt")
+                                               : QStringLiteral(", in der Mitte gewurzelt");
+        const QString support = r.bootstrap > 0 ? QStringLiteral(", Bootstrap %1 Wiederholungen").arg(r.bootstrap) : QString();
+        d.title = QStringLiteral("%1-Baum des mittleren Abstands do (%2 Loci%3%4)")
+                      .arg(method)
+                      .arg(DistanceLoci(ws))
+                      .arg(how, support);
+        return std::make_unique<TreePlot>(std::move(d));
+    }
+    case PlotKind::Differentiation: {
+        if (!r.sizeWeights) return std::make_unique<DifferentiationPlot>(DifferentiationFromWorkspace(ws));
+        Workspace copy = ws;
+        const TotalDifferentiation td = GesamtDifferenzierung(copy, DjWeights::Size);
+        return std::make_unique<DifferentiationPlot>(DifferentiationFromTotal(copy, td));
+    }
+    case PlotKind::Alleles: return std::make_unique<AlleleFrequencyPlot>(AlleleFrequenciesFromWorkspace(ws, r.locus, r.legend));
+    case PlotKind::Heterozygosity: return std::make_unique<HeterozygosityPlot>(HeterozygosityFromWorkspace(ws));
+    }
+    return nullptr;
+}
+
+}  // namespace dv::plots

@@ -1,0 +1,227 @@
+// Trees: a dendrogram of right angles for rooted trees, a radial drawing for unrooted ones.
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "analyses/midpoint_root.h"
+#include "plots/plots.h"
+#include "plots/style.h"
+
+namespace dv::plots {
+
+namespace {
+
+constexpr double kScaleBarHeight = 30;
+constexpr double kLeafFont = 11;
+constexpr double kSupportFont = 10;
+
+QString LeafName(const Tree& t, const TreeNode& n) {
+    return n.population >= 0 && static_cast<size_t>(n.population) < t.names.size()
+               ? FromFileText(t.names[static_cast<size_t>(n.population)])
+               : QString();
+}
+
+// Nodes from the root down, each before its children, children in their order.
+std::vector<int> Preorder(const Tree& t) {
+    std::vector<int> order;
+    if (t.root < 0) return order;
+    std::vector<int> stack{t.root};
+    while (!stack.empty()) {
+        const int v = stack.back();
+        stack.pop_back();
+        order.push_back(v);
+        const auto& ch = t.nodes[static_cast<size_t>(v)].children;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    return order;
+}
+
+double BranchLength(const TreeNode& n) { return std::max(0.0, n.length); }
+
+double LabelWidth(const Tree& t, const QFont& font) {
+    QStringList names;
+    for (const TreeNode& n : t.nodes)
+        if (n.children.empty()) names << LeafName(t, n);
+    return std::min(WidestText(names, font), 200.0) + 8;
+}
+
+int LeafCount(const Tree& t) {
+    int n = 0;
+    for (const TreeNode& nd : t.nodes) n += nd.children.empty();
+    return n;
+}
+
+// The support values of the inner nodes below the root that carry one, in the given order,
+// each in the box given for its node.
+void PaintSupport(QPainter& p, const Tree& t, const std::vector<int>& order, const std::function<QRectF(int)>& box,
+                  Qt::Alignment align) {
+    p.setFont(PlotFont(kSupportFont));
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    for (int v : order) {
+        const TreeNode& n = t.nodes[static_cast<size_t>(v)];
+        if (n.children.empty() || v == t.root || n.support < 0) continue;
+        p.drawText(box(v), align, QString::number(n.support));
+    }
+}
+
+// The scale bar: a round length of about a fifth of the tree's depth, under the drawing.
+void ScaleBar(QPainter& p, const QPointF& at, double unitsPerPixel, double depth) {
+    const std::vector<double> ticks = AxisTicks(depth > 0 ? depth : 1.0, 5);
+    const double len = ticks.size() > 1 ? ticks[1] : 1.0;
+    const double px = unitsPerPixel > 0 ? len / unitsPerPixel : 0;
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawLine(at, at + QPointF(px, 0));
+    p.drawLine(at + QPointF(0, -3), at + QPointF(0, 3));
+    p.drawLine(at + QPointF(px, -3), at + QPointF(px, 3));
+    p.setFont(PlotFont(10));
+    p.drawText(QRectF(at.x() + px + 6, at.y() - 8, 120, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               NumberText(len, TickDecimals(len)));
+}
+
+}  // namespace
+
+TreePlot::TreePlot(TreePlotData d) : d_(std::move(d)) {
+    drawn_ = !d_.tree.rooted && !d_.radial ? MidpointRooted(d_.tree) : d_.tree;
+}
+
+QSizeF TreePlot::naturalSize() const {
+    const int n = std::max(1, LeafCount(drawn_));
+    if (d_.radial) {
+        const double side = std::clamp(160.0 + 28.0 * n, 480.0, 1400.0);
+        return {std::max(side + 2 * LabelWidth(drawn_, PlotFont(kLeafFont)), TitleWidth(d_.title)),
+                side + kTitleHeight + kScaleBarHeight};
+    }
+    return {std::max(720.0, TitleWidth(d_.title)), 2 * kMargin + kTitleHeight + kScaleBarHeight + std::max(200.0, std::min(22.0 * n, 20000.0))};
+}
+
+void TreePlot::paint(QPainter& p, const QSizeF& size) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    PaintPage(p, size, d_.title);
+    const QRectF area(kMargin, kMargin + kTitleHeight, size.width() - 2 * kMargin,
+                      size.height() - 2 * kMargin - kTitleHeight - kScaleBarHeight);
+    if (drawn_.root >= 0) {
+        if (d_.radial)
+            paintRadial(p, area);
+        else
+            paintRectangular(p, area);
+    }
+    p.restore();
+}
+
+void TreePlot::paintRectangular(QPainter& p, const QRectF& area) const {
+    const Tree& t = drawn_;
+    const std::vector<int> pre = Preorder(t);
+    std::vector<double> depth(t.nodes.size(), 0.0), y(t.nodes.size(), 0.0);
+    double maxDepth = 0;
+    for (int v : pre)
+        for (int c : t.nodes[static_cast<size_t>(v)].children) {
+            depth[static_cast<size_t>(c)] = depth[static_cast<size_t>(v)] + BranchLength(t.nodes[static_cast<size_t>(c)]);
+            maxDepth = std::max(maxDepth, depth[static_cast<size_t>(c)]);
+        }
+    const int leaves = std::max(1, LeafCount(t));
+    const double row = area.height() / leaves;
+    const QFont leafFont = PlotFont(std::clamp(row * 0.8, 6.0, kLeafFont));
+    const double labelW = LabelWidth(t, leafFont);
+    const double scale = (area.width() - labelW - 4) / (maxDepth > 0 ? maxDepth : 1.0);  // pixels per unit
+    auto X = [&](int v) { return area.left() + depth[static_cast<size_t>(v)] * scale; };
+
+    // Leaves one row each, top down in leaf order; an inner node midway between its first
+    // and its last child.
+    int next = 0;
+    for (int v : pre)
+        if (t.nodes[static_cast<size_t>(v)].children.empty()) y[static_cast<size_t>(v)] = area.top() + (next++ + 0.5) * row;
+    for (auto it = pre.rbegin(); it != pre.rend(); ++it) {
+        const auto& ch = t.nodes[static_cast<size_t>(*it)].children;
+        if (!ch.empty()) y[static_cast<size_t>(*it)] = (y[static_cast<size_t>(ch.front())] + y[static_cast<size_t>(ch.back())]) / 2;
+    }
+
+    p.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap));
+    for (int v : pre) {
+        const auto& ch = t.nodes[static_cast<size_t>(v)].children;
+        if (ch.empty()) continue;
+        p.drawLine(QPointF(X(v), y[static_cast<size_t>(ch.front())]), QPointF(X(v), y[static_cast<size_t>(ch.back())]));
+        for (int c : ch) p.drawLine(QPointF(X(v), y[static_cast<size_t>(c)]), QPointF(X(c), y[static_cast<size_t>(c)]));
+    }
+
+    p.setFont(leafFont);
+    for (int v : pre) {
+        const TreeNode& n = t.nodes[static_cast<size_t>(v)];
+        if (!n.children.empty()) continue;
+        p.drawText(QRectF(X(v) + 4, y[static_cast<size_t>(v)] - row / 2, labelW, row), Qt::AlignLeft | Qt::AlignVCenter,
+                   Elided(LeafName(t, n), leafFont, labelW - 8));
+    }
+    // Above the branch, just left of the node.
+    PaintSupport(p, t, pre, [&](int v) { return QRectF(X(v) - 44, y[static_cast<size_t>(v)] - 16, 40, 14); },
+                 Qt::AlignRight | Qt::AlignBottom);
+    ScaleBar(p, QPointF(area.left(), area.bottom() + kScaleBarHeight / 2), 1.0 / scale, maxDepth);
+}
+
+void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
+    const Tree& t = drawn_;
+    const std::vector<int> pre = Preorder(t);
+    const size_t N = t.nodes.size();
+    std::vector<int> below(N, 0);
+    for (auto it = pre.rbegin(); it != pre.rend(); ++it) {
+        const auto& ch = t.nodes[static_cast<size_t>(*it)].children;
+        if (ch.empty()) below[static_cast<size_t>(*it)] = 1;
+        for (int c : ch) below[static_cast<size_t>(*it)] += below[static_cast<size_t>(c)];
+    }
+    // Equal angles: every leaf owns the same wedge; a node sits on the bisector of the
+    // wedge of its leaves, at its branch length from its parent.
+    std::vector<QPointF> pos(N);
+    std::vector<double> from(N, 0.0), angle(N, 0.0);
+    const double total = std::max(1, below[static_cast<size_t>(t.root)]);
+    for (int v : pre) {
+        double start = from[static_cast<size_t>(v)];
+        for (int c : t.nodes[static_cast<size_t>(v)].children) {
+            const double wedge = 2 * std::numbers::pi * below[static_cast<size_t>(c)] / total;
+            from[static_cast<size_t>(c)] = start;
+            angle[static_cast<size_t>(c)] = start + wedge / 2;
+            const double len = BranchLength(t.nodes[static_cast<size_t>(c)]);
+            pos[static_cast<size_t>(c)] = pos[static_cast<size_t>(v)] +
+                                          QPointF(len * std::cos(angle[static_cast<size_t>(c)]), len * std::sin(angle[static_cast<size_t>(c)]));
+            start += wedge;
+        }
+    }
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const QPointF& q : pos) {
+        x0 = std::min(x0, q.x());
+        x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y());
+        y1 = std::max(y1, q.y());
+    }
+    const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
+    const QFont leafFont = PlotFont(std::clamp(area.height() / std::max(1.0, total) * 2.0, 7.0, kLeafFont));
+    const double labelW = LabelWidth(t, leafFont);
+    const double room = std::min(area.width() - 2 * labelW, area.height() - 2 * 16.0);
+    const double extent = std::max({box.width(), box.height(), 1e-12});
+    const double scale = std::max(1.0, room) / extent;
+    const QPointF centre = area.center();
+    auto P = [&](int v) { return centre + (pos[static_cast<size_t>(v)] - box.center()) * scale; };
+
+    p.setPen(QPen(Qt::black, 1.5));
+    for (int v : pre)
+        for (int c : t.nodes[static_cast<size_t>(v)].children) p.drawLine(P(v), P(c));
+
+    p.setFont(leafFont);
+    for (int v : pre) {
+        const TreeNode& n = t.nodes[static_cast<size_t>(v)];
+        if (!n.children.empty()) continue;
+        const double a = angle[static_cast<size_t>(v)];
+        const QPointF at = P(v) + QPointF(6 * std::cos(a), 6 * std::sin(a));
+        const bool right = std::cos(a) >= 0;
+        const QRectF r = right ? QRectF(at.x(), at.y() - 10, labelW, 20) : QRectF(at.x() - labelW, at.y() - 10, labelW, 20);
+        p.drawText(r, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                   Elided(LeafName(t, n), leafFont, labelW - 8));
+    }
+    PaintSupport(p, t, pre, [&](int v) { return QRectF(P(v).x() + 3, P(v).y() - 15, 40, 14); },
+                 Qt::AlignLeft | Qt::AlignBottom);
+    ScaleBar(p, QPointF(area.left(), area.bottom() + kScaleBarHeight / 2), 1.0 / scale, extent);
+}
+
+}  // namespace dv::plots
