@@ -37,6 +37,7 @@ asan: deps
 
 bench: build
 	./build/bench/dornaveltis_bench
+	./bench/against_r.sh
 
 clean:
 	rm -rf build build-asan

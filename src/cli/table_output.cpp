@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace dv::cli {
@@ -21,31 +23,60 @@ size_t TextWidth(std::string_view cell) {
     return w;
 }
 
-// Writes the rows of a grid in order, building them a block of rows at a time and, within
+// Builds the rows r0 .. r1 - 1 of a grid onto out, a block of rows at a time and, within
 // a block, column by column: the table keeps each column's cells together, so reading a
 // wide table row by row would jump between columns at every cell. addCell(line, state,
 // c, cell) appends one cell to the line of its row; state is a per-line scratch value.
-template <class AddCell>
-void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCell) {
+// after(out) runs after each block.
+template <class AddCell, class After>
+void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& addCell, std::string& out,
+               After after) {
     const int C = grid.colCount();
-    const int R = grid.rowCount();
     // About a megabyte of cells per block, at most 256 rows.
     const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
     std::vector<std::string> lines(static_cast<size_t>(block));
     std::vector<size_t> state(static_cast<size_t>(block));
-    for (int r0 = 0; r0 < R; r0 += block) {
-        const int n = std::min(block, R - r0);
+    for (int b0 = r0; b0 < r1; b0 += block) {
+        const int n = std::min(block, r1 - b0);
         for (int i = 0; i < n; ++i) {
             lines[i].clear();
             state[i] = 0;
         }
         for (int c = 0; c < C; ++c)
-            for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, grid.cell(c, r0 + i));
-        std::string& out = sink.buffer();
+            for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, grid.cell(c, b0 + i));
         for (int i = 0; i < n; ++i) {
             out += lines[i];
             out += eol;
         }
+        after(out);
+    }
+}
+
+// Writes the rows of a grid in order. A large grid that holds its texts is built on two
+// threads, each a run of rows at a time, and the runs are written in order; a grid that
+// computes its texts when they are read is read on one thread.
+template <class AddCell>
+void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCell) {
+    const int C = std::max(grid.colCount(), 1);
+    const int R = grid.rowCount();
+    const auto keinNachher = [](std::string&) {};
+    constexpr std::int64_t kLauf = std::int64_t{1} << 20;  // cells of one run
+    if (grid.hatQuelle() || static_cast<std::int64_t>(C) * R < 2 * kLauf || std::thread::hardware_concurrency() < 2) {
+        BuildRows(grid, 0, R, eol, addCell, sink.buffer(), [&](std::string&) { sink.maybeFlush(); });
+        return;
+    }
+    const int lauf = static_cast<int>(std::max<std::int64_t>(kLauf / C, 1));
+    std::string zweiter;
+    for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
+        const int r1 = std::min(R, r0 + lauf), r2 = std::min(R, r0 + 2 * lauf);
+        zweiter.clear();
+        std::thread t([&] {
+            AddCell eigene = addCell;
+            BuildRows(grid, r1, r2, eol, eigene, zweiter, keinNachher);
+        });
+        BuildRows(grid, r0, r1, eol, addCell, sink.buffer(), [&](std::string&) { sink.maybeFlush(); });
+        t.join();
+        sink.buffer() += zweiter;
         sink.maybeFlush();
     }
 }

@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "analyses/distance.h"
+#include "genotype_data/locus_selection.h"
+#include "genotype_data/reader.h"
+#include "genotype_data/workspace.h"
+
 extern char** environ;
 
 namespace {
@@ -878,6 +883,43 @@ TEST_F(Cli, RelaxedPhylipAndNexusAreReadByPhangorn) {
     const std::string cmd = "Rscript '" + script.string() + "' > '" + result.string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(result);
     EXPECT_EQ(ReadAll(result), "Nord_West Sued Ost 0.625 0.750 0.500 \nNord_West Sued Ost 0.625 0.750 0.500 \n");
+}
+
+// A grid of millions of cells is written in runs of rows built side by side: the rows
+// come out complete and in order, cell for cell as the grid holds them.
+TEST_F(Cli, LargeGridRowsInOrder) {
+    constexpr int P = 80, L = 700;  // 3160 pairs x 704 columns
+    std::string d = "Dornaveltis\r\nGross\r\n" + std::to_string(L) + "\r\n";
+    for (int l = 1; l <= L; ++l) d += "L" + std::to_string(l) + "\r\n";
+    for (int p = 1; p <= P; ++p) {
+        d += "P" + std::to_string(p) + "\r\n";
+        std::string zeile = std::to_string(p);
+        zeile.resize(7, ' ');
+        for (int l = 1; l <= L; ++l) {
+            for (int i = 0; i < 4; ++i) zeile += static_cast<char>('1' + (p * 7 + l * 3 + i * p) % 5);
+            zeile += ' ';
+        }
+        d += zeile + "\r\n";
+    }
+    const std::string file = File("gross.txt", d);
+
+    dv::Workspace ws;
+    ASSERT_EQ(dv::LeseGenotypText(ws, d, file), dv::LeseErgebnis::Gelesen);
+    ws.CheckListBox1.checked.back() = 1;
+    dv::CheckListBox1Click(ws);
+    dv::GenAbstanddo1Click(ws);
+    const dv::TextTable& g = ws.StringGrid8;
+    ASSERT_GT(static_cast<long>(g.colCount()) * g.rowCount(), 2L << 20);
+    std::string expected = "## distance " + std::to_string(g.colCount()) + " " + std::to_string(g.rowCount()) + "\n";
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.colCount(); ++c) {
+            expected += g.cell(c, r);
+            expected += c + 1 < g.colCount() ? '\t' : '\n';
+        }
+
+    const RunResult r = Run({"analyse", file, "--only", "distance", "--format", "tsv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
 }
 
 }  // namespace

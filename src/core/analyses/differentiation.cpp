@@ -6,6 +6,7 @@
 
 #include "analyses/allele_index.h"
 #include "analyses/differentiation_locus.h"
+#include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
 #include "genotype_data/workspace.h"
 
@@ -18,17 +19,19 @@ void GenDifferenzierungDj1Click(Workspace& ws) {
     const int L = ws.AuswahlAnzahl;
     Matrix werte(P + 1, L + 1);
 
-    LocusAllele loc;
-    DjAmLocus dj;
-    std::vector<double> spalte(static_cast<size_t>(P) + 1);
-    for (int l = 1; l <= L; ++l) {
-        loc.lade(ws.AllelStruktur, P, l);
-        dj.rechne(loc, P, nullptr, spalte.data());
-        for (int j = 1; j <= P; ++j) {
-            werte.at(j, 0) = j;
-            werte.at(j, l) = spalte[j];
+    if (L >= 1)
+        for (int j = 1; j <= P; ++j) werte.at(j, 0) = j;
+    // Loci shared out over the cores; each locus has its own cells.
+    ParallelUeberLoci(L, [&](int l0, int l1) {
+        LocusAllele loc;
+        DjAmLocus dj;
+        std::vector<double> spalte(static_cast<size_t>(P) + 1);
+        for (int l = l0; l < l1; ++l) {
+            loc.lade(ws.AllelStruktur, P, l);
+            dj.rechne(loc, P, nullptr, spalte.data());
+            for (int j = 1; j <= P; ++j) werte.at(j, l) = spalte[j];
         }
-    }
+    });
     ws.DifferenzierungDj = std::move(werte);
     ZeigenDj(ws);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analyses/allele_index.h"
+#include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
 #include "genotype_data/workspace.h"
 
@@ -109,35 +110,40 @@ void GenAbstanddo1Click(Workspace& ws) {
     t.d.at(0, 0) = Q;
 
     // The loci in blocks of kBlock; within a block the pairs in their order (1,2), (1,3)
-    // ... (P-1,P), each row of the table being written in runs.
+    // ... (P-1,P), each row of the table being written in runs. The blocks are shared out
+    // over the cores; each locus has its own cells.
     constexpr int kBlock = 32;
-    std::vector<LocusAllele> block(kBlock);
-    std::vector<std::vector<unsigned>> marke(kBlock);  // for loci with more than 64 allele values
     std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
     const size_t schritt = static_cast<size_t>(L) + 1;  // from one pair's row to the next
-    for (int l0 = 1; l0 <= L; l0 += kBlock) {
-        const int bl = L - l0 + 1 < kBlock ? L - l0 + 1 : kBlock;
-        for (int b = 0; b < bl; ++b) {
-            block[b].lade(ws.AllelStruktur, P, l0 + b);
-            if (!block[b].maskenGueltig()) marke[b].assign(static_cast<size_t>(block[b].K()), 0);
-            for (int p = 1; p <= P; ++p) daten[static_cast<size_t>(p) * (L + 1) + l0 + b] = block[b].hatDaten(p);
-        }
-        int q0 = 0;  // pairs before (i, i + 1)
-        for (int i = 1; i < P; ++i) {
+    const int bloecke = (L + kBlock - 1) / kBlock;
+    ParallelUeberLoci(bloecke, [&](int k0, int k1) {
+        std::vector<LocusAllele> block(kBlock);
+        std::vector<std::vector<unsigned>> marke(kBlock);  // for loci with more than 64 allele values
+        for (int l0 = 1 + (k0 - 1) * kBlock; l0 <= L && l0 < 1 + (k1 - 1) * kBlock; l0 += kBlock) {
+            const int bl = L - l0 + 1 < kBlock ? L - l0 + 1 : kBlock;
             for (int b = 0; b < bl; ++b) {
-                const LocusAllele& loc = block[b];
-                double* spalte = &t.d.at(q0 + 1, l0 + b);  // pairs (i, i + 1) .. (i, P) at this locus
-                if (!loc.hatDaten(i)) {
-                    for (int j = i + 1; j <= P; ++j) spalte[(j - i - 1) * schritt] = kKeineDaten;
-                } else if (loc.maskenGueltig()) {
-                    AbstaendeVon(loc, i, P, spalte, schritt);
-                } else {
-                    AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte, schritt);
-                }
+                block[b].lade(ws.AllelStruktur, P, l0 + b);
+                if (!block[b].maskenGueltig()) marke[b].assign(static_cast<size_t>(block[b].K()), 0);
+                for (int p = 1; p <= P; ++p)
+                    daten[static_cast<size_t>(p) * (L + 1) + l0 + b] = block[b].hatDaten(p);
             }
-            q0 += P - i;
+            int q0 = 0;  // pairs before (i, i + 1)
+            for (int i = 1; i < P; ++i) {
+                for (int b = 0; b < bl; ++b) {
+                    const LocusAllele& loc = block[b];
+                    double* spalte = &t.d.at(q0 + 1, l0 + b);  // pairs (i, i + 1) .. (i, P) at this locus
+                    if (!loc.hatDaten(i)) {
+                        for (int j = i + 1; j <= P; ++j) spalte[(j - i - 1) * schritt] = kKeineDaten;
+                    } else if (loc.maskenGueltig()) {
+                        AbstaendeVon(loc, i, P, spalte, schritt);
+                    } else {
+                        AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte, schritt);
+                    }
+                }
+                q0 += P - i;
+            }
         }
-    }
+    });
 
     // Means over the loci at which both populations have data, in selection order.
     int q = 0;
@@ -189,13 +195,15 @@ void Zeigendo(Workspace& ws) {
         }
     }
     // The loci in tiles of rows, so that the table is read and each grid column written
-    // in runs.
-    constexpr int kKachel = 64;
-    for (int r0 = 1; r0 <= Q; r0 += kKachel) {
-        const int r1 = Q < r0 + kKachel - 1 ? Q : r0 + kKachel - 1;
-        for (int l = 1; l <= L; ++l)
-            for (int r = r0; r <= r1; ++r) grid.setCell(l + 3, r, zahl(t.d.at(r, l)));
-    }
+    // in runs; the loci shared out over the cores.
+    ZahlenParallel(grid, ws.FormatMuster, L, [&](int l0, int l1, const ZahlSchreiber& schreibe) {
+        constexpr int kKachel = 64;
+        for (int r0 = 1; r0 <= Q; r0 += kKachel) {
+            const int r1 = Q < r0 + kKachel - 1 ? Q : r0 + kKachel - 1;
+            for (int l = l0; l < l1; ++l)
+                for (int r = r0; r <= r1; ++r) schreibe(l + 3, r, t.d.at(r, l));
+        }
+    });
 
     grid.setRowCount(Q + 1);
     grid.setColCount(L + 4);

@@ -1,27 +1,16 @@
-// Observed heterozygosity Ha, counted from the genotype texts of the sample table, and
+// Observed heterozygosity Ha, counted from the genotypes of the sample table, and
 // expected heterozygosity He = 1 - sum of the fourth powers of the allele frequencies.
 #include "analyses/heterozygosity.h"
 
-#include <string_view>
+#include <cstdint>
 
+#include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 
-namespace {
-
-enum class Art { Fehlend, Homozygot, Heterozygot };
-
-// Classifies one genotype cell: missing, or a genotype judged by IstHeterozygot.
-inline Art Einordnen(std::string_view zelle) {
-    if (zelle.empty() || static_cast<unsigned char>(zelle[0]) <= 32) zelle = TrimLeadingBlanks(zelle);
-    if (IstFehlend(zelle)) return Art::Fehlend;
-    return IstHeterozygot(zelle) ? Art::Heterozygot : Art::Homozygot;
-}
-
-}  // namespace
 
 void Heterozygotie1Click(Workspace& ws) {
     HeterozygotieHa(ws);
@@ -36,33 +25,34 @@ void HeterozygotieHa(Workspace& ws) {
     const int L = ws.AuswahlAnzahl;
     ws.HaWerte.reset(P + 1, L + 1);
     Matrix& werte = ws.HaWerte;
-    const TextTable& proben = ws.StringGrid1;
-    for (int p = 1; p <= P; ++p) {
-        const int erste = StrToInt(ws.StringGrid2.cell(1, p));
-        const int letzte = StrToInt(ws.StringGrid2.cell(2, p));
+    const GenotypZaehlung zaehlung(ws);
+    const int bis = zaehlung.P();  // populations before one whose rows are no integers
+    zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
+        const GenotypCodes& codes = zaehlung.codes();
+        for (int p = 1; p <= bis; ++p) {
+            std::int64_t N = 0, H = 0;  // genotypes, heterozygous ones
+            for (const auto* e = g.begin(p); e != g.end(p); ++e) {
+                const GenotypInfo& info = codes.info(e->code);
+                if (info.fehlend) continue;
+                N += e->anzahl;
+                if (info.heterozygot) H += e->anzahl;
+            }
+            werte.at(p, l) = N == 0 ? kKeineDaten : static_cast<double>(H) / static_cast<double>(N);
+        }
+    });
+    // The means over the loci with data, in locus order.
+    for (int p = 1; p <= bis; ++p) {
         double sum = 0.0;
         int m = 0;  // loci with at least one genotype
         for (int l = 1; l <= L; ++l) {
-            const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
-            int N = 0, H = 0;
-            for (int r = erste; r <= letzte; ++r) {
-                // Counted without branches: homozygous and heterozygous cells alternate
-                // at random, which a branch would mispredict half of the time.
-                const Art art = Einordnen(spalte[r]);
-                N += art != Art::Fehlend;
-                H += art == Art::Heterozygot;
-            }
-            if (N == 0) {
-                werte.at(p, l) = kKeineDaten;
-            } else {
-                const double ha = static_cast<double>(H) / N;
-                werte.at(p, l) = ha;
-                sum = sum + ha;
-                ++m;
-            }
+            const double ha = werte.at(p, l);
+            if (ha == kKeineDaten) continue;
+            sum = sum + ha;
+            ++m;
         }
         werte.at(p, 0) = m > 0 ? sum / m : kKeineDaten;
     }
+    zaehlung.populationsFehlerWerfen();
 }
 
 void ZeigenHa(Workspace& ws) { ZeigePopulationsTabelle(ws, ws.StringGrid5, ws.HaWerte, true); }

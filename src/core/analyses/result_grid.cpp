@@ -1,9 +1,11 @@
 #include "analyses/result_grid.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 
+#include "analyses/locus_counts.h"
 #include "analyses/structure.h"
 #include "genotype_data/genotype_code.h"
 #include "number_format/number_format.h"
@@ -154,12 +156,35 @@ void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix&
         grid.setCell(1, 0, "Mittelwert");
         for (int p = 1; p <= P; ++p) grid.setCell(1, p, zahl(werte.at(p, 0)));
     }
-    for (int l = 1; l <= L; ++l) {
-        grid.setCell(l + versatz, 0, ws.lokusName(l));
-        for (int p = 1; p <= P; ++p) grid.setCell(l + versatz, p, zahl(werte.at(p, l)));
-    }
+    for (int l = 1; l <= L; ++l) grid.setCell(l + versatz, 0, ws.lokusName(l));
+    // The locus columns shared out over the cores.
+    ZahlenParallel(grid, ws.FormatMuster, L, [&](int l0, int l1, const ZahlSchreiber& schreibe) {
+        for (int l = l0; l < l1; ++l)
+            for (int p = 1; p <= P; ++p) schreibe(l + versatz, p, werte.at(p, l));
+    });
     grid.setRowCount(P + 1);
     grid.setColCount(L + 1 + versatz);
+}
+
+void ZahlenParallel(TextTable& grid, std::string_view muster, int L,
+                    const std::function<void(int, int, const ZahlSchreiber&)>& fuellen) {
+    // A cell whose text does not fit the block as it is gets its text on this thread
+    // afterwards.
+    struct Spaeter {
+        int col, row;
+        std::string text;
+    };
+    std::vector<std::vector<Spaeter>> spaeter(static_cast<size_t>(std::max(L, 0)) + 2);
+    ParallelUeberLoci(L, [&](int l0, int l1) {
+        ZahlenText zahl(muster);
+        std::vector<Spaeter>& rest = spaeter[l0];
+        fuellen(l0, l1, [&](int col, int row, double x) {
+            const std::string_view text = zahl(x);
+            if (!grid.setCellNebenlaeufig(col, row, text)) rest.push_back(Spaeter{col, row, std::string(text)});
+        });
+    });
+    for (const auto& rest : spaeter)
+        for (const Spaeter& s : rest) grid.setCell(s.col, s.row, s.text);
 }
 
 int AlleleAnzahl(const StrukturTabelle& s, int p, int l) {

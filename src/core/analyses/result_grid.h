@@ -3,6 +3,7 @@
 // differentiation: numbers written with one pattern, the per-population grid layout,
 // and safe reading of the allelic structure.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ private:
 // the locus name. Headings and cells first, then row count P + 1 and column count.
 // P and L are taken from the table itself, so a grid always matches its numbers.
 void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel);
+
+// Writes the number cells of a grid on all cores: fuellen(l0, l1, schreibe) runs on the
+// threads for runs [l0, l1) of the loci 1 .. L and calls schreibe(col, row, x) for each
+// cell of its loci (no cell written by two runs); the texts are those of ZahlenText.
+// The grid's block must already have room for the cells.
+using ZahlSchreiber = std::function<void(int col, int row, double x)>;
+void ZahlenParallel(TextTable& grid, std::string_view muster, int L,
+                    const std::function<void(int l0, int l1, const ZahlSchreiber& schreibe)>& fuellen);
 
 // n of population p at selected locus l in AllelStruktur, as every reader takes it:
 // the rounded count of entry 0, limited to the entries that exist; 0 for a cell that

@@ -8,12 +8,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
 #include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
@@ -22,25 +24,6 @@
 
 namespace dv {
 namespace {
-
-// First and last sample-table row of population p, as the population table names them.
-struct Zeilen {
-    std::int64_t r1;
-    std::int64_t r2;
-};
-
-Zeilen ZeilenDerPopulation(const Workspace& ws, int p) {
-    const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
-    const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
-    return {r1, r2};
-}
-
-// A genotype cell after its leading blanks; most cells have none, and those are not
-// passed through the general function.
-inline std::string_view Code(std::string_view zelle) {
-    if (zelle.empty() || static_cast<unsigned char>(zelle[0]) > 32) return zelle;
-    return TrimLeadingBlanks(zelle);
-}
 
 int Populationen(const Workspace& ws) { return std::max(ws.populationCount(), 0); }
 int Loci(const Workspace& ws) { return std::max<int>(ws.AuswahlAnzahl, 0); }
@@ -60,132 +43,6 @@ double AllelWert(unsigned char ch) {
     const char text[1] = {static_cast<char>(ch)};
     return StrToFloat(std::string_view(text, 1));
 }
-
-// Finds the label number of a genotype text among those met so far at one population
-// and locus. Texts of up to seven bytes (every genotype a data file can hold) are packed
-// into one 64-bit key of an open-addressing table; emptying it touches only the slots
-// used, so many small populations after a large one stay cheap. Longer texts go to a
-// hash map of their own. No text of the sample table is kept by reference.
-class GenotypIndex {
-public:
-    GenotypIndex() { slots_.assign(64, Slot{}); }
-
-    void leeren() {
-        for (std::uint32_t i : belegt_) slots_[i].key = kLeer;
-        belegt_.clear();
-        if (!lang_.empty()) lang_.clear();
-        n_ = 0;
-    }
-    int finde(std::string_view t) const {
-        if (t.size() > 7) {
-            auto it = lang_.find(std::string(t));
-            return it == lang_.end() ? -1 : it->second;
-        }
-        const std::uint64_t key = Pack(t);
-        for (size_t i = Start(key);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].key == key) return slots_[i].k;
-            if (slots_[i].key == kLeer) return -1;
-        }
-    }
-    // Adds a text not yet met; returns its label number.
-    int neu(std::string_view t) {
-        const int k = n_++;
-        if (t.size() > 7) {
-            lang_.emplace(std::string(t), k);
-            return k;
-        }
-        if (2 * (belegt_.size() + 1) > slots_.size()) Wachsen();
-        Einfuegen(Pack(t), k);
-        return k;
-    }
-
-    // A text of up to seven bytes as one key: its bytes and its length. The bytes are
-    // gathered with two (possibly overlapping) loads instead of a copy of variable
-    // length, as this runs for every genotype cell.
-    static std::uint64_t Pack(std::string_view t) {
-        const size_t n = t.size();
-        const char* p = t.data();
-        std::uint64_t key = 0;
-        if (n >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            if constexpr (std::endian::native == std::endian::little) {
-                key = a | (static_cast<std::uint64_t>(b) << (8 * (n - 4)));
-            } else {
-                std::memcpy(&key, p, n);
-            }
-        } else if (n > 0) {
-            if constexpr (std::endian::native == std::endian::little) {
-                key = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
-                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << (8 * (n / 2)) |
-                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << (8 * (n - 1));
-            } else {
-                std::memcpy(&key, p, n);
-            }
-        }
-        return key | (static_cast<std::uint64_t>(n) << 56);
-    }
-    static constexpr std::uint64_t kLeer = ~std::uint64_t{0};  // length byte 0xFF: no text
-
-private:
-    struct Slot {
-        std::uint64_t key = kLeer;
-        int k = 0;
-    };
-
-    size_t Start(std::uint64_t key) const {
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-    void Einfuegen(std::uint64_t key, int k) {
-        size_t i = Start(key);
-        while (slots_[i].key != kLeer) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = Slot{key, k};
-        belegt_.push_back(static_cast<std::uint32_t>(i));
-    }
-    void Wachsen() {
-        std::vector<Slot> alt;
-        alt.reserve(belegt_.size());
-        for (std::uint32_t i : belegt_) alt.push_back(slots_[i]);
-        slots_.assign(slots_.size() * 2, Slot{});
-        --shift_;
-        belegt_.clear();
-        for (const Slot& s : alt) Einfuegen(s.key, s.k);
-    }
-
-    std::vector<Slot> slots_;             // size a power of two, at most half full
-    int shift_ = 64 - 6;                  // 64 - log2(slots_.size())
-    std::vector<std::uint32_t> belegt_;  // slots in use
-    std::unordered_map<std::string, int> lang_;
-    int n_ = 0;
-};
-
-// The numeric values of genotype texts met before. The same few genotypes recur at
-// every locus of every population, so each is converted once per run; a text that is no
-// number is never remembered and fails each time it is converted.
-class GenotypWerte {
-public:
-    GenotypWerte() : slots_(kSlots) {}
-    double operator()(std::string_view t) {
-        if (t.size() > 7) return StrToFloat(t);
-        const std::uint64_t key = GenotypIndex::Pack(t);
-        Slot& s = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
-        if (s.key != key) {
-            const double v = StrToFloat(t);
-            s = Slot{key, v};
-        }
-        return s.wert;
-    }
-
-private:
-    static constexpr int kBits = 14;
-    static constexpr size_t kSlots = size_t{1} << kBits;
-    struct Slot {
-        std::uint64_t key = GenotypIndex::kLeer;
-        double wert = 0;
-    };
-    std::vector<Slot> slots_;
-};
 
 // The sorted union of the rounded values of a structure table over all populations and
 // selected loci, and the column position of each value.
@@ -244,27 +101,6 @@ private:
     std::vector<int> direkt_;
     std::unordered_map<std::int64_t, int> weitere_;
     size_t summe_ = 0;
-};
-
-// Makes room in a structure table while its populations are filled: after each
-// population the entries so far are extrapolated to all populations, so that a table of
-// like populations is moved at most once, after the first, and never grows by small steps.
-class Vorrat {
-public:
-    Vorrat(StrukturTabelle& tab, int P) : tab_(tab), P_(P) {}
-    void dazu(int n) { benutzt_ += static_cast<size_t>(n) + 1; }
-    void nachPopulation(int p) {
-        const size_t erwartet = benutzt_ / static_cast<size_t>(p) * static_cast<size_t>(P_) + 1;
-        if (erwartet <= reserviert_) return;
-        reserviert_ = std::max(erwartet + erwartet / 8, 2 * reserviert_);
-        tab_.reserve(reserviert_);
-    }
-
-private:
-    StrukturTabelle& tab_;
-    int P_;
-    size_t benutzt_ = 1;  // the shared (0, 0, 0) entry of the untouched cells
-    size_t reserviert_ = 0;
 };
 
 // The texts of a structure grid, written by the display into the cells of an ordinary
@@ -419,62 +255,121 @@ void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, s
     ws.ansicht.upperPage = seite;
 }
 
-void allelischeStruktur1Click(Workspace& ws) {
+namespace {
+
+// One locus of a structure table: the entries (entry 0 first) of populations 1, 2, ...
+// up to the first whose conversion fails there, and the text that fails.
+struct LocusStruktur {
+    std::vector<Eintrag> eintraege;
+    int fehlerP = std::numeric_limits<int>::max();
+    std::string fehlerText;
+};
+
+// Fills a structure table from the genotype counts, locus by locus on all cores.
+// zelle(counts, p, entries, failing text) appends the entries of population p or returns
+// false when a text there is no number. The cells are filled exactly as far as a run
+// population by population, locus by locus would get before its first failure, which is
+// then raised by converting that text again.
+template <class Zelle>
+void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle) {
     const int P = Populationen(ws);
     const int L = Loci(ws);
-    StrukturTabelle& tab = ws.AllelStruktur;
     tab.reset(P, L);
     tab.setLokusNamen(LokusNamen(ws, L));
-    const TextTable& proben = ws.StringGrid1;
-
-    // Label number of each allele character at the current population and locus; -1: not met.
-    std::array<std::int16_t, 256> index;
-    index.fill(-1);
-    std::array<unsigned char, 256> label{};
-    std::array<double, 256> wert{};
-    std::array<std::int64_t, 256> zahl{};
-    Vorrat vorrat(tab, P);
-
-    for (int p = 1; p <= P; ++p) {
-        const Zeilen z = ZeilenDerPopulation(ws, p);
-        for (int l = 1; l <= L; ++l) {
-            const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
-            int n = 0;
-            std::int64_t G = 0;
-            for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = Code(spalte[static_cast<int>(r)]);
-                if (IstFehlend(code)) continue;
-                ++G;
-                for (size_t i = 0; i < 4; ++i) {
-                    // A copy past the end of a short code is the empty label, which is no number.
-                    if (i >= code.size()) {
-                        StrToFloat(std::string_view{});
-                        break;
-                    }
-                    const unsigned char ch = static_cast<unsigned char>(code[i]);
-                    int k = index[ch];
-                    if (k < 0) {
-                        const double v = AllelWert(ch);
-                        k = n++;
-                        index[ch] = static_cast<std::int16_t>(k);
-                        label[k] = ch;
-                        wert[k] = v;
-                        zahl[k] = 0;
-                    }
-                    ++zahl[k];
-                }
+    const GenotypZaehlung zaehlung(ws);
+    std::vector<LocusStruktur> loci(static_cast<size_t>(L) + 1);
+    zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
+        LocusStruktur& e = loci[l];
+        for (int p = 1; p <= zaehlung.P(); ++p)
+            if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), e.eintraege, e.fehlerText)) {
+                e.fehlerP = p;
+                break;
             }
-            tab.allocate(p, l, n + 1);
-            tab.entry(p, l, 0) = Eintrag{static_cast<double>(n), 0, 0};
-            for (int k = 0; k < n; ++k) {
-                const double count = static_cast<double>(zahl[k]);
-                tab.entry(p, l, k + 1) = Eintrag{wert[k], count, count / (4.0 * static_cast<double>(G))};
-                index[label[k]] = -1;
-            }
-            vorrat.dazu(n);
+    });
+
+    int pf = std::numeric_limits<int>::max(), lf = 0;  // the first failing cell
+    size_t summe = 1;
+    for (int l = 1; l <= L; ++l) {
+        summe += loci[l].eintraege.size();
+        if (loci[l].fehlerP < pf) {
+            pf = loci[l].fehlerP;
+            lf = l;
         }
-        vorrat.nachPopulation(p);
     }
+    tab.reserve(summe);
+    for (int l = 1; l <= L; ++l) {
+        std::vector<Eintrag>& e = loci[l].eintraege;
+        for (size_t i = 0, p = 1; i < e.size(); ++p) {
+            const int anzahl = static_cast<int>(e[i][0]) + 1;
+            if (static_cast<int>(p) < pf || (static_cast<int>(p) == pf && l < lf)) {
+                tab.allocate(static_cast<int>(p), l, anzahl);
+                for (int a = 0; a < anzahl; ++a) tab.entry(static_cast<int>(p), l, a) = e[i + a];
+            }
+            i += static_cast<size_t>(anzahl);
+        }
+        std::vector<Eintrag>().swap(e);
+    }
+    if (lf > 0) StrToFloat(loci[lf].fehlerText);  // raises the conversion's message
+    zaehlung.populationsFehlerWerfen();
+}
+
+}  // namespace
+
+void allelischeStruktur1Click(Workspace& ws) {
+    StrukturFuellen(ws, ws.AllelStruktur,
+                    [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
+                       const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
+                        // Label number of each allele character in order of first appearance
+                        // (-1: not met), kept per thread and emptied after each cell.
+                        struct Labels {
+                            Labels() { index.fill(-1); }
+                            std::array<std::int16_t, 256> index;
+                            std::array<unsigned char, 256> label{};
+                            std::array<std::int64_t, 256> zahl{};
+                        };
+                        static thread_local Labels lab;
+                        auto& index = lab.index;
+                        auto& label = lab.label;
+                        auto& zahl = lab.zahl;
+                        int n = 0;
+                        auto leeren = [&] {
+                            for (int k = 0; k < n; ++k) {
+                                index[label[k]] = -1;
+                                zahl[k] = 0;
+                            }
+                        };
+                        std::int64_t G = 0;
+                        for (const auto* g = anfang; g != ende; ++g) {
+                            const GenotypInfo& info = codes.info(g->code);
+                            if (info.fehlend) continue;
+                            G += g->anzahl;
+                            if (info.allelFehler >= 0) {
+                                // A copy that is no digit, or the empty label past the end of a short code.
+                                const std::string_view text = codes.text(g->code);
+                                const auto i = static_cast<size_t>(info.allelFehler);
+                                fehler.assign(i < text.size() ? text.substr(i, 1) : std::string_view{});
+                                leeren();
+                                return false;
+                            }
+                            for (int i = 0; i < 4; ++i) {
+                                const unsigned char ch = info.allele[i];
+                                int k = index[ch];
+                                if (k < 0) {
+                                    k = n++;
+                                    index[ch] = static_cast<std::int16_t>(k);
+                                    label[k] = ch;
+                                }
+                                zahl[k] += g->anzahl;
+                            }
+                        }
+                        out.push_back(Eintrag{static_cast<double>(n), 0, 0});
+                        for (int k = 0; k < n; ++k) {
+                            const double count = static_cast<double>(zahl[k]);
+                            out.push_back(Eintrag{AllelWert(label[k]), count, count / (4.0 * static_cast<double>(G))});
+                        }
+                        leeren();
+                        return true;
+                    });
     ws.RechenStand = kStrukturAktuell;
     ZeigenFreqAS(ws);
 }
@@ -484,51 +379,30 @@ void ZeigenFreqAS(Workspace& ws) {
 }
 
 void genotypischeStruktur1Click(Workspace& ws) {
-    const int P = Populationen(ws);
-    const int L = Loci(ws);
-    StrukturTabelle& tab = ws.GenotypStruktur;
-    tab.reset(P, L);
-    tab.setLokusNamen(LokusNamen(ws, L));
-    const TextTable& proben = ws.StringGrid1;
-
-    GenotypIndex index;
-    GenotypWerte genotypWert;
-    std::vector<double> wert;
-    std::vector<std::int64_t> zahl;
-    Vorrat vorrat(tab, P);
-
-    for (int p = 1; p <= P; ++p) {
-        const Zeilen z = ZeilenDerPopulation(ws, p);
-        for (int l = 1; l <= L; ++l) {
-            const TextTable::Spalte spalte = proben.spalte(ws.lokusSpalte(l));
-            index.leeren();
-            wert.clear();
-            zahl.clear();
-            std::int64_t G = 0;
-            for (std::int64_t r = z.r1; r <= z.r2; ++r) {
-                const std::string_view code = Code(spalte[static_cast<int>(r)]);
-                if (IstFehlend(code)) continue;
-                ++G;
-                int k = index.finde(code);
-                if (k < 0) {
-                    const double v = genotypWert(code);
-                    k = index.neu(code);
-                    wert.push_back(v);
-                    zahl.push_back(0);
-                }
-                ++zahl[k];
-            }
-            const int n = static_cast<int>(wert.size());
-            tab.allocate(p, l, n + 1);
-            tab.entry(p, l, 0) = Eintrag{static_cast<double>(n), 0, 0};
-            for (int k = 0; k < n; ++k) {
-                const double count = static_cast<double>(zahl[k]);
-                tab.entry(p, l, k + 1) = Eintrag{wert[k], count, count / static_cast<double>(G)};
-            }
-            vorrat.dazu(n);
-        }
-        vorrat.nachPopulation(p);
-    }
+    StrukturFuellen(ws, ws.GenotypStruktur,
+                    [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
+                       const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
+                        std::int64_t G = 0;
+                        int n = 0;
+                        for (const auto* g = anfang; g != ende; ++g) {
+                            const GenotypInfo& info = codes.info(g->code);
+                            if (info.fehlend) continue;
+                            G += g->anzahl;
+                            ++n;
+                            if (!info.wertGueltig) {
+                                fehler.assign(codes.text(g->code));
+                                return false;
+                            }
+                        }
+                        out.push_back(Eintrag{static_cast<double>(n), 0, 0});
+                        for (const auto* g = anfang; g != ende; ++g) {
+                            const GenotypInfo& info = codes.info(g->code);
+                            if (info.fehlend) continue;
+                            const double count = static_cast<double>(g->anzahl);
+                            out.push_back(Eintrag{info.wert, count, count / static_cast<double>(G)});
+                        }
+                        return true;
+                    });
     ZeigenFreqGS(ws);
 }
 

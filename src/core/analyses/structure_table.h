@@ -21,11 +21,12 @@ inline std::int64_t GanzerWert(double x) {
     return Runde(x);
 }
 
-// Grids of up to this many cells hold their texts; larger ones (the genotypic structure
-// of thousands of loci with many alleles runs to hundreds of millions of cells) get a
-// source that writes each text when it is read, from a copy of the numbers and the
-// number format of this run.
-inline constexpr std::int64_t kStrukturZellenGespeichert = std::int64_t{1} << 24;
+// Grids of up to this many cells hold their texts; larger ones (the allelic structure of
+// twenty thousand loci has millions of cells, the genotypic structure of thousands of
+// loci with many alleles hundreds of millions) get a source that writes each text when
+// it is read, from a copy of the numbers and the number format of this run: such a grid
+// is read a screenful at a time, if at all.
+inline constexpr std::int64_t kStrukturZellenGespeichert = std::int64_t{1} << 20;
 
 // Shows a structure table in its grid: the values of all populations and selected loci
 // in ascending order, relative frequencies (headed relPrefix + value) on the left, absolute

@@ -2,6 +2,7 @@
 // of the locus checklist (one entry per locus in file order, then "Alle").
 #include "genotype_data/locus_selection.h"
 
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,19 +27,20 @@ public:
     explicit Spaltensuche(const TextTable& proben) {
         const int spalten = proben.colCount();
         if (spalten > 3) spalte_.reserve(static_cast<size_t>(spalten - 3));
-        for (int c = 3; c < spalten; ++c) spalte_.try_emplace(TrimLeadingBlanks(proben.cell(c, 0)), c);
+        for (int c = 3; c < spalten; ++c) spalte_.try_emplace(std::string(TrimLeadingBlanks(proben.cell(c, 0))), c);
     }
     // The column of a checklist entry, 0 when none bears its name. The entry is matched
     // without its leading blanks too, so that a locus whose name begins with a blank
     // finds its own column.
     int Spalte(std::string_view eintrag) const {
-        const auto it = spalte_.find(TrimLeadingBlanks(eintrag));
+        const auto it = spalte_.find(std::string(TrimLeadingBlanks(eintrag)));
         return it == spalte_.end() ? 0 : it->second;
     }
 
 private:
-    // Views into the heading cells; the sample table is not changed while this lives.
-    std::unordered_map<std::string_view, int> spalte_;
+    // Copies of the headings: a table that shows its cells from a source keeps no text
+    // of them for long.
+    std::unordered_map<std::string, int> spalte_;
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/genotype_matrix.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -325,6 +326,13 @@ private:
     std::uint64_t zusatz_ = 0;
 };
 
+// Four bytes that are all decimal digits, the common genotype field.
+inline bool VierZiffern(const char* f) {
+    std::uint32_t v;
+    std::memcpy(&v, f, 4);
+    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
+
 [[noreturn]] void ZuVieleZeilen() { throw Fehler("Zu viele Zeilen in der Datei"); }
 
 LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad) {
@@ -378,78 +386,98 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         laenge[k - 1] = name.empty() ? 0 : 1;
     }
 
-    // Room for the sample rows, estimated from the bytes left and the length of a full
-    // sample line, so that the columns do not grow (and briefly double) row by row.
-    const std::uint64_t zeilenLaenge = 9 + 5 * static_cast<std::uint64_t>(n);
-    std::uint64_t schaetzung = in.Rest() / zeilenLaenge;
-    schaetzung += schaetzung / 32 + 2;
-    if (schaetzung >= 16 && schaetzung < static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-        proben.reserveRows(static_cast<int>(schaetzung));
+    // From here on the sample table shows its cells from a compact store: row 0 as written
+    // above, every sample row as its number, its population, its sample number and one
+    // code per genotype cell. Room for the codes: a file holds at most one cell per five
+    // bytes left.
+    std::vector<std::string> kopf(static_cast<size_t>(n) + 3);
+    for (int c = 0; c < n + 3; ++c) kopf[c].assign(proben.cell(c, 0));
+    auto tabelle = std::make_shared<ProbenTabelle>(std::move(kopf), n + 3);
+    GenotypMatrix& matrix = tabelle->matrix();
+    GenotypCodes& codes = matrix.codes();
+    matrix.reserve(in.Rest() / 5 + 16);
+    int zeilenZahl = 2;  // the table's row count: the heading row, the samples, a spare row
+    auto zeigen = [&] {
+        tabelle->setZeilen(zeilenZahl);
+        proben.setQuelle(tabelle);
+    };
 
     std::string N(in.Zeile());  // name of the current population
     int R = 0;                  // sample-table row of the last sample read
     const size_t behalten = 7 + 5 * static_cast<size_t>(n);
     Speicherbudget budget;
 
-    while (!in.Eof()) {
-        if (P >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
-        ++P;
-        budget.Dazu(Speicherbudget::NamensKopie(N), in, in.ZeilenNummer());
-        pops.setCell(0, P, N);
+    try {
+        while (!in.Eof()) {
+            if (P >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
+            ++P;
+            budget.Dazu(Speicherbudget::NamensKopie(N), in, in.ZeilenNummer());
+            pops.setCell(0, P, N);
+            tabelle->population(N);
 
-        // Sample lines up to the population line that ends the block.
-        for (;;) {
-            const std::string_view kopf = TrimLeadingBlanks(in.Vorschau(7));
-            if (kopf.empty() || kopf[0] < '1' || kopf[0] > '9') break;
-            const std::int64_t zeilenNr = in.ZeilenNummer();
-            const std::string_view zeile = in.Zeile(behalten);
-            const std::int32_t S = StrToInt(TrimBlanks(zeile.substr(0, 7)));
-            const int r = proben.rowCount() - 1;
-            if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
+            // Sample lines up to the population line that ends the block.
+            for (;;) {
+                const std::string_view kopfText = TrimLeadingBlanks(in.Vorschau(7));
+                if (kopfText.empty() || kopfText[0] < '1' || kopfText[0] > '9') break;
+                const std::int64_t zeilenNr = in.ZeilenNummer();
+                const std::string_view zeile = in.Zeile(behalten);
+                const std::int32_t S = StrToInt(TrimBlanks(zeile.substr(0, 7)));
+                const int r = zeilenZahl - 1;
+                if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
 
-            budget.Dazu(Speicherbudget::NamensKopie(N), in, zeilenNr);
-            proben.setCell(1, r, N);
-            const size_t len = zeile.size();
-            const int felder =
-                len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
-            const char* d = zeile.data();
-            for (int k = 1; k <= felder; ++k) {
-                const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
-                size_t m = std::min<size_t>(5, len - anfang);
-                while (m > 0 && static_cast<unsigned char>(d[anfang + m - 1]) <= 32) --m;
-                if (m == 0) continue;  // the cell stays empty
-                std::int32_t& gespeichert = laenge[k - 1];
-                if (gespeichert != r) {
-                    try {
-                        budget.Dazu(8 * static_cast<std::uint64_t>(r - gespeichert), in, zeilenNr);
-                    } catch (...) {
-                        // Leave no half-written row behind.
-                        proben.setCell(1, r, {});
-                        for (int j = 1; j < k; ++j) proben.setCell(j + 2, r, {});
-                        throw;
+                budget.Dazu(Speicherbudget::NamensKopie(N), in, zeilenNr);
+                const size_t len = zeile.size();
+                const int felder =
+                    len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
+                const char* d = zeile.data();
+                matrix.neueZeile(felder);
+                for (int k = 1; k <= felder; ++k) {
+                    const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
+                    const char* f = d + anfang;
+                    const size_t rest = len - anfang;
+                    std::uint32_t code;
+                    if (rest >= 4 && VierZiffern(f) && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32)) {
+                        code = codes.vierZiffern(f);
+                    } else {
+                        size_t m = std::min<size_t>(5, rest);
+                        while (m > 0 && static_cast<unsigned char>(f[m - 1]) <= 32) --m;
+                        if (m == 0) continue;  // the cell stays empty
+                        code = codes.code(std::string_view(f, m));
                     }
+                    std::int32_t& gespeichert = laenge[k - 1];
+                    if (gespeichert != r) {
+                        try {
+                            budget.Dazu(8 * static_cast<std::uint64_t>(r - gespeichert), in, zeilenNr);
+                        } catch (...) {
+                            matrix.verwerfen();  // leave no half-written row behind
+                            throw;
+                        }
+                    }
+                    gespeichert = r + 1;
+                    matrix.set(k - 1, code);
                 }
-                gespeichert = r + 1;
-                proben.setCell(k + 2, r, std::string_view(d + anfang, m));
+                tabelle->zeileFertig(S);
+                zeilenZahl = r + 2;
+                R = r;
             }
-            proben.setRowCount(r + 2);
-            proben.setCell(0, r, IntToStr(r));
-            proben.setCell(2, r, IntToStr(S));
-            R = r;
+
+            // The population line that ends the block names the next one, unless it is empty.
+            const std::string_view name = in.Zeile();
+            if (!name.empty()) N.assign(name);
+
+            pops.setRowCount(P + 1);
+            pops.setCell(2, P, IntToStr(R));
+            // "Erste Zeile" of the next block, written only when one follows: a cell below
+            // the last population row would otherwise linger in the table.
+            if (!in.Eof()) pops.setCell(1, P + 1, IntToStr(R + 1));
         }
-
-        // The population line that ends the block names the next one, unless it is empty.
-        const std::string_view name = in.Zeile();
-        if (!name.empty()) N.assign(name);
-
-        pops.setRowCount(P + 1);
-        pops.setCell(2, P, IntToStr(R));
-        // "Erste Zeile" of the next block, written only when one follows: a cell below
-        // the last population row would otherwise linger in the table.
-        if (!in.Eof()) pops.setCell(1, P + 1, IntToStr(R + 1));
+    } catch (...) {
+        zeigen();  // what was read up to here stays
+        throw;
     }
 
-    proben.setRowCount(proben.rowCount() - 1);  // the spare row
+    --zeilenZahl;  // the spare row
+    zeigen();
 
     ws.ansicht.lociFrameVisible = true;
     ws.CheckListBox1.add("Alle");

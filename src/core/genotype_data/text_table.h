@@ -82,6 +82,23 @@ public:
         setCellSonst(col, row, text);
     }
 
+    // For filling a grid from several threads at once, each thread its own cells: stores
+    // a text of up to 7 bytes in a cell of the block whose old text is no long one, and
+    // touches nothing else of the table. Returns false, storing nothing, in every other
+    // case; the caller then writes that cell with setCell(), on one thread.
+    bool setCellNebenlaeufig(int col, int row, std::string_view text) {
+        if (static_cast<unsigned>(col) < static_cast<unsigned>(arena_.spalten()) &&
+            static_cast<unsigned>(row) < static_cast<unsigned>(arena_.zeilen()) && text.size() <= 7 && !quelle_ &&
+            !eigeneSpalten_) {
+            Cell& c = arena_.spalte(col)[row];
+            if (c.len != kPooled) {
+                c = Kurz(text.data(), text.size());
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The cells of one column, read by row without the checks of cell() for each of
     // them: rows outside the counts read as the empty text, a table with a source is
     // read through cell(). The view is valid as long as a view from cell() would be.
@@ -112,6 +129,14 @@ public:
     // move the source's cells too; clear() removes the source.
     void setQuelle(std::shared_ptr<const ZellQuelle> quelle);
     bool hatQuelle() const { return quelle_ != nullptr; }
+    // The source while the table still shows exactly its cells (nothing written over it,
+    // no row or column moved, the counts its own); nullptr otherwise.
+    const ZellQuelle* unveraenderteQuelle() const {
+        if (!quelle_ || !geschrieben_.empty() || !colPerm_.empty() || !rowPerm_.empty() || cols_ != quelleCols_ ||
+            rows_ != quelleRows_)
+            return nullptr;
+        return quelle_.get();
+    }
 
     // Makes room for that many rows in every current column, so that a table filled
     // row by row does not reallocate (and briefly double) its cells.

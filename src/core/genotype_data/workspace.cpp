@@ -12,7 +12,7 @@ void StrukturTabelle::reset(int P, int L) {
     d_->cells.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
 }
 
-int StrukturTabelle::n(int p, int l) const { return static_cast<int>(Runde(entry(p, l, 0)[0])); }
+int StrukturTabelle::nGerundet(double x) { return static_cast<int>(Runde(x)); }
 
 void StrukturTabelle::allocate(int p, int l, int count) {
     eigen();

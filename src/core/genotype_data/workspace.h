@@ -60,7 +60,14 @@ public:
     // Number of entries of (p, l), the header entry included (n + 1).
     int entryCount(int p, int l) const { return d_->cells[index(p, l)].count; }
     // n of (p, l): field 0 of entry 0, rounded to an integer.
-    int n(int p, int l) const;
+    int n(int p, int l) const {
+        const double x = entry(p, l, 0)[0];
+        if (x >= 0 && x < 2147483647.0) {
+            const int i = static_cast<int>(x);
+            if (i == x) return i;  // a whole number, as entry 0 holds as a rule
+        }
+        return nGerundet(x);
+    }
     const Eintrag& entry(int p, int l, int a) const { return d_->entries[d_->cells[index(p, l)].start + a]; }
     // Entries are written only while the table is filled after reset(), when its storage
     // is its own.
@@ -95,6 +102,7 @@ private:
         std::vector<std::string> lokusNamen;
     };
     size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
+    static int nGerundet(double x);
     // Copies are cheap and share their storage; a change first takes a copy of its own.
     void eigen() {
         if (d_.use_count() > 1) d_ = std::make_shared<Daten>(*d_);

@@ -1,0 +1,237 @@
+#include "analyses/locus_counts.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+
+#include "genotype_data/genotype_code.h"
+#include "genotype_data/workspace.h"
+
+namespace dv {
+namespace {
+
+std::atomic<int> gesetzteKerne{0};
+
+// Rows of a transposed block: codes of this many cells (4 bytes each) are gathered at a
+// time, so that the block stays in the cache while its loci are counted.
+constexpr size_t kBlockZellen = size_t{1} << 18;
+// Rows gathered together.
+constexpr int kKachel = 16;
+
+// Counts the codes of n rows into zahl, appending to folge the codes met for the first
+// time (gesehen marks the codes in folge). Rows go to four tables in turn, so that runs
+// of one code do not wait for each other's counts.
+void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
+                  std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
+                  std::vector<std::uint32_t>& folge) {
+    std::uint32_t* v0 = viertel[0].data();
+    std::uint32_t* v1 = viertel[1].data();
+    std::uint32_t* v2 = viertel[2].data();
+    std::uint32_t* v3 = viertel[3].data();
+    unsigned char* g = gesehen.data();
+    auto neu = [&](std::uint32_t c) {
+        if (!g[c]) {
+            g[c] = 1;
+            folge.push_back(c);
+        }
+    };
+    std::int64_t r = 0;
+    for (; r + 4 <= n; r += 4) {
+        const std::uint32_t c0 = z[r], c1 = z[r + 1], c2 = z[r + 2], c3 = z[r + 3];
+        ++v0[c0];
+        ++v1[c1];
+        ++v2[c2];
+        ++v3[c3];
+        neu(c0);
+        neu(c1);
+        neu(c2);
+        neu(c3);
+    }
+    for (; r < n; ++r) {
+        ++v0[z[r]];
+        neu(z[r]);
+    }
+    for (const std::uint32_t c : folge) {
+        zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
+        v0[c] = v1[c] = v2[c] = v3[c] = 0;
+    }
+}
+
+}  // namespace
+
+int RechenKerne() {
+    const int k = gesetzteKerne.load();
+    if (k > 0) return k;
+    const unsigned h = std::thread::hardware_concurrency();
+    return h > 0 ? static_cast<int>(h) : 1;
+}
+
+void SetzeRechenKerne(int kerne) { gesetzteKerne.store(kerne > 0 ? kerne : 0); }
+
+void ParallelUeberLoci(int L, const std::function<void(int, int)>& f) {
+    if (L <= 0) return;
+    const int t = std::min(RechenKerne(), L);
+    if (t <= 1) {
+        f(1, L + 1);
+        return;
+    }
+    std::vector<std::exception_ptr> fehler(static_cast<size_t>(t));
+    auto lauf = [&](int i) {
+        const int l0 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * i / t);
+        const int l1 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * (i + 1) / t);
+        try {
+            f(l0, l1);
+        } catch (...) {
+            fehler[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(t) - 1);
+    for (int i = 1; i < t; ++i) threads.emplace_back(lauf, i);
+    lauf(0);
+    for (auto& th : threads) th.join();
+    for (auto& e : fehler)
+        if (e) std::rethrow_exception(e);
+}
+
+GenotypZaehlung::GenotypZaehlung(const Workspace& ws) {
+    // The rows of each population, as the population table names them.
+    const int P = std::max(ws.populationCount(), 0);
+    r1_.assign(static_cast<size_t>(P) + 1, 0);
+    r2_.assign(static_cast<size_t>(P) + 1, 0);
+    for (int p = 1; p <= P; ++p) {
+        try {
+            r1_[p] = StrToInt(ws.StringGrid2.cell(1, p));
+            r2_[p] = StrToInt(ws.StringGrid2.cell(2, p));
+        } catch (...) {
+            popFehler_ = std::current_exception();
+            break;
+        }
+        P_ = p;
+    }
+
+    const int L = std::max<int>(ws.AuswahlAnzahl, 0);
+    std::vector<int> spalten(static_cast<size_t>(L) + 1, 0);
+    for (int l = 1; l <= L; ++l) spalten[l] = ws.lokusSpalte(l);
+
+    // The reader's codes serve while the table shows them unchanged, every selected locus
+    // is a genotype column and no population reaches into the heading row.
+    const auto* tabelle = dynamic_cast<const ProbenTabelle*>(ws.StringGrid1.unveraenderteQuelle());
+    bool schnell = tabelle != nullptr;
+    for (int l = 1; l <= L && schnell; ++l) schnell = spalten[l] >= 3;
+    for (int p = 1; p <= P_ && schnell; ++p) schnell = r1_[p] > r2_[p] || r1_[p] >= 1;
+    spalte_.assign(static_cast<size_t>(L) + 1, -1);
+    if (schnell) {
+        matrix_ = &tabelle->matrix();
+        for (int l = 1; l <= L; ++l) spalte_[l] = spalten[l] - 3;
+        return;
+    }
+    std::vector<int> liste;  // the distinct columns, each stored once
+    for (int l = 1; l <= L; ++l) {
+        const auto it = std::find(liste.begin(), liste.end(), spalten[l]);
+        spalte_[l] = static_cast<int>(it - liste.begin());
+        if (it == liste.end()) liste.push_back(spalten[l]);
+    }
+    eigene_ = GenotypMatrix::ausTabelle(ws.StringGrid1, liste);
+    matrix_ = eigene_.get();
+}
+
+void GenotypZaehlung::fuerJedenLocus(const std::function<void(int, const LocusGenotypen&)>& f) const {
+    ParallelUeberLoci(L(), [&](int l0, int l1) { zaehlen(l0, l1, f); });
+}
+
+void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, const LocusGenotypen&)>& f) const {
+    const GenotypMatrix& m = *matrix_;
+    const GenotypCodes& codes = m.codes();
+    const int Z = m.zeilen();
+    const std::int64_t erste = m.ersteZeile();
+    const std::int64_t ende = erste + Z;  // rows from here on are empty
+
+    std::vector<std::int64_t> zahl(codes.anzahl(), 0), genotypZahl(codes.anzahl(), 0);
+    std::vector<std::uint32_t> folge, genotypFolge;
+    std::array<std::vector<std::uint32_t>, 4> viertel;
+    for (auto& v : viertel) v.assign(codes.anzahl(), 0);
+    std::vector<unsigned char> gesehen(codes.anzahl(), 0);
+    LocusGenotypen ergebnis;
+    ergebnis.start_.assign(static_cast<size_t>(P_) + 2, 0);
+
+    const int B = static_cast<int>(std::clamp<size_t>(kBlockZellen / std::max<size_t>(Z, 1), 1, 256));
+    std::vector<std::uint32_t> block(static_cast<size_t>(B) * static_cast<size_t>(Z));
+    for (int b0 = l0; b0 < l1; b0 += B) {
+        const int bn = std::min(B, l1 - b0);
+        // The codes of the block's loci, locus after locus, gathered in tiles of rows: the
+        // rows of a tile stay in the cache while their codes go to the loci one after
+        // the other.
+        for (int i0 = 0; i0 < Z; i0 += kKachel) {
+            const int i1 = std::min(Z, i0 + kKachel);
+            for (int b = 0; b < bn; ++b) {
+                const int j = spalte_[b0 + b];
+                std::uint32_t* ziel = block.data() + static_cast<size_t>(b) * Z;
+                for (int i = i0; i < i1; ++i) {
+                    std::uint32_t c = 0;
+                    if (j >= 0 && j < m.laenge(i)) {
+                        c = m.zeile(i)[j];
+                        if (c == GenotypMatrix::kGross) c = m.grosserCode(i, j);
+                    }
+                    ziel[i] = c;
+                }
+            }
+        }
+        for (int b = 0; b < bn; ++b) {
+            const std::uint32_t* spalte = block.data() + static_cast<size_t>(b) * Z;
+            ergebnis.eintraege_.clear();
+            for (int p = 1; p <= P_; ++p) {
+                ergebnis.start_[p] = ergebnis.eintraege_.size();
+                const std::int64_t r1 = r1_[p], r2 = r2_[p];
+                if (r1 <= r2) {
+                    // Rows before the stored ones and after them are empty cells.
+                    const std::int64_t a = std::clamp(r1, erste, ende), e = std::clamp(r2 + 1, erste, ende);
+                    const std::int64_t vorher = std::min(r2 + 1, erste) - r1;
+                    const std::int64_t nachher = r2 + 1 - std::max(r1, ende);
+                    if (vorher > 0) {
+                        zahl[0] += vorher;
+                        gesehen[0] = 1;
+                        folge.push_back(0);
+                    }
+                    if (e > a) ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                    if (nachher > 0) {
+                        if (!gesehen[0]) {
+                            gesehen[0] = 1;
+                            folge.push_back(0);
+                        }
+                        zahl[0] += nachher;
+                    }
+                }
+                if (!codes.mitLeerzeichen()) {  // every code is a genotype of its own
+                    for (std::uint32_t c : folge) {
+                        ergebnis.eintraege_.push_back(LocusGenotypen::Genotyp{c, zahl[c]});
+                        zahl[c] = 0;
+                        gesehen[c] = 0;
+                    }
+                    folge.clear();
+                    continue;
+                }
+                // Texts that differ only in leading blanks are one genotype, met where the
+                // first of them is met.
+                for (std::uint32_t c : folge) {
+                    const std::uint32_t g = codes.genotyp(c);
+                    if (genotypZahl[g] == 0) genotypFolge.push_back(g);
+                    genotypZahl[g] += zahl[c];
+                    zahl[c] = 0;
+                    gesehen[c] = 0;
+                }
+                folge.clear();
+                for (std::uint32_t g : genotypFolge) {
+                    ergebnis.eintraege_.push_back(LocusGenotypen::Genotyp{g, genotypZahl[g]});
+                    genotypZahl[g] = 0;
+                }
+                genotypFolge.clear();
+            }
+            ergebnis.start_[static_cast<size_t>(P_) + 1] = ergebnis.eintraege_.size();
+            f(b0 + b, ergebnis);
+        }
+    }
+}
+
+}  // namespace dv

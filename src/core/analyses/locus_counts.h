@@ -1,0 +1,81 @@
+#pragma once
+// Genotype counts per population and selected locus, counted from the codes of the sample
+// table, and the running of per-locus work on all processor cores.
+//
+// Loci are independent of each other: the work is split into contiguous runs of loci,
+// one per thread, and every result is written to its own place (its locus), so sums
+// over loci are formed afterwards in locus order and every number keeps its bits,
+// however many threads ran.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "genotype_data/genotype_matrix.h"
+
+namespace dv {
+
+struct Workspace;
+
+// Threads the per-locus work uses: the processor's cores unless set (0: back to that).
+int RechenKerne();
+void SetzeRechenKerne(int kerne);
+
+// Calls f(l0, l1) for runs [l0, l1) of the loci 1 .. L, one run per thread, and waits
+// for all; a failure in a run is raised afterwards (the first run's first).
+void ParallelUeberLoci(int L, const std::function<void(int l0, int l1)>& f);
+
+// The genotypes of every population at one locus, in order of first appearance down the
+// population's rows, each with the number of its rows. A genotype is the code of a
+// text without its leading blanks (GenotypCodes::info(code).genotyp); missing ones
+// ("xxxx") are listed like the others.
+class LocusGenotypen {
+public:
+    struct Genotyp {
+        std::uint32_t code;
+        std::int64_t anzahl;
+    };
+    const Genotyp* begin(int p) const { return eintraege_.data() + start_[p]; }
+    const Genotyp* end(int p) const { return eintraege_.data() + start_[p + 1]; }
+
+private:
+    friend class GenotypZaehlung;
+    std::vector<Genotyp> eintraege_;
+    std::vector<size_t> start_;  // population p: eintraege_[start_[p], start_[p + 1])
+};
+
+// The genotype cells of the selected loci with the rows of every population, ready to be
+// counted locus by locus. Uses the codes the reader stored while the sample table shows
+// them unchanged; otherwise (a table edited or built cell by cell) codes the table's
+// texts afresh, with the same result.
+class GenotypZaehlung {
+public:
+    explicit GenotypZaehlung(const Workspace& ws);
+
+    // Populations 1 .. P(): those before the first whose rows in the population table are
+    // no integers. That failure, if any, is kept to be raised once the populations before
+    // it are done, as the row-by-row computation would.
+    int P() const { return P_; }
+    int L() const { return static_cast<int>(spalte_.size()) - 1; }
+    void populationsFehlerWerfen() const {
+        if (popFehler_) std::rethrow_exception(popFehler_);
+    }
+    const GenotypCodes& codes() const { return matrix_->codes(); }
+
+    // Counts every selected locus 1 .. L() and calls f(l, counts) for it, loci in
+    // parallel; f runs on several threads at once, for different loci.
+    void fuerJedenLocus(const std::function<void(int l, const LocusGenotypen&)>& f) const;
+
+private:
+    void zaehlen(int l0, int l1, const std::function<void(int, const LocusGenotypen&)>& f) const;
+
+    int P_ = 0;
+    std::exception_ptr popFehler_;
+    std::vector<std::int64_t> r1_, r2_;  // rows of population p (from 1)
+    std::vector<int> spalte_;            // stored column of selected locus l (from 1); -1: none
+    const GenotypMatrix* matrix_ = nullptr;
+    std::unique_ptr<GenotypMatrix> eigene_;  // codes of an edited table
+};
+
+}  // namespace dv

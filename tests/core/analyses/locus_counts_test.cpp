@@ -1,0 +1,182 @@
+// The per-locus counting on several cores: every grid and every result table the same
+// bits on one core as on two or three, and the same whether the analyses count the codes
+// the reader stored or the texts of a sample table that was edited afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analyses/differentiation.h"
+#include "analyses/distance.h"
+#include "analyses/diversity.h"
+#include "analyses/heterozygosity.h"
+#include "analyses/locus_counts.h"
+#include "analyses/structure.h"
+#include "genotype_data/errors.h"
+#include "genotype_data/locus_selection.h"
+#include "genotype_data/reader.h"
+#include "genotype_data/workspace.h"
+
+namespace dv {
+namespace {
+
+// A genotype file of P populations, S samples each and L loci with alleles 1..A;
+// about one genotype in `fehlend` is "xxxx", and, when `bunt`, some genotypes have a
+// leading blank or a fifth character.
+struct Form {
+    int P, S, L, A, fehlend;
+    bool bunt;
+};
+
+std::string Datei(const Form& f, std::uint32_t saat) {
+    std::uint32_t x = saat;
+    auto zufall = [&](std::uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    std::string d = "Dornaveltis\r\nForm\r\n" + std::to_string(f.L) + "\r\n";
+    for (int l = 1; l <= f.L; ++l) d += "L" + std::to_string(l) + "\r\n";
+    int probe = 0;
+    for (int p = 1; p <= f.P; ++p) {
+        d += "Pop" + std::to_string(p) + "\r\n";
+        for (int s = 0; s < f.S; ++s) {
+            std::string zeile = std::to_string(++probe);
+            zeile.resize(7, ' ');
+            for (int l = 0; l < f.L; ++l) {
+                std::string g;
+                if (f.fehlend > 0 && zufall(f.fehlend) == 0) {
+                    g = "xxxx";
+                } else {
+                    // Skewed allele frequencies that differ between populations and loci.
+                    for (int i = 0; i < 4; ++i) g += static_cast<char>('1' + (zufall(f.A) * (p + l)) % f.A);
+                }
+                const std::uint32_t art = f.bunt && g != "xxxx" ? zufall(13) : 2;
+                g = art == 0 ? " " + g : art == 1 ? g + "7" : g + " ";
+                zeile += g;
+            }
+            d += zeile + "\r\n";
+        }
+    }
+    return d;
+}
+
+using Gitter = std::vector<std::vector<std::string>>;
+
+struct Ergebnis {
+    std::vector<Gitter> gitter;
+    std::vector<std::vector<double>> zahlen;
+    bool operator==(const Ergebnis&) const = default;
+};
+
+std::vector<double> Werte(const Matrix& m) {
+    std::vector<double> v;
+    for (int r = 0; r < m.rows(); ++r)
+        for (int c = 0; c < m.cols(); ++c) v.push_back(m.at(r, c));
+    return v;
+}
+
+std::vector<double> Werte(const StrukturTabelle& t) {
+    std::vector<double> v;
+    for (int p = 0; p <= t.P(); ++p)
+        for (int l = 0; l <= t.L(); ++l)
+            for (int a = 0; a < t.entryCount(p, l); ++a)
+                for (double x : t.entry(p, l, a)) v.push_back(x);
+    return v;
+}
+
+// Reads the file, ticks every locus, optionally writes one genotype cell over with its
+// own text (the analyses then count the table's texts), runs every analysis on the given
+// number of cores and returns all grids and result tables.
+Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet) {
+    Workspace ws;
+    EXPECT_EQ(LeseGenotypText(ws, datei, "form.txt"), LeseErgebnis::Gelesen);
+    ws.CheckListBox1.checked.back() = 1;
+    CheckListBox1Click(ws);
+    if (bearbeitet) {
+        const std::string text(ws.StringGrid1.cell(3, 1));
+        ws.StringGrid1.setCell(3, 1, text);
+    }
+    SetzeRechenKerne(kerne);
+    allelischeStruktur1Click(ws);
+    genotypischeStruktur1Click(ws);
+    Diversitt1Click(ws);
+    Heterozygotie1Click(ws);
+    GenAbstanddo1Click(ws);
+    GenDifferenzierungDj1Click(ws);
+    SetzeRechenKerne(0);
+
+    Ergebnis e;
+    for (TextTable* t : ws.grids()) {
+        Gitter g(static_cast<size_t>(t->rowCount()));
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->colCount(); ++c) g[r].emplace_back(t->cell(c, r));
+        e.gitter.push_back(std::move(g));
+    }
+    e.zahlen = {Werte(ws.AllelStruktur), Werte(ws.GenotypStruktur), Werte(ws.DiversitaetWerte), Werte(ws.HaWerte),
+                Werte(ws.HeWerte), Werte(ws.AbstandDo.d), ws.AbstandDo.mittel, Werte(ws.DifferenzierungDj)};
+    return e;
+}
+
+TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
+    const std::vector<Form> formen = {
+        {1, 12, 70, 2, 0, false},   // one population: no pairs, every Dj without data
+        {3, 9, 65, 4, 6, true},     // loci that do not split evenly, odd texts
+        {13, 3, 5, 8, 3, true},     // more populations than loci
+        {4, 30, 1, 3, 10, false},   // a single locus: nothing to share out
+        {6, 5, 130, 6, 4, true},    // many loci, many genotypes
+    };
+    for (size_t i = 0; i < formen.size(); ++i) {
+        const std::string datei = Datei(formen[i], 17 + static_cast<std::uint32_t>(i));
+        const Ergebnis eins = Analysen(datei, 1, false);
+        ASSERT_EQ(eins.gitter[2].size(), static_cast<size_t>(formen[i].P * (formen[i].L + 1) + 1)) << i;
+        EXPECT_TRUE(Analysen(datei, 2, false) == eins) << "two cores, form " << i;
+        EXPECT_TRUE(Analysen(datei, 3, false) == eins) << "three cores, form " << i;
+        EXPECT_TRUE(Analysen(datei, 2, true) == eins) << "edited table, form " << i;
+    }
+}
+
+// The first text that is no number, in the order population by population, locus by
+// locus, row by row, fails the allelic structure, and the table holds exactly the cells
+// before it, however the loci were shared out.
+TEST(LocusCounts, FirstConversionErrorAndWhatItLeavesOnEveryCore) {
+    std::string datei = Datei({4, 3, 40, 3, 0, false}, 5);
+    // Population 3 at locus 30 (row 8) and population 2 at locus 35 (row 6): the latter
+    // comes first. Population 4 at locus 2 has one too.
+    auto setze = [&](int zeile, int locus, const std::string& text) {
+        size_t pos = 0;
+        for (int z = 0; z < 3 + 40 + zeile + (zeile - 1) / 3; ++z) pos = datei.find("\r\n", pos) + 2;
+        datei.replace(pos + 7 + 5 * static_cast<size_t>(locus - 1), 4, text);
+    };
+    setze(8, 30, "12A1");
+    setze(6, 35, "1B11");
+    setze(11, 2, "C111");
+    for (const int kerne : {1, 2, 3}) {
+        for (const bool bearbeitet : {false, true}) {
+            Workspace ws;
+            ASSERT_EQ(LeseGenotypText(ws, datei, "f.txt"), LeseErgebnis::Gelesen);
+            ASSERT_EQ(ws.StringGrid1.cell(3 + 34, 6), "1B11");
+            ws.CheckListBox1.checked.back() = 1;
+            CheckListBox1Click(ws);
+            if (bearbeitet) ws.StringGrid1.setCell(3, 1, std::string(ws.StringGrid1.cell(3, 1)));
+            SetzeRechenKerne(kerne);
+            try {
+                allelischeStruktur1Click(ws);
+                ADD_FAILURE() << "no failure on " << kerne << " cores";
+            } catch (const Fehler& e) {
+                EXPECT_STREQ(e.what(), "'B' ist kein g\xfcltiger Gleitkommawert");
+            }
+            SetzeRechenKerne(0);
+            const StrukturTabelle& t = ws.AllelStruktur;
+            for (int p = 1; p <= 4; ++p)
+                for (int l = 1; l <= 40; ++l) {
+                    const bool gefuellt = p < 2 || (p == 2 && l < 35);
+                    EXPECT_EQ(t.entryCount(p, l) > 1, gefuellt) << p << "," << l << " on " << kerne;
+                }
+            EXPECT_NE(ws.RechenStand, kStrukturAktuell);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dv
