@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "analyses/differentiation.h"
+#include "analyses/distance_matrix.h"
 #include "analyses/extended_results.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
@@ -24,6 +25,7 @@
 #include "export/export_file.h"
 #include "export/export_grid.h"
 #include "export/export_lists.h"
+#include "export/tidy_tables.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/reader.h"
@@ -114,10 +116,12 @@ bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std:
 
 namespace {
 
-// A grid the tool prints, with its block name.
+// A grid the tool prints, with its block name and its result number (export_lists.h),
+// which names its tidy table.
 struct Block {
     const char* name;
     TextTable Workspace::*grid;
+    int result;
 };
 
 struct AnalysisDef {
@@ -129,12 +133,18 @@ struct AnalysisDef {
 // The menu handlers, in menu order (indexed by Analysis), and the grids each fills.
 const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
     static const std::array<AnalysisDef, kAnalysisCount> defs = {{
-        {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4}}}, 1},
-        {genotypischeStruktur1Click, {{{"genotypic-structure", &Workspace::StringGrid3}}}, 1},
-        {Diversitt1Click, {{{"diversity", &Workspace::StringGrid7}}}, 1},
-        {Heterozygotie1Click, {{{"ha", &Workspace::StringGrid5}, {"he", &Workspace::StringGrid6}}}, 2},
-        {GenAbstanddo1Click, {{{"distance", &Workspace::StringGrid8}}}, 1},
-        {GenDifferenzierungDj1Click, {{{"differentiation", &Workspace::StringGrid9}}}, 1},
+        {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4, ergebnis::AllelStruktur}}}, 1},
+        {genotypischeStruktur1Click,
+         {{{"genotypic-structure", &Workspace::StringGrid3, ergebnis::GenotypStruktur}}},
+         1},
+        {Diversitt1Click, {{{"diversity", &Workspace::StringGrid7, ergebnis::Diversitaet}}}, 1},
+        {Heterozygotie1Click,
+         {{{"ha", &Workspace::StringGrid5, ergebnis::Ha}, {"he", &Workspace::StringGrid6, ergebnis::He}}},
+         2},
+        {GenAbstanddo1Click, {{{"distance", &Workspace::StringGrid8, ergebnis::AbstandDo}}}, 1},
+        {GenDifferenzierungDj1Click,
+         {{{"differentiation", &Workspace::StringGrid9, ergebnis::DifferenzierungDj}}},
+         1},
     }};
     return defs;
 }
@@ -158,14 +168,33 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
     }
 }
 
-// Writes one grid to DIR/<name>.<ext>. False (reported) when the file cannot be written.
-bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
-    const std::string path = (std::filesystem::path(dir) / (std::string(name) + "." + Extension(format))).string();
+// Runs the wanted analyses in menu order and calls show(block) for each grid that holds
+// their result. A handler that stopped part-way may have filled a grid already
+// ("Heterozygotie" shows Ha before He fails); that grid is shown as the window shows it.
+// A grid this run has not filled is still empty from the reading. False when an analysis
+// failed.
+template <class Show>
+bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Show show) {
+    bool allOk = true;
+    for (int a = 0; a < kAnalysisCount; ++a) {
+        if (!wanted[a]) continue;
+        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
+        allOk &= ok;
+        const AnalysisDef& def = Analyses()[a];
+        for (int b = 0; b < def.blockCount; ++b)
+            if (ok || !(ws.*def.blocks[b].grid).cell(0, 0).empty()) show(def.blocks[b]);
+    }
+    return allOk;
+}
+
+// Writes a file through a sink filled by write(sink), whole or not at all: a failure
+// leaves no cut-short file behind. False (reported) when the file cannot be written.
+template <class Write>
+bool WriteFile(const std::string& path, Write write) {
     try {
-        // Whole or not at all: a failure leaves no cut-short grid file behind.
         DateiGanzSchreiben(path, [&](std::FILE* f) {
             Sink sink(f);
-            WriteGrid(sink, grid, format, name, false);
+            write(sink);
             // A failed write leaves its error number; the last one is reported.
             return sink.finish() ? 0 : errno ? errno : EIO;
         });
@@ -176,6 +205,34 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
         Report(path, e.what());
     }
     return false;
+}
+
+std::string PathIn(const std::string& dir, const char* name, const char* extension) {
+    return (std::filesystem::path(dir) / (std::string(name) + "." + extension)).string();
+}
+
+// Writes one grid to DIR/<name>.<ext>.
+bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
+    return WriteFile(PathIn(dir, name, Extension(format)),
+                     [&](Sink& sink) { WriteGrid(sink, grid, format, name, false); });
+}
+
+// Writes one tidy table: to standard output after its "##" line, or to DIR/<name>.<ext>.
+// write(w, heading) writes the table.
+template <class WriteTable>
+bool WriteTidy(Sink& out, const AnalyseOptions& o, const char* name, WriteTable writeTable) {
+    const TidyFormat format = o.format == Format::Csv ? TidyFormat::Csv : TidyFormat::Tsv;
+    const int decimals = o.decimalsGiven ? o.decimals : -1;
+    auto write = [&](Sink& sink, bool heading) {
+        TidyWriter w(sink.buffer(), format, decimals, [&sink] { sink.maybeFlush(); });
+        writeTable(w, heading);
+    };
+    if (o.outputDir.empty()) {
+        write(out, true);
+        out.flush();
+        return true;
+    }
+    return WriteFile(PathIn(o.outputDir, name, TidyExtension(format)), [&](Sink& sink) { write(sink, false); });
 }
 
 // Creates the folder of --output-dir (nothing to do without one). False (reported) when it
@@ -199,6 +256,37 @@ bool FinishStdout(Sink& out) {
 
 }  // namespace
 
+namespace {
+
+// The long layout of "analyse": each analysis's tidy tables as it is run, then the
+// summaries of the means computed.
+int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const std::array<bool, kAnalysisCount>& wanted) {
+    bool failed = false;
+    Sink out(stdout);
+    SummaryColumns means;
+    bool pairs = false;
+    const bool ran = RunWanted(ws, wanted, [&](const Block& block) {
+        const int k = block.result;
+        failed |= !WriteTidy(out, o, TidyTableName(k),
+                             [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
+        means.diversity |= k == ergebnis::Diversitaet;
+        means.ha |= k == ergebnis::Ha;
+        means.he |= k == ergebnis::He;
+        pairs |= k == ergebnis::AbstandDo;
+    });
+    failed |= !ran;
+    if (means.any())
+        failed |= !WriteTidy(out, o, kPopulationSummary,
+                             [&](TidyWriter& w, bool heading) { WritePopulationSummary(w, ws, means, heading); });
+    if (pairs)
+        failed |= !WriteTidy(out, o, kPairSummary,
+                             [&](TidyWriter& w, bool heading) { WritePairSummary(w, ws, heading); });
+    if (!FinishStdout(out)) failed = true;
+    return failed ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
 int RunTables(const TablesOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
@@ -215,27 +303,19 @@ int RunAnalyse(const AnalyseOptions& o) {
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
     if (!MakeOutputDir(o.outputDir)) return kExitFailure;
 
+    if (o.layout == AnalyseOptions::Layout::Long) return RunAnalyseLong(ws, o, wanted);
+
     bool failed = false;
     Sink out(stdout);
-    for (int a = 0; a < kAnalysisCount; ++a) {
-        if (!wanted[a]) continue;
-        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
-        failed |= !ok;
-        const AnalysisDef& def = Analyses()[a];
-        for (int b = 0; b < def.blockCount; ++b) {
-            const Block& block = def.blocks[b];
-            const TextTable& grid = ws.*block.grid;
-            // A handler that stopped part-way may have filled a grid already ("Heterozygotie"
-            // shows Ha before He fails); that grid is printed as the window shows it. A grid
-            // this run has not filled is still empty from the reading.
-            if (!ok && grid.cell(0, 0).empty()) continue;
-            if (o.outputDir.empty())
-                WriteGrid(out, grid, o.format, block.name, true);
-            else
-                failed |= !WriteGridFile(grid, o.format, o.outputDir, block.name);
-        }
+    const bool ran = RunWanted(ws, wanted, [&](const Block& block) {
+        const TextTable& grid = ws.*block.grid;
+        if (o.outputDir.empty())
+            WriteGrid(out, grid, o.format, block.name, true);
+        else
+            failed |= !WriteGridFile(grid, o.format, o.outputDir, block.name);
         out.flush();
-    }
+    });
+    failed |= !ran;
     if (!FinishStdout(out)) failed = true;
     return failed ? kExitFailure : kExitOk;
 }
@@ -334,6 +414,39 @@ int RunExport(const ExportOptions& o) {
         return kExitFailure;
     } catch (const std::exception& e) {
         Report(o.output == "-" ? "standard output" : o.output, Meldung(e));
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int RunDistance(const DistanceOptions& o) {
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals.value_or(5), o.input.file)) return kExitFailure;
+    if (!RunAnalysis(ws, kDistance)) return kExitFailure;
+
+    MatrixText matrix;
+    try {
+        matrix = FormatDistanceMatrix(MeanDistanceMatrix(ws), o.matrix, o.decimals.value_or(-1));
+    } catch (const MatrixRefused& e) {
+        std::fputs(("dornaveltis-cli distance: " + std::string(e.what()) + "\n").c_str(), stderr);
+        return kExitFailure;
+    }
+    if (!matrix.renamed.empty()) {
+        std::string warning = "dornaveltis-cli distance: warning: names made unique:";
+        for (const auto& [from, to] : matrix.renamed) warning += " '" + from + "' -> '" + to + "'";
+        warning += '\n';
+        std::fputs(warning.c_str(), stderr);
+    }
+    if (o.output == "-") {
+        Sink out(stdout);
+        out.buffer() = std::move(matrix.text);
+        return FinishStdout(out) ? kExitOk : kExitFailure;
+    }
+    try {
+        WriteFileReplacing(o.output, matrix.text);
+    } catch (const std::exception& e) {
+        Report(o.output, e.what());
         return kExitFailure;
     }
     return kExitOk;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/table_output.h"
+#include "export/distance_matrix_formats.h"
 #include "import/import.h"
 
 namespace dv {
@@ -57,10 +58,24 @@ struct AnalyseOptions {
     std::string only = "all";
     Format format = Format::Text;
     std::string outputDir;  // empty: everything to standard output
+    // Layout::Long writes tidy tables (TSV or CSV) from the result tables instead of the
+    // grids; their numbers are in the shortest round-trip form unless decimalsGiven.
+    enum class Layout { Grid, Long } layout = Layout::Grid;
+    bool decimalsGiven = false;
 };
 // Reads the file, selects the loci, runs the chosen analyses in menu order and prints
-// the grid(s) of each.
+// the grid(s) of each, or in the long layout their tidy tables and the summaries.
 int RunAnalyse(const AnalyseOptions& o);
+
+struct DistanceOptions {
+    InputOptions input;
+    std::string loci = "all";
+    std::optional<int> decimals;  // default: tidy number form for tsv, 6 places otherwise
+    MatrixFormat matrix = MatrixFormat::Tsv;
+    std::string output = "-";  // "-" for standard output
+};
+// Runs the distance analysis and writes the matrix of the mean do of every pair.
+int RunDistance(const DistanceOptions& o);
 
 struct ExportOptions {
     InputOptions input;

@@ -41,6 +41,46 @@ Formats:
 Exit status: 0 done; 1 the file or an analysis failed (message on stderr);
 2 bad arguments.)TXT";
 
+const char* const kLongFooter = R"TXT(
+
+Long layout (--layout long): tidy tables, one row per value of a grid and a header row;
+NA where the grid shows the no-data marker -1. Numbers are written in the shortest form
+that reads back to the same double, or with --decimals N rounded as the grids round.
+On standard output each table follows a line "## NAME C R" (R lines after it, the header
+row included); with --output-dir each goes to DIR/NAME.tsv or .csv.
+  allele-frequencies    population, locus, allele, count, frequency
+  genotype-frequencies  population, locus, genotype, count, frequency
+  diversity, ha, he     population, locus, diversity | ha | he
+  distance              population_i, population_j, locus, do
+  differentiation       population, locus, dj
+  population-summary    population, samples, mean_diversity, mean_ha, mean_he
+                        (the means of the analyses run)
+  pair-summary          population_i, population_j, mean_do, loci)TXT";
+
+const std::map<std::string, dv::MatrixFormat> kMatrixFormats = {
+    {"tsv", dv::MatrixFormat::Tsv},
+    {"phylip", dv::MatrixFormat::Phylip},
+    {"phylip-strict", dv::MatrixFormat::PhylipStrict},
+    {"mega", dv::MatrixFormat::Mega},
+    {"nexus", dv::MatrixFormat::Nexus}};
+
+const char* const kMatrixFooter = R"TXT(
+Matrix formats (UTF-8, LF line ends):
+  tsv            header row (empty first cell, the names), one row per population;
+                 NA for a pair without a mean
+  phylip         the count, then a row per population: name, blank, distances
+                 (relaxed PHYLIP; blanks and control characters in names become _)
+  phylip-strict  names cut or padded to exactly 10 characters
+  mega           MEGA distance file, lower-left triangle; ? for a missing mean
+  nexus          TAXA and DISTANCES blocks (TRIANGLE=BOTH); ? for a missing mean
+Names that collide (phylip after the replacement, phylip-strict after cutting) get
+an ending ~2, ~3, ...; a warning on stderr lists every renaming. PHYLIP holds no
+missing distance: a pair without any locus with data for both ends the command with
+exit status 1, a message naming the pair and no output.
+
+Exit status: 0 done; 1 the file or the analysis failed, or the matrix cannot be
+written (message on stderr); 2 bad arguments.)TXT";
+
 const char* const kLociHelp =
     "Loci to analyse: all (ticks \"Alle\"), or comma-separated locus numbers counted from 1, "
     "ranges such as 2-5, and locus names (an item of digits is always a number). Loci are "
@@ -95,9 +135,37 @@ int main(int argc, char** argv) {
     analyse->add_option("--output-dir", analyseOpt.outputDir,
                         "Write each grid to DIR/NAME.tsv, .csv or .txt (no \"##\" or title line) "
                         "instead of standard output; DIR is created if missing.");
-    analyse->footer(std::string(kFormatsFooter) +
+    std::string layout = "grid";
+    analyse->add_option("--layout", layout,
+                        "grid: the grids as the window shows them. long: tidy tables, one row per value "
+                        "(tsv or csv, tsv by default).")
+        ->check(CLI::IsMember({"grid", "long"}))
+        ->capture_default_str();
+    analyse->footer(std::string(kFormatsFooter) + kLongFooter +
                     "\n\nAn analysis that fails reports its message on stderr; the others still run and the "
                     "exit status is 1.");
+
+    // distance
+    dv::cli::DistanceOptions distanceOpt;
+    std::string matrix = "tsv";
+    int distanceDecimals = 0;
+    CLI::App* distance = app.add_subcommand(
+        "distance",
+        "Read a genotype data file, run the distance analysis on the selected loci and write the square matrix "
+        "of the mean do of every pair (the \"Mittelwert\" column of the distance grid), populations in file order.");
+    AddInputOptions(distance, distanceOpt.input);
+    distance->add_option("--loci", distanceOpt.loci, kLociHelp)->capture_default_str();
+    distance->add_option("--matrix", matrix, "Matrix format: tsv, phylip, phylip-strict, mega or nexus")
+        ->check(CLI::IsMember(kMatrixFormats))
+        ->capture_default_str();
+    CLI::Option* distanceDecimalsOpt =
+        distance->add_option("--decimals", distanceDecimals,
+                             "Decimal places of the distances (0 to 100); default: the shortest exact form "
+                             "for tsv, 6 for the other formats.")
+            ->check(CLI::Range(0, dv::cli::kMaxDecimals));
+    distance->add_option("--output", distanceOpt.output, "File to write (replaced if it exists); - for stdout")
+        ->capture_default_str();
+    distance->footer(kMatrixFooter);
 
     // export
     dv::cli::ExportOptions exportOpt;
@@ -199,7 +267,20 @@ int main(int argc, char** argv) {
         }
         if (used == analyse) {
             analyseOpt.format = kFormats.at(format);
+            if (layout == "long") {
+                analyseOpt.layout = dv::cli::AnalyseOptions::Layout::Long;
+                analyseOpt.decimalsGiven = analyse->get_option("--decimals")->count() > 0;
+                if (analyse->get_option("--format")->count() == 0)
+                    analyseOpt.format = Format::Tsv;
+                else if (analyseOpt.format == Format::Text)
+                    throw dv::cli::UsageError("--layout long writes tsv or csv, not text");
+            }
             return dv::cli::RunAnalyse(analyseOpt);
+        }
+        if (used == distance) {
+            distanceOpt.matrix = kMatrixFormats.at(matrix);
+            if (distanceDecimalsOpt->count() > 0) distanceOpt.decimals = distanceDecimals;
+            return dv::cli::RunDistance(distanceOpt);
         }
         if (used == convert) return dv::cli::RunConvert(convertOpt);
         if (used == stats) {

@@ -10,97 +10,8 @@ namespace dv::cli {
 
 namespace {
 
-// Code points of the bytes 0x80..0x9F in Windows-1252; the undefined ones keep their
-// own number (C1 controls). 0xA0..0xFF are Latin-1 and map to themselves.
-constexpr std::array<char32_t, 32> kC1 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
-
-struct Utf8Seq {
-    unsigned char len = 0;
-    char b[3] = {};
-};
-
-// UTF-8 bytes of every byte 0x80..0xFF, built once.
-const std::array<Utf8Seq, 128>& HighTable() {
-    static const std::array<Utf8Seq, 128> table = [] {
-        std::array<Utf8Seq, 128> t{};
-        for (int i = 0; i < 128; ++i) {
-            const int byte = 0x80 + i;
-            const char32_t cp = byte < 0xA0 ? kC1[byte - 0x80] : static_cast<char32_t>(byte);
-            Utf8Seq s;
-            if (cp < 0x800) {
-                s.len = 2;
-                s.b[0] = static_cast<char>(0xC0 | (cp >> 6));
-                s.b[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                s.len = 3;
-                s.b[0] = static_cast<char>(0xE0 | (cp >> 12));
-                s.b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                s.b[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            t[i] = s;
-        }
-        return t;
-    }();
-    return table;
-}
-
-inline void AppendHigh(std::string& out, unsigned char byte) {
-    const Utf8Seq& s = HighTable()[byte - 0x80];
-    out.append(s.b, s.len);
-}
-
-// Which ASCII bytes a format writes differently: 1 = escaped with a backslash (TSV,
-// text), 2 = a quote to be doubled (CSV).
-struct Specials {
-    std::array<unsigned char, 128> kind{};
-};
-
-Specials MakeSpecials(Format f) {
-    Specials s;
-    if (f == Format::Tsv || f == Format::Text) {
-        s.kind['\t'] = s.kind['\r'] = s.kind['\n'] = 1;
-        if (f == Format::Tsv) s.kind['\\'] = 1;
-    } else {
-        s.kind['"'] = 2;
-    }
-    return s;
-}
-
-const Specials& SpecialsFor(Format f) {
-    static const Specials text = MakeSpecials(Format::Text);
-    static const Specials tsv = MakeSpecials(Format::Tsv);
-    static const Specials csv = MakeSpecials(Format::Csv);
-    return f == Format::Text ? text : f == Format::Tsv ? tsv : csv;
-}
-
-// Appends one cell in UTF-8 with the format's escapes, copying runs of plain ASCII whole.
-void AppendEscaped(std::string& out, std::string_view cell, const Specials& sp) {
-    const auto* p = reinterpret_cast<const unsigned char*>(cell.data());
-    const auto* end = p + cell.size();
-    while (p < end) {
-        const auto* run = p;
-        while (p < end && *p < 0x80 && sp.kind[*p] == 0) ++p;
-        if (p > run) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        if (p == end) break;
-        const unsigned char b = *p++;
-        if (b >= 0x80) {
-            AppendHigh(out, b);
-        } else if (sp.kind[b] == 2) {
-            out += "\"\"";
-        } else {
-            out += '\\';
-            out += b == '\t' ? 't' : b == '\r' ? 'r' : b == '\n' ? 'n' : '\\';
-        }
-    }
-}
-
-bool CsvNeedsQuotes(std::string_view cell) {
-    return cell.find_first_of(",\"\r\n") != std::string_view::npos;
+CellEscape EscapeOf(Format f) {
+    return f == Format::Text ? CellEscape::Text : f == Format::Tsv ? CellEscape::Tsv : CellEscape::Csv;
 }
 
 // Columns a cell takes in the text format: one per byte (each Windows-1252 byte is one
@@ -171,7 +82,7 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
 }
 
 void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
-    const Specials& sp = SpecialsFor(format);
+    const CellEscape sp = EscapeOf(format);
     const bool csv = format == Format::Csv;
     const char sep = csv ? ',' : '\t';
     const bool oneColumn = grid.colCount() == 1;
@@ -179,16 +90,16 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
         if (c > 0) line += sep;
         if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
             line += '"';
-            AppendEscaped(line, cell, sp);
+            AppendEscapedCell(line, cell, sp);
             line += '"';
         } else {
-            AppendEscaped(line, cell, sp);
+            AppendEscapedCell(line, cell, sp);
         }
     });
 }
 
 void WriteText(Sink& sink, const TextTable& grid) {
-    const Specials& sp = SpecialsFor(Format::Text);
+    const CellEscape sp = CellEscape::Text;
     const int C = grid.colCount();
     const int R = grid.rowCount();
     // Start column of every grid column: the widest cell before it plus two blanks.
@@ -205,30 +116,12 @@ void WriteText(Sink& sink, const TextTable& grid) {
     WriteRows(sink, grid, "\n", [&](std::string& line, size_t& written, int c, std::string_view cell) {
         if (cell.empty()) return;
         line.append(start[c] - written, ' ');
-        AppendEscaped(line, cell, sp);
+        AppendEscapedCell(line, cell, sp);
         written = start[c] + TextWidth(cell);
     });
 }
 
 }  // namespace
-
-void AppendUtf8(std::string& out, std::string_view cp1252) {
-    const auto* p = reinterpret_cast<const unsigned char*>(cp1252.data());
-    const auto* end = p + cp1252.size();
-    while (p < end) {
-        const auto* run = p;
-        while (p < end && *p < 0x80) ++p;
-        if (p > run) out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        if (p < end) AppendHigh(out, *p++);
-    }
-}
-
-std::string ToUtf8(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size());
-    AppendUtf8(out, cp1252);
-    return out;
-}
 
 const char* Extension(Format f) {
     switch (f) {

@@ -5,17 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "export/text_encoding.h"
 #include "genotype_data/text_table.h"
 
 namespace dv::cli {
 
 enum class Format { Text, Tsv, Csv };
 
-// Appends the UTF-8 form of Windows-1252 bytes. The five bytes that Windows-1252 leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same
-// number, so every byte has a character and no byte is lost.
-void AppendUtf8(std::string& out, std::string_view cp1252);
-std::string ToUtf8(std::string_view cp1252);
+// The UTF-8 form of the grids' Windows-1252 texts (core/export/text_encoding.h).
+using dv::AppendUtf8;
+using dv::ToUtf8;
 
 // File extension of a format: "txt", "tsv" or "csv".
 const char* Extension(Format f);

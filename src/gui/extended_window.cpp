@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "export/text_encoding.h"
 #include "gui/text_table_model.h"
 
 ExtendedResultsWindow::ExtendedResultsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -54,23 +55,23 @@ ExtendedResultsWindow::~ExtendedResultsWindow() {
 }
 
 QString ExtendedResultsWindow::Delimited(const dv::TextTable& table, bool csv) {
-    QString out;
+    // The escapes of the command-line tool's TSV and CSV (core/export/text_encoding.h).
+    std::string out;
     for (int r = 0; r < table.rowCount(); ++r) {
         for (int c = 0; c < table.colCount(); ++c) {
-            if (c > 0) out += csv ? QChar(',') : QChar('\t');
-            QString cell = DecodeText(table.cell(c, r));
-            if (csv && (cell.contains(',') || cell.contains('"') || cell.contains('\n') || cell.contains('\r'))) {
-                cell.replace('"', QStringLiteral("\"\""));
-                cell = '"' + cell + '"';
-            } else if (!csv) {
-                cell.replace('\\', QStringLiteral("\\\\")).replace('\t', QStringLiteral("\\t"));
-                cell.replace('\n', QStringLiteral("\\n")).replace('\r', QStringLiteral("\\r"));
+            if (c > 0) out += csv ? ',' : '\t';
+            const std::string_view cell = table.cell(c, r);
+            if (csv && dv::CsvNeedsQuotes(cell)) {
+                out += '"';
+                dv::AppendEscapedCell(out, cell, dv::CellEscape::Csv);
+                out += '"';
+            } else {
+                dv::AppendEscapedCell(out, cell, csv ? dv::CellEscape::Csv : dv::CellEscape::Tsv);
             }
-            out += cell;
         }
-        out += csv ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        out += csv ? "\r\n" : "\n";
     }
-    return out;
+    return QString::fromStdString(out);
 }
 
 QString ExtendedResultsWindow::chooseSaveFile(const QString& suggestion, const QString& filter) {

@@ -1,6 +1,9 @@
 #include "gui/text_table_model.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -15,6 +18,7 @@
 #include <array>
 #include <vector>
 
+#include "export/text_encoding.h"
 #include "genotype_data/text_table.h"
 
 namespace {
@@ -436,6 +440,44 @@ void TextTableView::onRowMoved(int, int oldVisual, int newVisual) {
     }
     model_->moveRow(oldVisual, newVisual);
     viewport()->update();
+}
+
+QString TextTableView::selectionAsTsv() const {
+    if (!model_ || !selectionModel()) return {};
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return {};
+    int r0 = selected.front().row(), r1 = r0, c0 = selected.front().column(), c1 = c0;
+    for (const QModelIndex& i : selected) {
+        r0 = std::min(r0, i.row());
+        r1 = std::max(r1, i.row());
+        c0 = std::min(c0, i.column());
+        c1 = std::max(c1, i.column());
+    }
+    const dv::TextTable& table = *model_->table();
+    std::string out;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (c > c0) out += '\t';
+            if (selectionModel()->isSelected(model_->index(r, c)))
+                dv::AppendEscapedCell(out, table.cell(model_->tableColumn(c), model_->tableRow(r)), dv::CellEscape::Tsv);
+        }
+        out += '\n';
+    }
+    return QString::fromStdString(out);
+}
+
+void TextTableView::copySelection() {
+    const QString text = selectionAsTsv();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TextTableView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy && state() != QAbstractItemView::EditingState) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 bool TextTableView::eventFilter(QObject* watched, QEvent* event) {

@@ -112,10 +112,18 @@ public:
     // One column sized to its texts, between minWidth and maxWidth pixels.
     void fitColumnToContents(int modelColumn, int minWidth, int maxWidth = 240);
 
+    // The selected cells as TSV (UTF-8 texts, escaped as the tool's TSV escapes them):
+    // the block from the first to the last selected row and column, a cell outside the
+    // selection empty. Empty when nothing is selected.
+    QString selectionAsTsv() const;
+    // Puts selectionAsTsv() on the clipboard (Ctrl+C).
+    void copySelection();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyWidths();

@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -53,6 +55,7 @@
 #include "analyses/structure.h"
 #include "export/export_file.h"
 #include "export/export_grid.h"
+#include "export/result_files.h"
 #include "gui/tform2.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/locus_selection.h"
@@ -212,7 +215,7 @@ void TForm1::buildMenus() {
     item(datei, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Importieren1Click);
     SpeichernUnter1_ = item(datei, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SpeichernUnter1Click);
     SpeichernUnter1_->setEnabled(false);
-    // (Further file operations, such as "Ergebnis speichern...", go here, before "Zuletzt geöffnet".)
+    item(datei, QStringLiteral("Ergebnis speichern..."), "ErgebnisSpeichern1", &TForm1::ErgebnisSpeichern1Click);
     zuletzt_ = datei->addMenu(QStringLiteral("Zuletzt ge\u00f6ffnet"));
     zuletzt_->setObjectName("Zuletzt1");
     zuletzt_->setAccessibleName(zuletzt_->title());
@@ -372,6 +375,23 @@ void TForm1::zeigeGrafik(GrafikItem item) {
     window->activateWindow();
 }
 
+namespace {
+// The result (numbered as in the export dialog) that grid n shows; 0 for the sample
+// and the population table.
+int ErgebnisNummer(int n) {
+    switch (n) {
+        case 4: return dv::ergebnis::AllelStruktur;
+        case 3: return dv::ergebnis::GenotypStruktur;
+        case 7: return dv::ergebnis::Diversitaet;
+        case 5: return dv::ergebnis::Ha;
+        case 6: return dv::ergebnis::He;
+        case 8: return dv::ergebnis::AbstandDo;
+        case 9: return dv::ergebnis::DifferenzierungDj;
+        default: return 0;
+    }
+}
+}  // namespace
+
 TextTableView* TForm1::makeGrid(int n, dv::TextTable& table, int shadedColumns) {
     const QString name = QStringLiteral("StringGrid%1").arg(n);
     auto* model = new TextTableModel(&table, true, shadedColumns, this);
@@ -381,6 +401,14 @@ TextTableView* TForm1::makeGrid(int n, dv::TextTable& table, int shadedColumns) 
     view->setTextModel(model);
     models_[static_cast<size_t>(n - 1)] = model;
     grids_[static_cast<size_t>(n - 1)] = view;
+    if (ErgebnisNummer(n) > 0) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, n, view](const QPoint& pos) {
+            QMenu* menu = resultGridMenu(n);
+            menu->exec(view->viewport()->mapToGlobal(pos));
+            menu->deleteLater();
+        });
+    }
     return view;
 }
 
@@ -824,6 +852,114 @@ void TForm1::Exportieren1Click() {
             Form2_->activateWindow();
         },
         {});
+}
+
+// ---------------------------------------------------------------------------
+// Results saved as files
+
+namespace {
+
+const QString kTabelle = QStringLiteral("Tabelle, eine Zeile je Wert (*.tsv *.csv)");
+// The matrix forms of the distance grid, with the file each writes.
+struct MatrixFilter {
+    const char* filter;
+    dv::ResultFile kind;
+};
+constexpr std::array<MatrixFilter, 5> kMatrixFilter = {{
+    {"Matrix TSV (*.tsv)", dv::ResultFile::MatrixTsv},
+    {"Matrix PHYLIP (*.phy)", dv::ResultFile::Phylip},
+    {"Matrix PHYLIP strikt, Namen mit 10 Zeichen (*.phy)", dv::ResultFile::PhylipStrict},
+    {"Matrix MEGA (*.meg)", dv::ResultFile::Mega},
+    {"Matrix NEXUS (*.nex)", dv::ResultFile::Nexus},
+}};
+
+}  // namespace
+
+int TForm1::frontResultGrid() const {
+    const auto vorhanden = dv::ErgebnisVorhandenPruefen(ws_);
+    auto mitErgebnis = [&](int n) { return n > 0 && vorhanden[static_cast<size_t>(ErgebnisNummer(n))] == 1 ? n : 0; };
+    for (int n = 3; n <= 9; ++n)
+        if (grid(n)->hasFocus() && mitErgebnis(n)) return n;
+    auto seite = [](QTabWidget* nb) { return EncodeText(nb->tabText(nb->currentIndex())); };
+    const std::string unten = seite(TabbedNotebook2_), oben = seite(TabbedNotebook1_);
+    const int nUnten = unten == dv::seite::Diversitaet           ? 7
+                       : unten == dv::seite::Heterozygotie       ? (grid(6)->hasFocus() ? 6 : 5)
+                       : unten == dv::seite::GenetischerAbstand  ? 8
+                       : unten == dv::seite::GenetischeDifferenzierung ? 9
+                                                                 : 0;
+    if (mitErgebnis(nUnten)) return nUnten;
+    const int nOben = oben == dv::seite::AllelischeStruktur ? 4 : oben == dv::seite::GenotypischeStruktur ? 3 : 0;
+    return mitErgebnis(nOben);
+}
+
+QMenu* TForm1::resultGridMenu(int n) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ErgebnisMenu%1").arg(n));
+    QAction* kopieren = menu->addAction(QStringLiteral("Kopieren"));
+    kopieren->setObjectName("Kopieren1");
+    kopieren->setShortcut(QKeySequence::Copy);
+    connect(kopieren, &QAction::triggered, grid(n), &TextTableView::copySelection);
+    QAction* speichern = menu->addAction(QStringLiteral("Ergebnis speichern..."));
+    speichern->setObjectName("ErgebnisSpeichern2");
+    connect(speichern, &QAction::triggered, this, [this, n] { saveResult(n); });
+    return menu;
+}
+
+void TForm1::ErgebnisSpeichern1Click() {
+    const int n = frontResultGrid();
+    if (n == 0) {
+        showMessage(Meldung::Hinweis, QStringLiteral("es gibt kein Ergebnis zu speichern..!"));
+        return;
+    }
+    saveResult(n);
+}
+
+void TForm1::saveResult(int n) {
+    const int k = ErgebnisNummer(n);
+    if (k == 0 || dv::ErgebnisVorhandenPruefen(ws_)[static_cast<size_t>(k)] != 1) {
+        showMessage(Meldung::Hinweis, QStringLiteral("es gibt kein Ergebnis zu speichern..!"));
+        return;
+    }
+    QStringList filters = {kTabelle};
+    if (k == dv::ergebnis::AbstandDo)
+        for (const MatrixFilter& m : kMatrixFilter) filters << QString::fromLatin1(m.filter);
+    QString filter = filters.front();
+    const std::optional<QString> datei = chooseResultFile(filters, filter);
+    if (!datei) return;
+    const std::string pfad = QFile::encodeName(*datei).toStdString();
+    dv::ResultFile kind = dv::TidyFileFor(pfad);
+    for (const MatrixFilter& m : kMatrixFilter)
+        if (filter == QString::fromLatin1(m.filter)) kind = m.kind;
+    try {
+        const auto umbenannt = dv::SaveResultFile(ws_, k, kind, pfad);
+        if (!umbenannt.empty()) {
+            QString text = QStringLiteral("Namen, die in der Datei gleich wären, wurden geändert:");
+            for (const auto& [von, zu] : umbenannt)
+                text += QStringLiteral("\n'%1' → '%2'").arg(QString::fromStdString(von), QString::fromStdString(zu));
+            showMessage(Meldung::Hinweis, text);
+        }
+    } catch (const dv::MatrixRefused& e) {
+        showMessage(Meldung::Fehler, QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        showMessage(Meldung::Fehler, *datei + QStringLiteral(": ") + DecodeText(e.what()));
+    }
+}
+
+std::optional<QString> TForm1::chooseResultFile(const QStringList& filters, QString& filter) {
+    QFileDialog dialog(this, QStringLiteral("Ergebnis speichern"));
+    dialog.setObjectName("SaveResultDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("tsv"));
+    // The ending follows the chosen form unless the user typed one.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        const int a = f.indexOf(QStringLiteral("*.")) + 2;
+        dialog.setDefaultSuffix(f.mid(a, f.indexOf(QRegularExpression(QStringLiteral("[ )]")), a) - a));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    filter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().front();
 }
 
 void TForm1::CheckListBox1Click() {

@@ -59,6 +59,16 @@ public:
     QAction* grafikItem(GrafikItem i) const { return grafikItems_.at(static_cast<size_t>(i)); }
     PlotWindow* plotWindow(GrafikItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
 
+    // Saves result grid n (3..9) as a file: its tidy table (TSV or CSV by the file's
+    // ending) or, for the distance grid, a matrix form chosen in the dialog.
+    void saveResult(int n);
+    // The result grid the user works with: the one with the keyboard focus, else the front
+    // page's grid of the lower notebook, else of the upper one, where it holds a result
+    // (the Ha grid for "Heterozygotie"); 0 when none does.
+    int frontResultGrid() const;
+    // The context menu of result grid n: "Kopieren" and "Ergebnis speichern...".
+    QMenu* resultGridMenu(int n);
+
 signals:
     // An operation has run: its results may be new.
     void resultsChanged();
@@ -103,6 +113,8 @@ public slots:
     void Importieren1Click();
     // Datei > Speichern unter...: write the converted file of the last import.
     void SpeichernUnter1Click();
+    // Datei > Ergebnis speichern...: saves the result grid in front (see frontResultGrid).
+    void ErgebnisSpeichern1Click();
     // A click (or a toggled tick) on the locus checklist.
     void CheckListBox1Click();
     // The decimal places changed.
@@ -141,6 +153,9 @@ protected:
     // The message after an import: what was read and every warning; the allele legend on
     // request (the box's details).
     virtual void showImportReport(const QString& text, const QString& legend);
+    // The file to save a result to, from a save dialog with these name filters; filter is
+    // set to the one chosen. Nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseResultFile(const QStringList& filters, QString& filter);
 
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -714,6 +714,183 @@ TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
     EXPECT_TRUE(ReadAll(legend).starts_with("locus\tcode\tallele\nsnp1\t1\tA\nsnp1\t2\tG\nchr01_5300\t1\tC\n"));
 }
 
+// ---- Tidy tables (--layout long) and distance matrices ----
+
+TEST_F(Cli, LongLayoutWritesTidyTablesWithTheirSummaries) {
+    const std::string two = File("c.txt", kTwoPopulations);
+    // do by hand: A ½(|.75-.25| + |.25-.75|) = .5, B ½(.25 + .25) = .25, C 0; mean .25 over 3 loci.
+    // Ha: Nord A .5 (1122 of 1122, 1111), B .5, C 1 (one genotype); Sued A .5, B 0, C 1.
+    const std::string fehler = File("d.txt", "Dornaveltis\r\nFehler\r\n1\r\nA\r\nNord\r\n1      1122\r\n2      ab12\r\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"tsv by default, the shortest number forms",
+         {"analyse", two, "--layout", "long", "--only", "distance"},
+         0,
+         "## distance 4 4\n"
+         "population_i\tpopulation_j\tlocus\tdo\n"
+         "Nord\tSued\tA\t0.5\n"
+         "Nord\tSued\tB\t0.25\n"
+         "Nord\tSued\tC\t0\n"
+         "## pair-summary 4 2\n"
+         "population_i\tpopulation_j\tmean_do\tloci\n"
+         "Nord\tSued\t0.25\t3\n"},
+        {"csv with decimals; only the mean columns of the analyses run",
+         {"analyse", two, "--layout", "long", "--only", "diversity", "--format", "csv", "--decimals", "2"},
+         0,
+         "## diversity 3 7\r\n"
+         "population,locus,diversity\r\n"
+         "Nord,A,1.60\r\n"
+         "Nord,B,1.60\r\n"
+         "Nord,C,4.00\r\n"
+         "Sued,A,1.60\r\n"
+         "Sued,B,1.00\r\n"
+         "Sued,C,4.00\r\n"
+         "## population-summary 3 3\r\n"
+         "population,samples,mean_diversity\r\n"
+         "Nord,2,2.00\r\n"
+         "Sued,2,1.60\r\n"},
+        {"a failing analysis: the tables filled before the failure, its mean column alone",
+         {"analyse", fehler, "--layout", "long", "--only", "heterozygosity"},
+         1,
+         "## ha 3 2\n"
+         "population\tlocus\tha\n"
+         "Nord\tA\t1\n"
+         "## population-summary 3 2\n"
+         "population\tsamples\tmean_ha\n"
+         "Nord\t2\t1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+TEST_F(Cli, LongLayoutOutputDirAndItsFormats) {
+    const std::string file = File("c.txt", kTwoPopulations);
+    const fs::path out = dir_ / "tidy";
+    const RunResult r =
+        Run({"analyse", file, "--layout", "long", "--only", "heterozygosity,distance", "--output-dir", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"ha.tsv", "he.tsv", "distance.tsv", "population-summary.tsv",
+                                            "pair-summary.tsv"}));
+    EXPECT_EQ(ReadAll(out / "ha.tsv"),
+              "population\tlocus\tha\n"
+              "Nord\tA\t0.5\nNord\tB\t0.5\nNord\tC\t1\n"
+              "Sued\tA\t0.5\nSued\tB\t0\nSued\tC\t1\n");
+    EXPECT_EQ(ReadAll(out / "population-summary.tsv").substr(0, 39), "population\tsamples\tmean_ha\tmean_he\nNord");
+
+    // The long layout writes tables, not aligned text; the grid layout keeps its default.
+    const RunResult text = Run({"analyse", file, "--layout", "long", "--format", "text"});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_NE(text.err.find("--layout long writes tsv or csv"), std::string::npos) << text.err;
+    EXPECT_EQ(Run({"analyse", file, "--layout", "wide"}).status, 2);
+    EXPECT_EQ(Run({"analyse", file, "--only", "distance"}).out.substr(0, 27), "distance (7 columns, 2 rows");
+}
+
+// Three populations, loci L1-L3 (data/three_populations.txt). do by hand, per locus:
+//   Nord West - Sued  .5, -, .75   mean .625
+//   Nord West - Ost   1, .5, -     mean .75
+//   Sued - Ost        .5, -, -     mean .5
+// With loci 2 and 3 only, Sued and Ost share no locus with data.
+const std::string kThree = DV_TEST_DATA "/three_populations.txt";
+
+TEST_F(Cli, DistanceMatrixInEachFormat) {
+    struct Case {
+        const char* matrix;
+        std::vector<std::string> extra;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"tsv", {}, "\tNord West\tSued\tOst\nNord West\t0\t0.625\t0.75\nSued\t0.625\t0\t0.5\nOst\t0.75\t0.5\t0\n"},
+        {"tsv", {"--loci", "2,3"}, "\tNord West\tSued\tOst\nNord West\t0\t0.75\t0.5\nSued\t0.75\t0\tNA\nOst\t0.5\tNA\t0\n"},
+        {"phylip", {}, "3\nNord_West 0.000000 0.625000 0.750000\nSued 0.625000 0.000000 0.500000\nOst 0.750000 0.500000 0.000000\n"},
+        {"phylip-strict", {"--decimals", "3"},
+         "3\nNord West  0.000 0.625 0.750\nSued       0.625 0.000 0.500\nOst        0.750 0.500 0.000\n"},
+        {"mega", {},
+         "#mega\n!Title Mean genetic distance do;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=3;\n"
+         "#Nord_West\n#Sued\n#Ost\n0.625000\n0.750000 0.500000\n"},
+        {"mega", {"--loci", "2,3"},
+         "#mega\n!Title Mean genetic distance do;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=3;\n"
+         "#Nord_West\n#Sued\n#Ost\n0.750000\n0.500000 ?\n"},
+        {"nexus", {},
+         "#NEXUS\n\nBEGIN TAXA;\n\tDIMENSIONS NTAX=3;\n\tTAXLABELS Nord_West Sued Ost;\nEND;\n\n"
+         "BEGIN DISTANCES;\n\tFORMAT TRIANGLE=BOTH DIAGONAL LABELS=LEFT MISSING=?;\n\tMATRIX\n"
+         "\tNord_West 0.000000 0.625000 0.750000\n\tSued 0.625000 0.000000 0.500000\n"
+         "\tOst 0.750000 0.500000 0.000000\n\t;\nEND;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matrix);
+        std::vector<std::string> args = {"distance", kThree, "--matrix", c.matrix};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+        // --output writes the same bytes.
+        const fs::path file = dir_ / "m.out";
+        args.insert(args.end(), {"--output", file.string()});
+        EXPECT_EQ(Run(args).status, 0);
+        EXPECT_EQ(ReadAll(file), c.expected);
+    }
+}
+
+TEST_F(Cli, DistancePhylipRefusesAMissingMeanAndWarnsOfRenamings) {
+    for (const char* matrix : {"phylip", "phylip-strict"}) {
+        const fs::path file = dir_ / "m.phy";
+        const RunResult r = Run({"distance", kThree, "--loci", "2,3", "--matrix", matrix, "--output", file.string()});
+        EXPECT_EQ(r.status, 1) << matrix;
+        EXPECT_NE(r.err.find("the pair Sued - Ost (populations 2 and 3) has no mean do"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(file)) << matrix;
+    }
+    const std::string lang = File("lang.txt",
+                                  "Dornaveltis\r\nT\r\n1\r\nA\r\nPopulation Nord\r\n1      1122\r\n"
+                                  "Population Sued\r\n2      1111\r\n");
+    const RunResult r = Run({"distance", lang, "--matrix", "phylip-strict"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\nPopulation 0.000000 0.500000\nPopulati~2 0.500000 0.000000\n");
+    EXPECT_EQ(r.err, "dornaveltis-cli distance: warning: names made unique: 'Population' -> 'Populati~2'\n");
+}
+
+// Readers of the field, where they are installed (.ci/run installs them).
+TEST_F(Cli, StrictPhylipIsReadByNeighbor) {
+    const char* neighbor = "/usr/lib/phylip/bin/neighbor";
+    if (!fs::exists(neighbor)) GTEST_SKIP() << "phylip is not installed";
+    const fs::path work = dir_ / "nj";
+    fs::create_directories(work);
+    ASSERT_EQ(Run({"distance", kThree, "--matrix", "phylip-strict", "--output", (work / "infile").string()}).status, 0);
+    const std::string cmd = "cd '" + work.string() + "' && printf 'Y\\n' | " + neighbor + " > log 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(work / "log");
+    // Three taxa: each branch is (d(a,b) + d(a,c) - d(b,c)) / 2: Nord West .4375, Sued .1875, Ost .3125.
+    EXPECT_EQ(ReadAll(work / "outtree"), "(Sued:0.18750,Ost:0.31250,Nord_West:0.43750);\n");
+}
+
+TEST_F(Cli, RelaxedPhylipAndNexusAreReadByPhangorn) {
+    // Debian's r-cran-phangorn installs here.
+    if (!fs::exists("/usr/lib/R/site-library/phangorn") || std::system("command -v Rscript >/dev/null") != 0)
+        GTEST_SKIP() << "R with phangorn (r-cran-phangorn) is not installed";
+    const fs::path phy = dir_ / "m.phy", nex = dir_ / "m.nex", script = dir_ / "read.R", result = dir_ / "read.out";
+    ASSERT_EQ(Run({"distance", kThree, "--matrix", "phylip", "--output", phy.string()}).status, 0);
+    ASSERT_EQ(Run({"distance", kThree, "--matrix", "nexus", "--output", nex.string()}).status, 0);
+    // One R session reads both: the names, then the upper triangle column by column.
+    WriteAll(script, "suppressMessages(library(phangorn))\n"
+                     "show <- function(d) { m <- as.matrix(d); cat(rownames(m), sprintf('%.3f', m[upper.tri(m)]), '\\n') }\n"
+                     "show(readDist('" + phy.string() + "'))\n"
+                     "show(read.nexus.dist('" + nex.string() + "'))\n");
+    const std::string cmd = "Rscript '" + script.string() + "' > '" + result.string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(result);
+    EXPECT_EQ(ReadAll(result), "Nord_West Sued Ost 0.625 0.750 0.500 \nNord_West Sued Ost 0.625 0.750 0.500 \n");
+}
+
 // A grid of millions of cells is written in runs of rows built side by side: the rows
 // come out complete and in order, cell for cell as the grid holds them.
 TEST_F(Cli, LargeGridRowsInOrder) {

@@ -30,22 +30,20 @@ namespace {
 int Populationen(const Workspace& ws) { return std::max(ws.populationCount(), 0); }
 int Loci(const Workspace& ws) { return std::max<int>(ws.AuswahlAnzahl, 0); }
 
+// The names of the selected loci 1..L, kept with a structure table.
+std::vector<std::string> LokusNamen(const Workspace& ws, int L) {
+    std::vector<std::string> namen;
+    namen.reserve(static_cast<size_t>(L));
+    for (int l = 1; l <= L; ++l) namen.emplace_back(ws.lokusName(l));
+    return namen;
+}
+
 // The value of an allele label: the digits read as themselves, anything else goes
 // through the general conversion, which refuses it with its message.
 double AllelWert(unsigned char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     const char text[1] = {static_cast<char>(ch)};
     return StrToFloat(std::string_view(text, 1));
-}
-
-// A value of the table rounded to an integer; values are whole numbers as a rule, and
-// those need no rounding.
-inline std::int64_t Ganz(double x) {
-    if (x > -9.0e18 && x < 9.0e18) {
-        const auto i = static_cast<std::int64_t>(x);
-        if (static_cast<double>(i) == x) return i;
-    }
-    return Runde(x);
 }
 
 // The sorted union of the rounded values of a structure table over all populations and
@@ -60,7 +58,7 @@ public:
                 const int n = Anzahl(tab, p, l);
                 summe_ += static_cast<size_t>(n);
                 for (int a = 1; a <= n; ++a) {
-                    const std::int64_t v = Ganz(tab.entry(p, l, a)[0]);
+                    const std::int64_t v = GanzerWert(tab.entry(p, l, a)[0]);
                     if (v >= 0 && v < kDirekt) {
                         if (!gesehen[v]) {
                             gesehen[v] = 1;
@@ -142,7 +140,7 @@ public:
             for (int l = 1; l <= L_; ++l) {
                 const int n = Vereinigung::Anzahl(tab, p, l);
                 for (int a = 1; a <= n; ++a) {
-                    const int b = liste.position(Ganz(tab.entry(p, l, a)[0]));
+                    const int b = liste.position(GanzerWert(tab.entry(p, l, a)[0]));
                     if (eintragIn[b] == 0) belegt.push_back(b);
                     eintragIn[b] = a;
                 }
@@ -279,6 +277,7 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle) {
     const int P = Populationen(ws);
     const int L = Loci(ws);
     tab.reset(P, L);
+    tab.setLokusNamen(LokusNamen(ws, L));
     const GenotypZaehlung zaehlung(ws);
     std::vector<LocusStruktur> loci(static_cast<size_t>(L) + 1);
     zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {

@@ -3,11 +3,23 @@
 #include <cstdint>
 #include <string_view>
 
+#include "genotype_data/genotype_code.h"
+
 namespace dv {
 
 struct Workspace;
 class StrukturTabelle;
 class TextTable;
+
+// A value of a structure table rounded to an integer, as the grids head it; values are
+// whole numbers as a rule, and those need no rounding.
+inline std::int64_t GanzerWert(double x) {
+    if (x > -9.0e18 && x < 9.0e18) {
+        const auto i = static_cast<std::int64_t>(x);
+        if (static_cast<double>(i) == x) return i;
+    }
+    return Runde(x);
+}
 
 // Grids of up to this many cells hold their texts; larger ones (the allelic structure of
 // twenty thousand loci has millions of cells, the genotypic structure of thousands of

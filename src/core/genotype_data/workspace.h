@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "genotype_data/text_table.h"
@@ -73,6 +74,16 @@ public:
     Eintrag& entry(int p, int l, int a) { return d_->entries[d_->cells[index(p, l)].start + a]; }
     // Gives (p, l) a fresh run of count entries, all (0, 0, 0).
     void allocate(int p, int l, int count);
+    // Names of the loci the table was computed for (l = 1..L), kept with its numbers so
+    // that a later change of the selection does not rename them; empty when not given.
+    void setLokusNamen(std::vector<std::string> namen) {
+        eigen();
+        d_->lokusNamen = std::move(namen);
+    }
+    std::string_view lokusName(int l) const {
+        return l >= 1 && static_cast<size_t>(l) <= d_->lokusNamen.size() ? std::string_view(d_->lokusNamen[l - 1])
+                                                                         : std::string_view();
+    }
     // Makes room for that many entries in all, so that filling the table (p, l) after
     // (p, l) does not reallocate and copy it on the way.
     void reserve(size_t entries) {
@@ -88,6 +99,7 @@ private:
     struct Daten {
         std::vector<Run> cells{Run{}};
         std::vector<Eintrag> entries{Eintrag{0, 0, 0}};
+        std::vector<std::string> lokusNamen;
     };
     size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
     static int nGerundet(double x);
