@@ -22,7 +22,7 @@ for t in $targets; do
   corpus="$build/corpus/$t"
   artifacts="$build/artifacts/$t/"
   mkdir -p "$corpus" "$artifacts"
-  cp "$src"/tests/data/*.txt "$src"/examples/*.txt "$corpus"/ 2>/dev/null
+  cp "$src"/tests/data/*.txt "$src"/tests/data/import/* "$src"/examples/* "$corpus"/ 2>/dev/null
   log="$build/$t.log"
   echo "== $t: $each s"
   "$bin/$t" -max_total_time="$each" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
