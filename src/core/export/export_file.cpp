@@ -109,9 +109,9 @@ int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
 
 // A file of a kind that cannot be replaced by renaming (a device, a pipe) is written
 // in place, as it is.
-void DirektSchreiben(const fs::path& ziel, const std::function<int(std::FILE*)>& schreiben) {
-    std::FILE* f = std::fopen(ziel.c_str(), "wb");
-    if (!f) Scheitern(errno);
+// Writes an open file and closes it, also when the writing throws; returns 0 or the error
+// number of the writing, else of the closing.
+int SchreibenUndSchliessen(std::FILE* f, const std::function<int(std::FILE*)>& schreiben) {
     int err;
     try {
         err = schreiben(f);
@@ -120,9 +120,14 @@ void DirektSchreiben(const fs::path& ziel, const std::function<int(std::FILE*)>&
         throw;
     }
     errno = 0;
-    const int zu = std::fclose(f);
-    if (err) Scheitern(err);
-    if (zu != 0) Scheitern(errno);
+    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+    return err;
+}
+
+void DirektSchreiben(const fs::path& ziel, const std::function<int(std::FILE*)>& schreiben) {
+    std::FILE* f = std::fopen(ziel.c_str(), "wb");
+    if (!f) Scheitern(errno);
+    if (const int err = SchreibenUndSchliessen(f, schreiben)) Scheitern(err);
 }
 
 // Creates a new, not yet existing file beside the target; returns it open for writing,
@@ -232,15 +237,7 @@ void Ersetzen(const std::string& path, const std::function<int(std::FILE*)>& sch
         Scheitern(errno);
     }
     TemporaereDateiEntfernen weg{tmp};
-    int err;
-    try {
-        err = schreiben(f);
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
-    errno = 0;
-    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+    int err = SchreibenUndSchliessen(f, schreiben);
     if (err == 0 && vorhanden) {
         // The replaced file keeps its permissions.
         fs::permissions(tmp, status.permissions(), fs::perm_options::replace, ec);
