@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,36 @@ size_t TextWidth(std::string_view cell) {
     return w;
 }
 
+// One line being built: a buffer that grows by doubling and is written through a pointer,
+// so that a short cell costs one check of the room and one copy.
+class Zeile {
+public:
+    void clear() { n_ = 0; }
+    // Room for k more bytes at the end; gesetzt(p) then marks the bytes up to p as written.
+    char* platz(size_t k) {
+        if (n_ + k > b_.size()) b_.resize(std::max(2 * b_.size(), n_ + k + 256));
+        return b_.data() + n_;
+    }
+    void gesetzt(const char* ende) { n_ = static_cast<size_t>(ende - b_.data()); }
+    void append(std::string_view s) {
+        std::memcpy(platz(s.size()), s.data(), s.size());
+        n_ += s.size();
+    }
+    void push(char c) {
+        *platz(1) = c;
+        ++n_;
+    }
+    void fill(size_t k, char c) {
+        std::memset(platz(k), c, k);
+        n_ += k;
+    }
+    std::string_view text() const { return {b_.data(), n_}; }
+
+private:
+    std::vector<char> b_;
+    size_t n_ = 0;
+};
+
 // Builds the rows r0 .. r1 - 1 of a grid onto out, a block of rows at a time and, within
 // a block, column by column: the table keeps each column's cells together, so reading a
 // wide table row by row would jump between columns at every cell. addCell(line, state,
@@ -34,7 +65,7 @@ void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& 
     const int C = grid.colCount();
     // About a megabyte of cells per block, at most 256 rows.
     const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
-    std::vector<std::string> lines(static_cast<size_t>(block));
+    std::vector<Zeile> lines(static_cast<size_t>(block));
     std::vector<size_t> state(static_cast<size_t>(block));
     for (int b0 = r0; b0 < r1; b0 += block) {
         const int n = std::min(block, r1 - b0);
@@ -42,10 +73,12 @@ void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& 
             lines[i].clear();
             state[i] = 0;
         }
-        for (int c = 0; c < C; ++c)
-            for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, grid.cell(c, b0 + i));
+        for (int c = 0; c < C; ++c) {
+            const TextTable::Spalte spalte = grid.spalte(c);
+            for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, spalte[b0 + i]);
+        }
         for (int i = 0; i < n; ++i) {
-            out += lines[i];
+            out += lines[i].text();
             out += eol;
         }
         after(out);
@@ -86,18 +119,27 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
     const bool csv = format == Format::Csv;
     const char sep = csv ? ',' : '\t';
     const bool oneColumn = grid.colCount() == 1;
-    WriteRows(sink, grid, csv ? "\r\n" : "\n", [&](std::string& line, size_t&, int c, std::string_view cell) {
-        if (c > 0) line += sep;
-        if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
-            line.append(cell);
-        } else if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
-            line += '"';
-            AppendEscapedCell(line, cell, sp);
-            line += '"';
-        } else {
-            AppendEscapedCell(line, cell, sp);
-        }
-    });
+    // scratch: the escaped form of a cell that needs one (each thread has its own copy).
+    WriteRows(sink, grid, csv ? "\r\n" : "\n",
+              [&, scratch = std::string()](Zeile& line, size_t&, int c, std::string_view cell) mutable {
+                  if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
+                      char* p = line.platz(9);
+                      if (c > 0) *p++ = sep;
+                      std::memcpy(p, cell.data(), cell.size());
+                      line.gesetzt(p + cell.size());
+                      return;
+                  }
+                  if (c > 0) line.push(sep);
+                  scratch.clear();
+                  if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
+                      scratch += '"';
+                      AppendEscapedCell(scratch, cell, sp);
+                      scratch += '"';
+                  } else {
+                      AppendEscapedCell(scratch, cell, sp);
+                  }
+                  line.append(scratch);
+              });
 }
 
 void WriteText(Sink& sink, const TextTable& grid) {
@@ -115,12 +157,15 @@ void WriteText(Sink& sink, const TextTable& grid) {
     }
     // state: display columns written on the line so far. An empty cell writes nothing, so
     // the padding before it is written only when a later cell follows: no trailing blanks.
-    WriteRows(sink, grid, "\n", [&](std::string& line, size_t& written, int c, std::string_view cell) {
-        if (cell.empty()) return;
-        line.append(start[c] - written, ' ');
-        AppendEscapedCell(line, cell, sp);
-        written = start[c] + TextWidth(cell);
-    });
+    WriteRows(sink, grid, "\n",
+              [&, scratch = std::string()](Zeile& line, size_t& written, int c, std::string_view cell) mutable {
+                  if (cell.empty()) return;
+                  line.fill(start[c] - written, ' ');
+                  scratch.clear();
+                  AppendEscapedCell(scratch, cell, sp);
+                  line.append(scratch);
+                  written = start[c] + TextWidth(cell);
+              });
 }
 
 }  // namespace

@@ -45,40 +45,54 @@ constexpr auto kFuenf = [] {
     return t;
 }();
 
+// The two digits of 0 .. 99, one pair after the other.
+constexpr auto kZiffernpaare = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
 // The common case of SchnellFormat: |x| * 10^d below 10^9. The product in floating point
 // is within 10^-7 of the exact one, and the 18-digit rounding moves it by less than
 // 10^-8: so wherever the fraction of the product is more than 10^-6 away from one half,
 // the place that is shown rounds the same way as the exact decimal form does, and the
-// rounded product is the shown digits. Elsewhere (rarely) returns false.
-bool KurzFormat(int d, double x, std::string& out) {
+// rounded product is the shown digits. Writes the text so that it ends at `ende` and
+// returns its length; 0 (rarely) where it leaves the value to SchnellFormat.
+int KurzFormat(int d, double x, char* ende) {
     static constexpr double kZehnerD[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (d > 9) return false;
+    if (d < 0 || d > 9) return 0;
     const double a = std::fabs(x);
-    if (a != 0.0 && a < std::numeric_limits<double>::min()) return false;  // subnormal
+    if (a != 0.0 && a < std::numeric_limits<double>::min()) return 0;  // subnormal
     const double y = a * kZehnerD[d];
-    if (!(y < 1e9)) return false;  // also not a number
-    const double unten = std::floor(y);
-    const double rest = y - unten;
-    if (std::fabs(rest - 0.5) <= 1e-6) return false;
-    const std::uint64_t gerundet = static_cast<std::uint64_t>(unten) + (rest > 0.5 ? 1 : 0);
+    if (!(y < 1e9)) return 0;  // also not a number
+    const auto unten = static_cast<std::uint64_t>(y);  // y >= 0: the whole part
+    const double rest = y - static_cast<double>(unten);
+    if (std::fabs(rest - 0.5) <= 1e-6) return 0;
+    const std::uint64_t gerundet = unten + (rest > 0.5 ? 1 : 0);
     std::uint64_t wert = gerundet;
-    char buf[32];
-    char* const ende = buf + sizeof buf;
     char* p = ende;
-    if (d > 0) {
-        for (int i = 0; i < d; ++i) {
-            *--p = static_cast<char>('0' + wert % 10);
-            wert /= 10;
-        }
-        *--p = '.';
+    int stellen = d;
+    for (; stellen >= 2; stellen -= 2) {
+        const auto paar = static_cast<size_t>(wert % 100);
+        wert /= 100;
+        p -= 2;
+        p[0] = kZiffernpaare[2 * paar];
+        p[1] = kZiffernpaare[2 * paar + 1];
     }
+    if (stellen == 1) {
+        *--p = static_cast<char>('0' + wert % 10);
+        wert /= 10;
+    }
+    if (d > 0) *--p = '.';
     do {
         *--p = static_cast<char>('0' + wert % 10);
         wert /= 10;
     } while (wert != 0);
     if (std::signbit(x) && gerundet != 0) *--p = '-';  // no sign on a value shown as zero
-    out.append(p, static_cast<size_t>(ende - p));
-    return true;
+    return static_cast<int>(ende - p);
 }
 
 // The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
@@ -89,7 +103,6 @@ bool KurzFormat(int d, double x, std::string& out) {
 // digits shown, values that are not finite, and an exact tie at the 18th digit.
 bool SchnellFormat(int d, double x, std::string& out) {
     if (d < 0 || d > 17) return false;
-    if (KurzFormat(d, x, out)) return true;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const bool negativ = (bits >> 63) != 0;
@@ -165,6 +178,15 @@ std::string_view ZahlenText::operator()(double x) {
     std::memcpy(&bits, &x, sizeof bits);
     Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
     if (s.used && s.bits == bits) return {s.text, s.len};
+    // The common case straight into the slot: at most 9 + 1 + 9 + 1 bytes.
+    char kurz[24];
+    if (const int n = KurzFormat(decimals_, x, kurz + sizeof kurz); n > 0) {
+        s.used = true;
+        s.bits = bits;
+        s.len = static_cast<std::uint8_t>(n);
+        std::memcpy(s.text, kurz + sizeof kurz - n, static_cast<size_t>(n));
+        return {s.text, s.len};
+    }
     buf_.clear();
     if (!SchnellFormat(decimals_, x, buf_)) FormatFloatAppend(decimals_, x, buf_);
     if (buf_.size() <= sizeof s.text) {

@@ -22,11 +22,13 @@ inline std::int64_t GanzerWert(double x) {
 }
 
 // Grids of up to this many cells hold their texts; larger ones (the allelic structure of
-// twenty thousand loci has millions of cells, the genotypic structure of thousands of
-// loci with many alleles hundreds of millions) get a source that writes each text when
-// it is read, from a copy of the numbers and the number format of this run: such a grid
-// is read a screenful at a time, if at all.
-inline constexpr std::int64_t kStrukturZellenGespeichert = std::int64_t{1} << 20;
+// a thousand loci has hundreds of thousands of cells, of twenty thousand loci millions,
+// the genotypic structure of thousands of loci with many alleles hundreds of millions)
+// get a source that writes each text when it is read, from a copy of the numbers and the
+// number format of this run: such a grid is read a screenful at a time, if at all, and
+// the analyses that only need the structure's numbers (diversity, He, do, Dj) do not
+// wait for its texts.
+inline constexpr std::int64_t kStrukturZellenGespeichert = std::int64_t{1} << 16;
 
 // Shows a structure table in its grid: the values of all populations and selected loci
 // in ascending order, relative frequencies (headed relPrefix + value) on the left, absolute

@@ -117,6 +117,12 @@ public:
         }
         if (j + 1 > benutzt_) benutzt_ = j + 1;
     }
+    // The cells of the row being built, for a reader that stores 16-bit codes (below kGross)
+    // itself; it then reports the columns it filled with benutzt().
+    std::uint16_t* offeneZeile() { return zellen_.data() + offen_; }
+    void benutzt(int spalten) {
+        if (spalten > benutzt_) benutzt_ = spalten;
+    }
     void fertig();
     void verwerfen();
     void reserve(std::uint64_t zellen) { zellen_.reserve(zellen); }

@@ -490,7 +490,31 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                     len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
                 const char* d = zeile.data();
                 matrix.neueZeile(felder);
-                for (int k = 1; k <= felder; ++k) {
+                int k = 1;
+                {
+                    // The common cells first, in a loop of their own: four digits with a
+                    // blank (or the line end) after them, in a column with no gap above,
+                    // whose code fits 16 bits. The first other cell goes the general way
+                    // below, and so does the rest of the line.
+                    std::uint16_t* ziel = matrix.offeneZeile();
+                    std::int32_t* bis = laenge.data();
+                    int gefuellt = 0;
+                    for (; k <= felder; ++k) {
+                        const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
+                        const char* f = d + anfang;
+                        const size_t rest = len - anfang;
+                        if (rest < 4 || !VierZiffern(f) || (rest > 4 && static_cast<unsigned char>(f[4]) > 32) ||
+                            bis[k - 1] != r)
+                            break;
+                        const std::uint32_t code = codes.vierZiffern(f);
+                        if (code >= GenotypMatrix::kGross) break;
+                        bis[k - 1] = r + 1;
+                        ziel[k - 1] = static_cast<std::uint16_t>(code);
+                        gefuellt = k;
+                    }
+                    matrix.benutzt(gefuellt);
+                }
+                for (; k <= felder; ++k) {
                     const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
                     const char* f = d + anfang;
                     const size_t rest = len - anfang;
