@@ -26,8 +26,19 @@ namespace dv::cli {
 
 namespace {
 
-// Genotype text a block holds by default: five bytes per sample line and locus.
-constexpr std::int64_t kBlockBytes = std::int64_t{32} << 20;
+// Memory a block may take by default, estimated per locus from the sample lines (its
+// genotype text and codes), the populations and the pairs of the distance table (values
+// and grid cells) and what every locus costs besides; about 30 MB of genotype text for
+// 1,000 samples in 20 populations. Blocks of more loci than kMaxBlockLoci gain nothing:
+// what a block costs beyond its loci is small by then.
+constexpr std::int64_t kBlockBytes = std::int64_t{96} << 20;
+constexpr std::int64_t kMaxBlockLoci = 50000;
+
+std::int64_t LociPerBlock(const LocusBlockFile& file, bool pairs) {
+    const std::int64_t P = file.populationLines() + 1;
+    const std::int64_t perLocus = 10 * file.sampleLines() + 32 * (P + (pairs ? P * (P - 1) / 2 : 0)) + 512;
+    return std::clamp<std::int64_t>(kBlockBytes / perLocus, 1, kMaxBlockLoci);
+}
 
 // Ends the run after its failure has been reported; unwinds the files being written,
 // which are then removed.
@@ -163,9 +174,7 @@ int RunAnalyseStream(const AnalyseOptions& o) {
     if (means.any()) tables.push_back({kPopulationSummary, 0});
     if (pairs) tables.push_back({kPairSummary, 0});
 
-    const std::int64_t perLocus = 5 * std::max<std::int64_t>(file.sampleLines(), 1);
-    const size_t blockLoci = static_cast<size_t>(
-        o.streamBlock > 0 ? o.streamBlock : std::max<std::int64_t>(1, std::min<std::int64_t>(kBlockBytes / perLocus, 1 << 30)));
+    const size_t blockLoci = static_cast<size_t>(o.streamBlock > 0 ? o.streamBlock : LociPerBlock(file, pairs));
 
     const bool toFiles = !o.outputDir.empty();
     Sink out(stdout);

@@ -59,7 +59,7 @@ row included); with --output-dir each goes to DIR/NAME.tsv or .csv.
 
 Streaming (--layout long --stream): for files larger than memory. FILE, a regular file
 of the own format, is read in blocks of loci (--stream-block N loci each; by default
-as many as make about 32 MB of genotype text) and each block's rows are written before
+as many as take about 100 MB of memory) and each block's rows are written before
 the next block is read, so memory holds one block whatever the number of loci. The
 tables hold the same rows as without --stream, block by block instead of population by
 population; the summaries come last and hold the same numbers. On standard output each

@@ -36,6 +36,8 @@ public:
 
     int lociCount() const { return loci_; }
     std::int64_t sampleLines() const { return sampleLines_; }
+    // Population lines after the first population's name (each may open a population).
+    std::int64_t populationLines() const { return static_cast<std::int64_t>(body_.size()) - sampleLines_; }
 
     // Appends to out the own-format text of the given sample-table columns (column c holds
     // locus c - 2; 3 <= c <= lociCount() + 2), in the given order. Throws Fehler
