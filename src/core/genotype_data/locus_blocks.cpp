@@ -209,6 +209,8 @@ LocusBlockFile::~LocusBlockFile() {
 }
 
 LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     int fd = -1;
     if (!path.empty() && path.find('\0') == std::string::npos) {
         do {
