@@ -88,7 +88,9 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
     const bool oneColumn = grid.colCount() == 1;
     WriteRows(sink, grid, csv ? "\r\n" : "\n", [&](std::string& line, size_t&, int c, std::string_view cell) {
         if (c > 0) line += sep;
-        if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
+        if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
+            line.append(cell);
+        } else if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
             line += '"';
             AppendEscapedCell(line, cell, sp);
             line += '"';

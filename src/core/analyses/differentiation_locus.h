@@ -30,6 +30,10 @@ public:
                 if (gewicht) summe += gewicht[p];
             }
         const int c = static_cast<int>(mitDaten_.size()) - 1;  // size of every complement
+        if (!gewicht && K <= kDichtBis) {
+            gleicheGewichte(loc, P, c, out);
+            return;
+        }
 
         for (int j = 1; j <= P; ++j) {
             if (!loc.hatDaten(j) || c == 0) {  // no data, or nothing to compare with
@@ -69,6 +73,67 @@ public:
     }
 
 private:
+    // Loci with up to this many allele values take the dense way below.
+    static constexpr int kDichtBis = 64;
+
+    // Equal weights, the same numbers bit for bit as the list-driven way above, in
+    // O(P * K) per population instead of a walk over the others' entries:
+    // - a complement sum adds the others' frequencies in row order; adding the frequency
+    //   0.0 of an allele a population lacks leaves a sum of non-negative terms exactly as
+    //   it is, so every population may add its whole dense row. The others before j add
+    //   up to the running sum of the rows before j, which is formed once; those after j
+    //   are added to a copy of it.
+    // - the union list is j's alleles in entry order, then the others' alleles that j
+    //   lacks in order of first appearance among the others. An allele j lacks first
+    //   appears among the others where it first appears at all, and dense numbers are
+    //   given in that order, so those alleles follow in ascending number.
+    template <class Locus>
+    void gleicheGewichte(const Locus& loc, int P, int c, double* out) {
+        const int K = loc.K();
+        const int m = static_cast<int>(mitDaten_.size());
+        const size_t k = static_cast<size_t>(K);
+        vorher_.assign(static_cast<size_t>(m + 1) * k, 0.0);  // row t: sum of the first t rows
+        for (int t = 0; t < m; ++t) {
+            const double* zeile = loc.dicht(mitDaten_[t]);
+            const double* alt = vorher_.data() + static_cast<size_t>(t) * k;
+            double* neu = vorher_.data() + static_cast<size_t>(t + 1) * k;
+            for (int id = 0; id < K; ++id) neu[id] = alt[id] + zeile[id];
+        }
+        const double teiler = static_cast<double>(c);
+        int t = 0;  // position of j among the populations with data
+        for (int j = 1; j <= P; ++j) {
+            if (!loc.hatDaten(j)) {
+                out[j] = kKeineDaten;
+                continue;
+            }
+            if (c == 0) {
+                out[j] = kKeineDaten;
+                ++t;
+                continue;
+            }
+            double* rest = rest_.data();
+            const double* bisJ = vorher_.data() + static_cast<size_t>(t) * k;
+            for (int id = 0; id < K; ++id) rest[id] = bisJ[id];
+            for (int u = t + 1; u < m; ++u) {
+                const double* zeile = loc.dicht(mitDaten_[u]);
+                for (int id = 0; id < K; ++id) rest[id] = rest[id] + zeile[id];
+            }
+            const double* fjDicht = loc.dicht(j);
+            const int* idsJ = loc.ids(j);
+            double s = 0.0;
+            for (int a = 0, n = loc.anzahl(j); a < n; ++a) {
+                const int id = idsJ[a];
+                marke_[id] = static_cast<unsigned>(j);
+                s = s + std::fabs(fjDicht[id] - rest[id] / teiler);
+            }
+            for (int id = 0; id < K; ++id)
+                if (marke_[id] != static_cast<unsigned>(j)) s = s + std::fabs(fjDicht[id] - rest[id] / teiler);
+            out[j] = s / 2;
+            ++t;
+        }
+    }
+
+    std::vector<double> vorher_;   // running sums of the dense rows of the populations with data
     std::vector<int> liste_;       // union list U as dense allele numbers, in list order
     std::vector<unsigned> marke_;  // dense number -> population j whose list holds it
     std::vector<double> rest_;     // dense number -> complement sum of its (weighted) frequencies

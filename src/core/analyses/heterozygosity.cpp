@@ -29,19 +29,16 @@ void HeterozygotieHa(Workspace& ws) {
     Matrix& werte = ws.HaWerte;
     const GenotypZaehlung zaehlung(ws);
     const int bis = zaehlung.P();  // populations before one whose rows are no integers
-    zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
-        const GenotypCodes& codes = zaehlung.codes();
-        for (int p = 1; p <= bis; ++p) {
-            std::int64_t N = 0, H = 0;  // genotypes, heterozygous ones
-            for (const auto* e = g.begin(p); e != g.end(p); ++e) {
-                const GenotypInfo& info = codes.info(e->code);
-                if (info.fehlend) continue;
-                N += e->anzahl;
-                if (info.heterozygot) H += e->anzahl;
-            }
-            werte.at(p, l) = N == 0 ? kKeineDaten : static_cast<double>(H) / static_cast<double>(N);
-        }
-    });
+    const ZaehlHerkunft herkunft = zaehlung.herkunft();
+    if (herkunft.matrix != 0 && herkunft == ws.HaVorratHerkunft && ws.HaVorrat.rows() == werte.rows() &&
+        ws.HaVorrat.cols() == werte.cols()) {
+        // Counted already, from the same cells, along with the allelic structure.
+        for (int p = 1; p <= bis; ++p)
+            for (int l = 1; l <= L; ++l) werte.at(p, l) = ws.HaVorrat.at(p, l);
+    } else {
+        zaehlung.fuerJedenLocus(
+            [&](int l, const LocusGenotypen& g) { HaAmLocus(zaehlung.codes(), g, bis, l, werte); });
+    }
     // The means over the loci with data, in locus order.
     for (int p = 1; p <= bis; ++p) {
         double sum = 0.0;

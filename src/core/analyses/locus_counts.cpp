@@ -137,6 +137,28 @@ GenotypZaehlung::GenotypZaehlung(const Workspace& ws) {
     matrix_ = eigene_.get();
 }
 
+ZaehlHerkunft GenotypZaehlung::herkunft() const {
+    ZaehlHerkunft h;
+    h.matrix = eigene_ ? 0 : matrix_->kennung();
+    h.r1.assign(r1_.begin(), r1_.begin() + P_ + 1);
+    h.r2.assign(r2_.begin(), r2_.begin() + P_ + 1);
+    h.spalten = spalte_;
+    return h;
+}
+
+void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int l, Matrix& werte) {
+    for (int p = 1; p <= bis; ++p) {
+        std::int64_t N = 0, H = 0;  // genotypes, heterozygous ones
+        for (const auto* e = g.begin(p); e != g.end(p); ++e) {
+            const GenotypInfo& info = codes.info(e->code);
+            if (info.fehlend) continue;
+            N += e->anzahl;
+            if (info.heterozygot) H += e->anzahl;
+        }
+        werte.at(p, l) = N == 0 ? kKeineDaten : static_cast<double>(H) / static_cast<double>(N);
+    }
+}
+
 void GenotypZaehlung::fuerJedenLocus(const std::function<void(int, const LocusGenotypen&)>& f) const {
     ParallelUeberLoci(L(), [&](int l0, int l1) { zaehlen(l0, l1, f); });
 }

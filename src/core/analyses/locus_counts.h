@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "genotype_data/genotype_matrix.h"
+#include "genotype_data/workspace.h"
 
 namespace dv {
-
-struct Workspace;
 
 // Threads the per-locus work uses: the processor's cores unless set (0: back to that).
 int RechenKerne();
@@ -67,6 +66,9 @@ public:
     // parallel; f runs on several threads at once, for different loci.
     void fuerJedenLocus(const std::function<void(int l, const LocusGenotypen&)>& f) const;
 
+    // What this counting counts; its matrix number is 0 when the table was coded afresh.
+    ZaehlHerkunft herkunft() const;
+
 private:
     void zaehlen(int l0, int l1, const std::function<void(int, const LocusGenotypen&)>& f) const;
 
@@ -77,5 +79,10 @@ private:
     const GenotypMatrix* matrix_ = nullptr;
     std::unique_ptr<GenotypMatrix> eigene_;  // codes of an edited table
 };
+
+// Ha of populations 1 .. bis at selected locus l from the locus' counts, written to
+// werte.at(p, l): the heterozygous genotypes over all genotypes (missing ones left out),
+// kKeineDaten where a population has none.
+void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int l, Matrix& werte);
 
 }  // namespace dv

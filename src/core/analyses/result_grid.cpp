@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analyses/locus_counts.h"
 #include "analyses/structure.h"
@@ -43,6 +45,42 @@ constexpr auto kFuenf = [] {
     return t;
 }();
 
+// The common case of SchnellFormat: |x| * 10^d below 10^9. The product in floating point
+// is within 10^-7 of the exact one, and the 18-digit rounding moves it by less than
+// 10^-8: so wherever the fraction of the product is more than 10^-6 away from one half,
+// the place that is shown rounds the same way as the exact decimal form does, and the
+// rounded product is the shown digits. Elsewhere (rarely) returns false.
+bool KurzFormat(int d, double x, std::string& out) {
+    static constexpr double kZehnerD[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (d > 9) return false;
+    const double a = std::fabs(x);
+    if (a != 0.0 && a < std::numeric_limits<double>::min()) return false;  // subnormal
+    const double y = a * kZehnerD[d];
+    if (!(y < 1e9)) return false;  // also not a number
+    const double unten = std::floor(y);
+    const double rest = y - unten;
+    if (std::fabs(rest - 0.5) <= 1e-6) return false;
+    const std::uint64_t gerundet = static_cast<std::uint64_t>(unten) + (rest > 0.5 ? 1 : 0);
+    std::uint64_t wert = gerundet;
+    char buf[32];
+    char* const ende = buf + sizeof buf;
+    char* p = ende;
+    if (d > 0) {
+        for (int i = 0; i < d; ++i) {
+            *--p = static_cast<char>('0' + wert % 10);
+            wert /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + wert % 10);
+        wert /= 10;
+    } while (wert != 0);
+    if (std::signbit(x) && gerundet != 0) *--p = '-';  // no sign on a value shown as zero
+    out.append(p, static_cast<size_t>(ende - p));
+    return true;
+}
+
 // The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
 // magnitudes and decimal places that result grids show: x is rounded exactly to 18
 // significant digits, and that decimal form is rounded at the last shown place, a 5 in
@@ -51,6 +89,7 @@ constexpr auto kFuenf = [] {
 // digits shown, values that are not finite, and an exact tie at the 18th digit.
 bool SchnellFormat(int d, double x, std::string& out) {
     if (d < 0 || d > 17) return false;
+    if (KurzFormat(d, x, out)) return true;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const bool negativ = (bits >> 63) != 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -114,7 +115,7 @@ public:
     StrukturQuelle(const Workspace& ws, const StrukturTabelle& tab, std::string_view relPrefix,
                    std::string_view absPrefix)
         : tab_(tab), P_(Populationen(ws)), L_(Loci(ws)), frequenz_(ws.FormatMuster), absolut_("0") {
-        const Vereinigung liste(tab, P_, L_);
+        Vereinigung liste(tab, P_, L_);
         U_ = liste.U();
         zeilen_ = static_cast<int>(std::min<std::int64_t>(1 + static_cast<std::int64_t>(P_) * (1 + L_), INT32_MAX));
         relKopf_.resize(U_);
@@ -128,30 +129,7 @@ public:
         for (int p = 1; p <= P_; ++p) popNamen_[p].assign(ws.StringGrid2.cell(0, p));
         lokusNamen_.resize(static_cast<size_t>(L_) + 1);
         for (int l = 1; l <= L_; ++l) lokusNamen_[l].assign(ws.lokusName(l));
-
-        // For every population and locus, the value columns it fills and the entry shown
-        // in each, ordered by column; of two entries with one value the later one shows.
-        start_.reserve(static_cast<size_t>(P_) * L_ + 1);
-        plaetze_.reserve(liste.summe());
-        start_.push_back(0);
-        std::vector<int> eintragIn(U_, 0);
-        std::vector<int> belegt;
-        for (int p = 1; p <= P_; ++p)
-            for (int l = 1; l <= L_; ++l) {
-                const int n = Vereinigung::Anzahl(tab, p, l);
-                for (int a = 1; a <= n; ++a) {
-                    const int b = liste.position(GanzerWert(tab.entry(p, l, a)[0]));
-                    if (eintragIn[b] == 0) belegt.push_back(b);
-                    eintragIn[b] = a;
-                }
-                std::sort(belegt.begin(), belegt.end());
-                for (int b : belegt) {
-                    plaetze_.push_back(Platz{b, eintragIn[b]});
-                    eintragIn[b] = 0;
-                }
-                belegt.clear();
-                start_.push_back(plaetze_.size());
-            }
+        liste_ = std::make_unique<Vereinigung>(std::move(liste));
     }
 
     int colCount() const override { return 2 * U_ + 1; }
@@ -170,6 +148,7 @@ public:
             out += relativ ? relKopf_[b] : absKopf_[b];
             return;
         }
+        plaetzeBilden();
         const Platz* anfang = plaetze_.data() + start_[lauf(o)];
         const Platz* ende = plaetze_.data() + start_[lauf(o) + 1];
         const Platz* it = std::lower_bound(anfang, ende, b, [](const Platz& x, int v) { return x.b < v; });
@@ -191,6 +170,7 @@ public:
             }
             return;
         }
+        plaetzeBilden();
         size_t i = start_[lauf(o)];
         const size_t ende = start_[lauf(o) + 1];
         for (int b = 0; b < U_; ++b) {
@@ -207,6 +187,38 @@ public:
     }
 
 private:
+    // For every population and locus, the value columns it fills and the entry shown in
+    // each, ordered by column; of two entries with one value the later one shows. Formed
+    // when the first number cell is read: a grid that is never looked at (the command-line
+    // tool's diversity needs the table, not its grid) costs no pass over the table.
+    void plaetzeBilden() const {
+        std::call_once(plaetzeGebildet_, [this] {
+            const Vereinigung& liste = *liste_;
+            start_.reserve(static_cast<size_t>(P_) * L_ + 1);
+            plaetze_.reserve(liste.summe());
+            start_.push_back(0);
+            std::vector<int> eintragIn(U_, 0);
+            std::vector<int> belegt;
+            for (int p = 1; p <= P_; ++p)
+                for (int l = 1; l <= L_; ++l) {
+                    const int n = Vereinigung::Anzahl(tab_, p, l);
+                    for (int a = 1; a <= n; ++a) {
+                        const int b = liste.position(GanzerWert(tab_.entry(p, l, a)[0]));
+                        if (eintragIn[b] == 0) belegt.push_back(b);
+                        eintragIn[b] = a;
+                    }
+                    std::sort(belegt.begin(), belegt.end());
+                    for (int b : belegt) {
+                        plaetze_.push_back(Platz{b, eintragIn[b]});
+                        eintragIn[b] = 0;
+                    }
+                    belegt.clear();
+                    start_.push_back(plaetze_.size());
+                }
+            liste_.reset();
+        });
+    }
+
     static constexpr std::string_view kFehlt = "   -";
     struct Platz {
         std::int32_t b;  // value column, from 0
@@ -233,8 +245,10 @@ private:
     StrukturTabelle tab_;
     int P_, L_, U_ = 0, zeilen_ = 1;
     std::vector<std::string> relKopf_, absKopf_, popNamen_, lokusNamen_;
-    std::vector<size_t> start_;  // entries of (p, l) in plaetze_: [start_[k], start_[k + 1])
-    std::vector<Platz> plaetze_;
+    mutable std::unique_ptr<Vereinigung> liste_;  // until the places are formed
+    mutable std::once_flag plaetzeGebildet_;
+    mutable std::vector<size_t> start_;  // entries of (p, l) in plaetze_: [start_[k], start_[k + 1])
+    mutable std::vector<Platz> plaetze_;
     mutable ZahlenText frequenz_;  // FormatMuster of this run
     mutable ZahlenText absolut_;   // pattern "0"
 };
@@ -271,16 +285,26 @@ struct LocusStruktur {
 // zelle(counts, p, entries, failing text) appends the entries of population p or returns
 // false when a text there is no number. The cells are filled exactly as far as a run
 // population by population, locus by locus would get before its first failure, which is
-// then raised by converting that text again.
+// then raised by converting that text again. mitHa: Ha is worked out from the same counts
+// on the way and kept in the workspace for the heterozygosity (when the counts are the
+// reader's codes).
 template <class Zelle>
-void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle) {
+void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitHa = false) {
     const int P = Populationen(ws);
     const int L = Loci(ws);
     tab.reset(P, L);
     tab.setLokusNamen(LokusNamen(ws, L));
     const GenotypZaehlung zaehlung(ws);
+    ZaehlHerkunft herkunft;
+    if (mitHa) {
+        ws.HaVorratHerkunft = ZaehlHerkunft{};
+        herkunft = zaehlung.herkunft();
+        mitHa = herkunft.matrix != 0;
+        if (mitHa) ws.HaVorrat.reset(P + 1, L + 1);
+    }
     std::vector<LocusStruktur> loci(static_cast<size_t>(L) + 1);
     zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
+        if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat);
         LocusStruktur& e = loci[l];
         for (int p = 1; p <= zaehlung.P(); ++p)
             if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), e.eintraege, e.fehlerText)) {
@@ -288,6 +312,7 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle) {
                 break;
             }
     });
+    if (mitHa) ws.HaVorratHerkunft = std::move(herkunft);
 
     int pf = std::numeric_limits<int>::max(), lf = 0;  // the first failing cell
     size_t summe = 1;
@@ -381,7 +406,8 @@ void allelischeStruktur1Click(Workspace& ws) {
                         }
                         leeren();
                         return true;
-                    });
+                    },
+                    true);
     ws.RechenStand = kStrukturAktuell;
     ZeigenFreqAS(ws);
 }

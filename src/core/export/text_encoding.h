@@ -1,6 +1,8 @@
 #pragma once
 // Text of the tables the programs write: the workspace holds Windows-1252 bytes as the
 // data file had them, every table written is UTF-8, with the escapes of its format.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,23 @@ enum class CellEscape {
 
 // Appends one Windows-1252 cell in UTF-8 with the escapes of its kind.
 void AppendEscapedCell(std::string& out, std::string_view cp1252, CellEscape kind);
+
+// True when a cell of at most eight bytes is printable ASCII that a TSV line (csv false)
+// or a CSV line (csv true) takes as it is: no escape, no UTF-8 conversion, no quotes. Most
+// cells of a result grid are such short numbers; this tells them apart at one look.
+inline bool KurzUndSchlicht(std::string_view cell, bool csv) {
+    constexpr std::uint64_t k1 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+    if (cell.size() > 8) return false;
+    std::uint64_t v = 0x6161616161616161ull;  // 'a' in the bytes past the cell
+    std::memcpy(&v, cell.data(), cell.size());
+    auto hatByte = [&](unsigned char c) {
+        const std::uint64_t x = v ^ (k1 * c);
+        return ((x - k1) & ~x & k80) != 0;
+    };
+    if (((v - k1 * 0x20) & ~v & k80) != 0) return false;  // a control byte
+    if (((v + k1 * 0x01) | v) & k80) return false;       // DEL or a byte above 0x7F
+    return csv ? !hatByte('"') && !hatByte(',') : !hatByte('\\');
+}
 
 // True when an RFC 4180 field must be quoted: it holds a comma, a quote, CR or LF.
 bool CsvNeedsQuotes(std::string_view cell);

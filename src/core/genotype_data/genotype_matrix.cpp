@@ -1,5 +1,6 @@
 #include "genotype_data/genotype_matrix.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -42,7 +43,12 @@ GenotypInfo Deuten(std::string_view text) {
     return g;
 }
 
+std::atomic<std::uint64_t> letzteKennung{0};
+
 }  // namespace
+
+GenotypMatrix::GenotypMatrix(int ersteZeile, int ersteSpalte)
+    : ersteZeile_(ersteZeile), ersteSpalte_(ersteSpalte), kennung_(++letzteKennung) {}
 
 GenotypCodes::GenotypCodes() : slots_(1024, Slot{kLeer, 0}), direkt_(10000, 0) {
     start_.push_back(0);

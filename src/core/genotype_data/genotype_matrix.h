@@ -78,7 +78,11 @@ private:
 class GenotypMatrix {
 public:
     // Row ersteZeile() is the first row stored, column ersteSpalte() the first column.
-    GenotypMatrix(int ersteZeile, int ersteSpalte) : ersteZeile_(ersteZeile), ersteSpalte_(ersteSpalte) {}
+    GenotypMatrix(int ersteZeile, int ersteSpalte);
+
+    // A number no other matrix of this process has had: what was counted from this one can
+    // be told from what was counted from another, even one built later at the same address.
+    std::uint64_t kennung() const { return kennung_; }
 
     int ersteZeile() const { return ersteZeile_; }
     int ersteSpalte() const { return ersteSpalte_; }
@@ -125,6 +129,7 @@ public:
 
 private:
     int ersteZeile_, ersteSpalte_;
+    std::uint64_t kennung_;
     GenotypCodes codes_;
     std::vector<std::uint64_t> start_{0};
     std::vector<std::uint16_t> zellen_;

@@ -42,6 +42,17 @@ private:
     std::vector<double> v_;
 };
 
+// What a counting of genotypes was taken from: the number of the reader's code matrix
+// (0: a table coded afresh, never the same twice), the first and last sample row of each
+// population and the stored column of each selected locus. Equal origins with a matrix
+// number count the same cells.
+struct ZaehlHerkunft {
+    std::uint64_t matrix = 0;
+    std::vector<std::int64_t> r1, r2;
+    std::vector<int> spalten;
+    bool operator==(const ZaehlHerkunft&) const = default;
+};
+
 // One entry of the structure tables: (value, absolute count, relative frequency).
 using Eintrag = std::array<double, 3>;
 
@@ -189,6 +200,13 @@ struct Workspace {
     Matrix HeWerte;
     AbstandTabelle AbstandDo;
     Matrix DifferenzierungDj;
+
+    // Ha at every selected locus, [p][l] as in HaWerte (means not formed), counted along
+    // with the allelic structure from the same genotype counts, and what they were
+    // counted from. Ha takes them from here while its own counting would count the same
+    // cells, instead of counting every genotype again.
+    ZaehlHerkunft HaVorratHerkunft;
+    Matrix HaVorrat;
 
     Ansicht ansicht;
 

@@ -3,11 +3,14 @@
 // the reader stored or the texts of a sample table that was edited afterwards.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "analyses/allele_index.h"
 #include "analyses/differentiation.h"
+#include "analyses/differentiation_locus.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
@@ -175,6 +178,75 @@ TEST(LocusCounts, FirstConversionErrorAndWhatItLeavesOnEveryCore) {
                 }
             EXPECT_NE(ws.RechenStand, kStrukturAktuell);
         }
+    }
+}
+
+// Ha is counted along with the allelic structure and taken from there; a genotype or a
+// population's rows changed after that structure must still show in Ha, exactly as a
+// fresh count of the changed tables gives it.
+TEST(LocusCounts, HaCountedWithTheStructureFollowsLaterEdits) {
+    const std::string datei = Datei({5, 6, 30, 3, 5, true}, 41);
+    auto gelesen = [&] {
+        Workspace ws;
+        EXPECT_EQ(LeseGenotypText(ws, datei, "ha.txt"), LeseErgebnis::Gelesen);
+        ws.CheckListBox1.checked.back() = 1;
+        CheckListBox1Click(ws);
+        return ws;
+    };
+    using Aenderung = void (*)(Workspace&);
+    const std::vector<std::pair<const char*, Aenderung>> aenderungen = {
+        {"nothing", [](Workspace&) {}},
+        {"a heterozygous genotype made homozygous",
+         [](Workspace& ws) { ws.StringGrid1.setCell(3 + 4, 2, "3333"); }},
+        {"a genotype made missing", [](Workspace& ws) { ws.StringGrid1.setCell(3 + 7, 9, "xxxx"); }},
+        {"population 2 one sample shorter", [](Workspace& ws) { ws.StringGrid2.setCell(2, 2, "11"); }},
+    };
+    for (const auto& [was, aendern] : aenderungen) {
+        Workspace frisch = gelesen();
+        aendern(frisch);
+        HeterozygotieHa(frisch);
+
+        Workspace ws = gelesen();
+        allelischeStruktur1Click(ws);
+        aendern(ws);
+        Heterozygotie1Click(ws);
+        EXPECT_EQ(Werte(ws.HaWerte), Werte(frisch.HaWerte)) << was;
+    }
+    // The change does make a difference, so the comparison above could fail.
+    Workspace a = gelesen(), b = gelesen();
+    HeterozygotieHa(a);
+    b.StringGrid1.setCell(3 + 4, 2, "3333");
+    HeterozygotieHa(b);
+    EXPECT_NE(Werte(a.HaWerte), Werte(b.HaWerte));
+}
+
+// Dj with equal weights takes a dense way of its own; with every weight 1.0 the general,
+// list-driven way forms the same sums in the same order, so both must agree bit for bit.
+TEST(LocusCounts, DjDenseWayEqualsTheListWay) {
+    const std::vector<Form> formen = {{9, 4, 40, 8, 4, true}, {30, 2, 15, 3, 2, false}, {2, 7, 20, 5, 0, true}};
+    for (size_t i = 0; i < formen.size(); ++i) {
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypText(ws, Datei(formen[i], 90 + static_cast<std::uint32_t>(i)), "dj.txt"),
+                  LeseErgebnis::Gelesen);
+        ws.CheckListBox1.checked.back() = 1;
+        CheckListBox1Click(ws);
+        allelischeStruktur1Click(ws);
+        const int P = formen[i].P;
+        std::vector<double> eins(static_cast<size_t>(P) + 1, 1.0), dicht(eins.size()), liste(eins.size());
+        LocusAllele loc;
+        DjAmLocus dj;
+        int mitWert = 0;
+        for (int l = 1; l <= formen[i].L; ++l) {
+            loc.lade(ws.AllelStruktur, P, l);
+            dj.rechne(loc, P, nullptr, dicht.data());
+            dj.rechne(loc, P, eins.data(), liste.data());
+            for (int p = 1; p <= P; ++p) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(dicht[p]), std::bit_cast<std::uint64_t>(liste[p]))
+                    << "form " << i << ", locus " << l << ", population " << p;
+                mitWert += dicht[p] > 0;
+            }
+        }
+        EXPECT_GT(mitWert, formen[i].L) << "form " << i;
     }
 }
 

@@ -37,7 +37,18 @@ std::vector<double> Werte() {
             w.push_back(std::nextafter(x, 1e9));
             w.push_back(-x);
         }
+    // Just off those points, where a product in floating point could round the other way.
+    for (int d = 0; d <= 9; ++d)
+        for (int j = 0; j < 300; j += 7)
+            for (double r : {1e-15, 1e-12, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6}) {
+                const double x = (j + 0.5) / std::pow(10.0, d);
+                w.push_back(x * (1 + r));
+                w.push_back(x * (1 - r));
+            }
     std::mt19937_64 rng(20240611);
+    // Distances and frequencies: uniform between 0 and 1.
+    std::uniform_real_distribution<double> einheit(0.0, 1.0);
+    for (int i = 0; i < 20000; ++i) w.push_back(einheit(rng));
     std::uniform_real_distribution<double> exponent(-14.0, 17.0);
     for (int i = 0; i < 20000; ++i) {
         const double x = std::pow(10.0, exponent(rng));
