@@ -21,6 +21,7 @@
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
+#include "cli/analyse_support.h"
 #include "cli/arguments.h"
 #include "export/export_file.h"
 #include "export/export_grid.h"
@@ -35,10 +36,6 @@
 
 namespace dv::cli {
 
-namespace {
-
-// One line on stderr: "<what>: <message>", the message turned from Windows-1252 into
-// UTF-8 (the context is the user's own text, a path or an option, and stays as given).
 void Report(std::string_view context, std::string_view cp1252Message) {
     std::string line(context);
     line += ": ";
@@ -46,8 +43,6 @@ void Report(std::string_view context, std::string_view cp1252Message) {
     line += '\n';
     std::fputs(line.c_str(), stderr);
 }
-
-}  // namespace
 
 namespace {
 
@@ -114,23 +109,6 @@ bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std:
     return true;
 }
 
-namespace {
-
-// A grid the tool prints, with its block name and its result number (export_lists.h),
-// which names its tidy table.
-struct Block {
-    const char* name;
-    TextTable Workspace::*grid;
-    int result;
-};
-
-struct AnalysisDef {
-    void (*run)(Workspace&);
-    std::array<Block, 2> blocks;
-    int blockCount;
-};
-
-// The menu handlers, in menu order (indexed by Analysis), and the grids each fills.
 const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
     static const std::array<AnalysisDef, kAnalysisCount> defs = {{
         {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4, ergebnis::AllelStruktur}}}, 1},
@@ -150,11 +128,10 @@ const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
 }
 
 // The analyses of the tool by their menu items, indexed by Analysis.
-constexpr std::array<Analyse, kAnalysisCount> kMenuAnalyse = {Analyse::AllelStruktur, Analyse::GenotypStruktur,
+static constexpr std::array<Analyse, kAnalysisCount> kMenuAnalyse = {Analyse::AllelStruktur, Analyse::GenotypStruktur,
                                                               Analyse::Diversitaet,   Analyse::Heterozygotie,
                                                               Analyse::Abstand,       Analyse::Differenzierung};
 
-// Runs one menu handler; a failure is reported under the analysis's name.
 bool RunAnalysis(Workspace& ws, Analysis a) {
     try {
         Analyses()[a].run(ws);
@@ -167,6 +144,8 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
         return false;
     }
 }
+
+namespace {
 
 // Runs the wanted analyses in menu order and calls show(block) for each grid that holds
 // their result. A handler that stopped part-way may have filled a grid already
@@ -207,9 +186,13 @@ bool WriteFile(const std::string& path, Write write) {
     return false;
 }
 
+}  // namespace
+
 std::string PathIn(const std::string& dir, const char* name, const char* extension) {
     return (std::filesystem::path(dir) / (std::string(name) + "." + extension)).string();
 }
+
+namespace {
 
 // Writes one grid to DIR/<name>.<ext>.
 bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
@@ -235,8 +218,8 @@ bool WriteTidy(Sink& out, const AnalyseOptions& o, const char* name, WriteTable 
     return WriteFile(PathIn(o.outputDir, name, TidyExtension(format)), [&](Sink& sink) { write(sink, false); });
 }
 
-// Creates the folder of --output-dir (nothing to do without one). False (reported) when it
-// cannot be made.
+}  // namespace
+
 bool MakeOutputDir(const std::string& dir) {
     if (dir.empty()) return true;
     std::error_code ec;
@@ -253,8 +236,6 @@ bool FinishStdout(Sink& out) {
     Report("standard output", "writing failed");
     return false;
 }
-
-}  // namespace
 
 namespace {
 
@@ -297,6 +278,7 @@ int RunTables(const TablesOptions& o) {
 }
 
 int RunAnalyse(const AnalyseOptions& o) {
+    if (o.stream) return RunAnalyseStream(o);
     const auto wanted = ParseAnalyses(o.only);
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;

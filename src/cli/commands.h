@@ -62,6 +62,10 @@ struct AnalyseOptions {
     // grids; their numbers are in the shortest round-trip form unless decimalsGiven.
     enum class Layout { Grid, Long } layout = Layout::Grid;
     bool decimalsGiven = false;
+    // --stream: the long layout from a file read in blocks of loci (analyse_support.h);
+    // streamBlock loci per block, 0 for the default size.
+    bool stream = false;
+    int streamBlock = 0;
 };
 // Reads the file, selects the loci, runs the chosen analyses in menu order and prints
 // the grid(s) of each, or in the long layout their tidy tables and the summaries.

@@ -55,7 +55,17 @@ row included); with --output-dir each goes to DIR/NAME.tsv or .csv.
   differentiation       population, locus, dj
   population-summary    population, samples, mean_diversity, mean_ha, mean_he
                         (the means of the analyses run)
-  pair-summary          population_i, population_j, mean_do, loci)TXT";
+  pair-summary          population_i, population_j, mean_do, loci
+
+Streaming (--layout long --stream): for files larger than memory. FILE, a regular file
+of the own format, is read in blocks of loci (--stream-block N loci each; by default
+as many as take about 100 MB of memory) and each block's rows are written before
+the next block is read, so memory holds one block whatever the number of loci. The
+tables hold the same rows as without --stream, block by block instead of population by
+population; the summaries come last and hold the same numbers. On standard output each
+block's part of a table is a section of its own with its "## NAME C R" line and header
+row, so a table may come in several sections; with --output-dir each table is one file.
+The first failure ends the run (exit status 1) and leaves no file of --output-dir.)TXT";
 
 const std::map<std::string, dv::MatrixFormat> kMatrixFormats = {
     {"tsv", dv::MatrixFormat::Tsv},
@@ -141,6 +151,12 @@ int main(int argc, char** argv) {
                         "(tsv or csv, tsv by default).")
         ->check(CLI::IsMember({"grid", "long"}))
         ->capture_default_str();
+    analyse->add_flag("--stream", analyseOpt.stream,
+                      "With --layout long: read FILE (own format, a regular file) in blocks of loci, so that "
+                      "files larger than memory can be analysed");
+    CLI::Option* streamBlock =
+        analyse->add_option("--stream-block", analyseOpt.streamBlock, "Loci per block of --stream")
+            ->check(CLI::Range(1, 1000000000));
     analyse->footer(std::string(kFormatsFooter) + kLongFooter +
                     "\n\nAn analysis that fails reports its message on stderr; the others still run and the "
                     "exit status is 1.");
@@ -267,6 +283,10 @@ int main(int argc, char** argv) {
         }
         if (used == analyse) {
             analyseOpt.format = kFormats.at(format);
+            if (analyseOpt.stream && layout != "long")
+                throw dv::cli::UsageError("--stream writes the long layout: add --layout long");
+            if (streamBlock->count() > 0 && !analyseOpt.stream)
+                throw dv::cli::UsageError("--stream-block goes with --stream");
             if (layout == "long") {
                 analyseOpt.layout = dv::cli::AnalyseOptions::Layout::Long;
                 analyseOpt.decimalsGiven = analyse->get_option("--decimals")->count() > 0;

@@ -173,8 +173,11 @@ void WritePopulationSummary(TidyWriter& w, const Workspace& ws, SummaryColumns c
 }
 
 void WritePairSummary(TidyWriter& w, const Workspace& ws, bool heading) {
-    const DistanceMatrix m = MeanDistanceMatrix(ws);
     const int Q = ws.AbstandDo.d.rows() > 0 ? ws.AbstandDo.d.rows() - 1 : 0;
+    WritePairSummary(w, MeanDistanceMatrix(ws), Q, heading);
+}
+
+void WritePairSummary(TidyWriter& w, const DistanceMatrix& m, int Q, bool heading) {
     const int n = m.size();
     w.begin(kPairSummary, {"population_i", "population_j", "mean_do", "loci"},
             std::min<std::int64_t>(Q, static_cast<std::int64_t>(n) * (n - 1) / 2), heading);

@@ -22,6 +22,7 @@
 namespace dv {
 
 struct Workspace;
+struct DistanceMatrix;
 
 // Name of the tidy table of result k (1..7).
 const char* TidyTableName(int k);
@@ -46,5 +47,7 @@ inline constexpr const char* kPairSummary = "pair-summary";
 void WritePopulationSummary(TidyWriter& w, const Workspace& ws, SummaryColumns columns, bool heading);
 // One row per pair of the distance grid: the mean do and the number of loci it covers.
 void WritePairSummary(TidyWriter& w, const Workspace& ws, bool heading);
+// The same from the matrix of mean do, for the first `pairs` pairs of the grid's order.
+void WritePairSummary(TidyWriter& w, const DistanceMatrix& m, int pairs, bool heading);
 
 }  // namespace dv

@@ -1,0 +1,238 @@
+// "analyse --layout long --stream": a genotype file larger than memory, read in blocks of
+// loci. The file's lines are noted once (LocusBlockFile); each block of selected loci is
+// then read as a file of its own, analysed by the same menu handlers, and its rows of the
+// tidy tables written before the next block is read. The summaries carry their sums over
+// loci from block to block (SummarySums) and are written at the end.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "cli/analyse_support.h"
+#include "export/export_file.h"
+#include "export/summary_sums.h"
+#include "export/tidy_tables.h"
+#include "genotype_data/errors.h"
+#include "genotype_data/locus_blocks.h"
+#include "genotype_data/memory_budget.h"
+#include "genotype_data/reader.h"
+#include "import/import.h"
+
+namespace dv::cli {
+
+namespace {
+
+// Memory a block may take by default, estimated per locus from the sample lines (its
+// genotype text and codes), the populations and the pairs of the distance table (values
+// and grid cells) and what every locus costs besides; about 30 MB of genotype text for
+// 1,000 samples in 20 populations. Blocks of more loci than kMaxBlockLoci gain nothing:
+// what a block costs beyond its loci is small by then.
+constexpr std::int64_t kBlockBytes = std::int64_t{96} << 20;
+constexpr std::int64_t kMaxBlockLoci = 50000;
+
+std::int64_t LociPerBlock(const LocusBlockFile& file, bool pairs) {
+    const std::int64_t P = file.populationLines() + 1;
+    const std::int64_t perLocus = 10 * file.sampleLines() + 32 * (P + (pairs ? P * (P - 1) / 2 : 0)) + 512;
+    return std::clamp<std::int64_t>(kBlockBytes / perLocus, 1, kMaxBlockLoci);
+}
+
+// Ends the run after its failure has been reported; unwinds the files being written,
+// which are then removed.
+struct Stopped {};
+
+// A table the run writes: a result grid's tidy table (its result number) or a summary.
+struct Table {
+    const char* name;
+    int result;  // 1..7, or 0 for a summary
+};
+
+// Writes a tidy table into sink; with dropHeader its header row is left out, for the
+// rows of a block after the first in a file of its own.
+template <class Write>
+void WriteRows(Sink& sink, TidyFormat format, int decimals, bool heading, bool dropHeader, Write write) {
+    if (!dropHeader) {
+        TidyWriter w(sink.buffer(), format, decimals, [&sink] { sink.maybeFlush(); });
+        write(w, heading);
+        return;
+    }
+    std::string rows;
+    bool dropped = false;
+    auto pass = [&] {
+        if (!dropped) {
+            rows.erase(0, rows.find('\n') + 1);  // the header row ends at the first line end
+            dropped = true;
+        }
+        sink.buffer() += rows;
+        rows.clear();
+        sink.maybeFlush();
+    };
+    {
+        TidyWriter w(rows, format, decimals, pass);
+        write(w, false);
+    }
+    pass();
+}
+
+// Opens every file of the run, whole or not at all (DateiGanzSchreiben) one inside the
+// other, and calls body with their sinks; a failure of any removes all that are not yet
+// complete. A failure to write is reported with its file and ends the run.
+template <class Body>
+void WriteFiles(const std::vector<std::string>& paths, size_t i, std::vector<Sink*>& sinks, Body& body) {
+    if (i == paths.size()) {
+        body();
+        return;
+    }
+    try {
+        DateiGanzSchreiben(paths[i], [&](std::FILE* f) {
+            Sink sink(f);
+            sinks[i] = &sink;
+            WriteFiles(paths, i + 1, sinks, body);
+            // A failed write leaves its error number; the last one is reported.
+            return sink.finish() ? 0 : errno ? errno : EIO;
+        });
+    } catch (const std::bad_alloc&) {
+        Report(paths[i], ZuWenigSpeicher(""));
+        throw Stopped{};
+    } catch (const Fehler& e) {
+        Report(paths[i], e.what());
+        throw Stopped{};
+    } catch (const std::system_error& e) {
+        Report(paths[i], e.what());
+        throw Stopped{};
+    }
+}
+
+// Refuses what the stream cannot read: another format than the own, a file that is not a
+// regular one (it is read once per block). A file that cannot be opened is left to the
+// reader's message.
+void CheckStreamInput(const InputOptions& in) {
+    if ((!in.from.empty() && in.from != "own") || !in.popmap.empty() || in.samplesInRows)
+        throw UsageError("--stream reads genotype files of the own format only (no --from, --popmap or "
+                         "--samples-in-rows); convert other formats first with 'dornaveltis-cli convert'");
+    struct stat st {};
+    if (::stat(in.file.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode))
+        throw UsageError("--stream needs a regular file, which it reads once per block of loci: '" + in.file +
+                         "' is not one");
+    bool compressed = false;
+    const import::SourceFormat f = import::DetectFormat(in.file, &compressed);
+    if ((f != import::SourceFormat::Own && f != import::SourceFormat::Unknown) || compressed)
+        throw UsageError(std::string("--stream reads genotype files of the own format only; '") + in.file +
+                         "' is " + (compressed ? "compressed " : "") + import::FormatName(f) +
+                         ": convert it first with 'dornaveltis-cli convert'");
+}
+
+}  // namespace
+
+int RunAnalyseStream(const AnalyseOptions& o) {
+    if (o.layout != AnalyseOptions::Layout::Long) throw UsageError("--stream writes the long layout: add --layout long");
+    const InputOptions& in = o.input;
+    const std::string& path = in.file;
+    CheckStreamInput(in);
+    const auto wanted = ParseAnalyses(o.only);
+    if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
+
+    // The head of the file, its lines noted, and the loci ticked as in a whole read.
+    LocusBlockFile file;
+    std::vector<int> columns;  // sample-table column of each selected locus
+    {
+        Workspace head;
+        try {
+            if (file.open(path, head) == LeseErgebnis::Ungueltig) {
+                Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
+                return kExitFailure;
+            }
+        } catch (const std::bad_alloc&) {
+            Report(path, "Zu wenig Arbeitsspeicher");
+            return kExitFailure;
+        } catch (const std::exception& e) {
+            Report(path, Meldung(e));
+            return kExitFailure;
+        }
+        if (!SelectLoci(head, o.loci, o.decimals, path)) return kExitFailure;
+        for (int k = 1; k <= head.AuswahlAnzahl; ++k) columns.push_back(head.lokusSpalte(k));
+    }
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
+
+    const TidyFormat format = o.format == Format::Csv ? TidyFormat::Csv : TidyFormat::Tsv;
+    const int decimals = o.decimalsGiven ? o.decimals : -1;
+    SummaryColumns means;
+    means.diversity = wanted[kDiversity];
+    means.ha = means.he = wanted[kHeterozygosity];
+    const bool pairs = wanted[kDistance];
+    std::vector<Table> tables;
+    for (int a = 0; a < kAnalysisCount; ++a)
+        if (wanted[a])
+            for (int b = 0; b < Analyses()[a].blockCount; ++b) {
+                const int k = Analyses()[a].blocks[b].result;
+                tables.push_back({TidyTableName(k), k});
+            }
+    if (means.any()) tables.push_back({kPopulationSummary, 0});
+    if (pairs) tables.push_back({kPairSummary, 0});
+
+    const size_t blockLoci = static_cast<size_t>(o.streamBlock > 0 ? o.streamBlock : LociPerBlock(file, pairs));
+
+    const bool toFiles = !o.outputDir.empty();
+    Sink out(stdout);
+    std::vector<Sink*> sinks(tables.size(), &out);
+    SummarySums sums;
+
+    auto run = [&] {
+        std::vector<int> block;
+        for (size_t k0 = 0; k0 < columns.size(); k0 += blockLoci) {
+            block.assign(columns.begin() + static_cast<std::ptrdiff_t>(k0),
+                         columns.begin() + static_cast<std::ptrdiff_t>(std::min(columns.size(), k0 + blockLoci)));
+            Workspace ws;
+            try {
+                std::string text;
+                file.blockText(block, text);
+                LeseGenotypText(ws, text, path);
+            } catch (const std::bad_alloc&) {
+                Report(path, "Zu wenig Arbeitsspeicher");
+                throw Stopped{};
+            } catch (const std::exception& e) {
+                Report(path, Meldung(e));
+                throw Stopped{};
+            }
+            if (!SelectLoci(ws, "all", o.decimals, path)) throw Stopped{};
+            for (int a = 0; a < kAnalysisCount; ++a)
+                if (wanted[a] && !RunAnalysis(ws, static_cast<Analysis>(a))) throw Stopped{};
+            for (size_t t = 0; t < tables.size(); ++t) {
+                if (tables[t].result == 0) continue;
+                WriteRows(*sinks[t], format, decimals, !toFiles, toFiles && k0 > 0,
+                          [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, tables[t].result, heading); });
+                if (!toFiles) out.flush();
+            }
+            sums.add(ws, means, pairs);
+        }
+        for (size_t t = 0; t < tables.size(); ++t) {
+            if (tables[t].result != 0) continue;
+            WriteRows(*sinks[t], format, decimals, !toFiles, false, [&](TidyWriter& w, bool heading) {
+                if (tables[t].name == kPopulationSummary)
+                    sums.writePopulationSummary(w, means, heading);
+                else
+                    sums.writePairSummary(w, heading);
+            });
+        }
+    };
+
+    try {
+        if (toFiles) {
+            std::vector<std::string> paths;
+            for (const Table& t : tables) paths.push_back(PathIn(o.outputDir, t.name, TidyExtension(format)));
+            WriteFiles(paths, 0, sinks, run);
+        } else {
+            run();
+        }
+    } catch (const Stopped&) {
+        FinishStdout(out);
+        return kExitFailure;
+    }
+    return FinishStdout(out) ? kExitOk : kExitFailure;
+}
+
+}  // namespace dv::cli

@@ -1,0 +1,406 @@
+#include "genotype_data/locus_blocks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "genotype_data/errors.h"
+#include "genotype_data/genotype_code.h"
+#include "genotype_data/workspace.h"
+
+namespace dv {
+namespace {
+
+constexpr char kEndOfFile = 26;  // Ctrl-Z ends a text file, as its physical end does
+constexpr size_t kBuffer = size_t{4} << 20;
+constexpr int kNumberField = 7;  // the sample number's columns
+constexpr int kField = 5;        // the columns of one genotype
+
+[[noreturn]] void IoError(int err) { throw Fehler("E/A-Fehler " + IntToStr(err)); }
+
+// Reads n bytes of the file at offset.
+void ReadAt(int fd, std::uint64_t offset, char* to, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, to, n, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) IoError(errno);
+        if (r == 0) IoError(EIO);  // the file became shorter
+        to += r;
+        n -= static_cast<size_t>(r);
+        offset += static_cast<std::uint64_t>(r);
+    }
+}
+
+// The lines of a genotype file as the reader sees them: a line ends at CR, an LF right
+// after it belongs to the line end, the file ends at its physical end or at the first
+// byte 26. Reads the file front to back in large blocks and keeps only the block at hand.
+class LineScanner {
+public:
+    explicit LineScanner(int fd) : fd_(fd), buf_(kBuffer) {}
+
+    // True at the end of the file.
+    bool atEnd() {
+        skipLineFeed();
+        return pos_ == len_ && !refill();
+    }
+
+    // Up to k bytes from the start of the next line, not beyond its line end; nothing is
+    // consumed.
+    std::string_view peek(size_t k) {
+        skipLineFeed();
+        while (len_ - pos_ < k && !std::memchr(buf_.data() + pos_, '\r', len_ - pos_) && refill()) {
+        }
+        std::string_view v(buf_.data() + pos_, std::min(k, len_ - pos_));
+        const size_t cr = v.find('\r');
+        return cr == std::string_view::npos ? v : v.substr(0, cr);
+    }
+
+    // Consumes the next line; its bytes are appended to keep when given. Gives where the
+    // line lies in the file and its length without the line end.
+    void line(std::uint64_t& offset, std::uint64_t& length, std::string* keep) {
+        skipLineFeed();
+        if (pos_ == len_) refill();
+        offset = base_ + pos_;
+        length = 0;
+        for (;;) {
+            if (pos_ == len_ && !refill()) return;  // the last line, without a line end
+            const char* s = buf_.data() + pos_;
+            const size_t avail = len_ - pos_;
+            const void* cr = std::memchr(s, '\r', avail);
+            const size_t n = cr ? static_cast<size_t>(static_cast<const char*>(cr) - s) : avail;
+            if (keep) keep->append(s, n);
+            length += n;
+            pos_ += n;
+            if (cr) {
+                ++pos_;
+                ++lineNumber_;
+                lineFeedOpen_ = true;
+                return;
+            }
+        }
+    }
+
+    // The count of loci as the reader finds it on line 3: characters with codes up to 32
+    // before it are skipped (empty lines too), it ends at the next such character, at most
+    // 32 characters are taken, and the rest of its line is skipped. Empty at the end of
+    // the file.
+    std::string countToken() {
+        skipLineFeed();
+        for (;;) {
+            while (pos_ < len_ && static_cast<unsigned char>(buf_[pos_]) <= 32) {
+                if (buf_[pos_] == '\r') ++lineNumber_;
+                ++pos_;
+            }
+            if (pos_ < len_) break;
+            if (!refill()) return {};
+        }
+        std::string token;
+        while (token.size() < 32) {
+            if (pos_ == len_ && !refill()) break;
+            const char c = buf_[pos_];
+            if (static_cast<unsigned char>(c) <= 32) break;
+            token += c;
+            ++pos_;
+        }
+        std::uint64_t offset, length;
+        line(offset, length, nullptr);
+        return token;
+    }
+
+    // File offset of the next byte not yet consumed (a pending line feed counted as consumed
+    // only once skipped).
+    std::uint64_t position() const { return base_ + pos_; }
+    // Number of the line the next read starts in.
+    std::int64_t lineNumber() const { return lineNumber_; }
+
+private:
+    void skipLineFeed() {
+        if (!lineFeedOpen_) return;
+        lineFeedOpen_ = false;
+        if (pos_ == len_ && !refill()) return;
+        if (buf_[pos_] == '\n') ++pos_;
+    }
+
+    // Reads the next block behind the unread bytes, which move to the front. False when
+    // nothing more came.
+    bool refill() {
+        if (end_) return false;
+        if (pos_ > 0) {
+            std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+            base_ += pos_;
+            len_ -= pos_;
+            pos_ = 0;
+        }
+        ssize_t r;
+        do {
+            r = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) IoError(errno);
+        if (r == 0) {
+            end_ = true;
+            return false;
+        }
+        const char* fresh = buf_.data() + len_;
+        if (const void* z = std::memchr(fresh, kEndOfFile, static_cast<size_t>(r))) {
+            const size_t before = static_cast<size_t>(static_cast<const char*>(z) - fresh);
+            len_ += before;
+            end_ = true;
+            return before > 0;
+        }
+        len_ += static_cast<size_t>(r);
+        return true;
+    }
+
+    int fd_;
+    std::vector<char> buf_;
+    size_t pos_ = 0, len_ = 0;  // the unread bytes are buf_[pos_ .. len_)
+    std::uint64_t base_ = 0;    // file offset of buf_[0]
+    bool end_ = false;
+    bool lineFeedOpen_ = false;
+    std::int64_t lineNumber_ = 1;
+};
+
+// The count of loci from the token of line 3, when the reader takes it: nothing when it
+// refuses the token (its own message then says why).
+bool CountOf(const std::string& token, std::int32_t& n) {
+    n = 0;
+    if (token.empty()) return true;  // the file ended before line 3
+    size_t i = 0;
+    bool negative = false;
+    if (token[0] == '+' || token[0] == '-') negative = token[i++] == '-';
+    if (i == token.size()) return false;
+    std::int64_t v = 0;
+    for (; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9') return false;
+        v = v * 10 + (token[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (negative) v = -v;
+    if (v < 0 || v > std::numeric_limits<std::int32_t>::max() - 3) return false;
+    n = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// A line whose first seven characters, less leading blanks, start with a digit 1-9 is a
+// sample line; any other is a population line.
+bool IsSampleLine(std::string_view head) {
+    const std::string_view t = TrimLeadingBlanks(head);
+    return !t.empty() && t[0] >= '1' && t[0] <= '9';
+}
+
+// Closes a file descriptor unless it is handed on.
+struct FdGuard {
+    int fd;
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+LocusBlockFile::~LocusBlockFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    int fd = -1;
+    if (!path.empty() && path.find('\0') == std::string::npos) {
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        // The reader gives the message of a file it cannot open.
+        const LeseErgebnis r = LeseGenotypDatei(head, path);
+        if (r == LeseErgebnis::Ungueltig) return r;
+        throw Fehler("E/A-Fehler " + IntToStr(EIO), "Datei: " + path);
+    }
+    FdGuard guard{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw Fehler("E/A-Fehler " + IntToStr(errno), "Datei: " + path);
+    if (!S_ISREG(st.st_mode)) throw std::invalid_argument("not a regular file: " + path);
+
+    try {
+        LineScanner in(fd);
+        std::uint64_t offset, length;
+        std::uint64_t headEnd = 0;  // the head ends here: the reader reads bytes [0, headEnd)
+        bool complete = false;      // the head up to the first population was found well-formed
+        std::int32_t n = 0;
+        if (in.peek(12) == "Dornaveltis") {
+            in.line(offset, length, nullptr);
+            in.line(offset, length, nullptr);  // the title
+            const std::string token = in.countToken();
+            if (CountOf(token, n)) {
+                // The reader refuses a count of more lines than the file has bytes left.
+                in.peek(0);  // past the line feed of the line end
+                const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+                const std::uint64_t left = size > in.position() ? size - in.position() : 0;
+                if (n <= 1024 || static_cast<std::uint64_t>(n) - 1024 <= left) {
+                    names_.clear();
+                    nameEnd_.clear();
+                    nameEnd_.reserve(static_cast<size_t>(n));
+                    for (int k = 1; k <= n; ++k) {
+                        in.line(offset, length, &names_);
+                        nameEnd_.push_back(names_.size());
+                    }
+                    firstPopulation_.clear();
+                    in.line(offset, length, &firstPopulation_);
+                    loci_ = n;
+                    complete = true;
+                }
+            }
+            headEnd = in.position();
+        } else {
+            headEnd = in.peek(12).size();
+        }
+
+        // The head through the reader: its checks, its messages, and the locus list.
+        std::string headText(static_cast<size_t>(headEnd), '\0');
+        ReadAt(fd, 0, headText.data(), headText.size());
+        const LeseErgebnis r = LeseGenotypText(head, headText, path);
+        if (r == LeseErgebnis::Ungueltig) return r;
+        if (!complete || head.LociAnzahl != n || head.LociNamen.size() != static_cast<size_t>(n) + 1)
+            throw std::logic_error("the head of the genotype file was read differently");
+        for (int k = 1; k <= n; ++k)
+            if (head.LociNamen[k] != name(k)) throw std::logic_error("a locus name was read differently");
+
+        // The lines after the first population's name.
+        body_.clear();
+        populationText_.clear();
+        sampleLines_ = 0;
+        while (!in.atEnd()) {
+            Line l;
+            const std::string_view first = in.peek(kNumberField);
+            if (IsSampleLine(first)) {
+                const std::int64_t number = in.lineNumber();
+                try {
+                    StrToInt(TrimBlanks(first));
+                } catch (Fehler& e) {
+                    e.ortSetzen("Zeile " + std::to_string(number));
+                    throw;
+                }
+                std::memcpy(l.head, first.data(), first.size());
+                l.headLength = static_cast<std::uint8_t>(first.size());
+                in.line(l.offset, l.length, nullptr);
+                ++sampleLines_;
+            } else {
+                l.text = static_cast<std::int64_t>(populationText_.size());
+                in.line(l.offset, l.length, &populationText_);
+                l.textLength = static_cast<std::uint32_t>(populationText_.size() - static_cast<size_t>(l.text));
+            }
+            body_.push_back(l);
+        }
+    } catch (Fehler& e) {
+        e.ortSetzen("Datei: " + path);
+        throw;
+    }
+    fd_ = fd;
+    guard.fd = -1;
+    return LeseErgebnis::Gelesen;
+}
+
+std::string_view LocusBlockFile::name(int locus) const {
+    const size_t end = nameEnd_[static_cast<size_t>(locus) - 1];
+    const size_t begin = locus > 1 ? nameEnd_[static_cast<size_t>(locus) - 2] : 0;
+    return std::string_view(names_).substr(begin, end - begin);
+}
+
+void LocusBlockFile::read(std::uint64_t offset, char* to, size_t n) const { ReadAt(fd_, offset, to, n); }
+
+void LocusBlockFile::blockText(const std::vector<int>& columns, std::string& out) const {
+    const size_t B = columns.size();
+    for (int c : columns)
+        if (c < 3 || c > loci_ + 2) throw std::invalid_argument("locus column outside the file");
+
+    // The block's fields lie in a few runs of each sample line: the columns sorted, and
+    // columns close to each other read together.
+    constexpr int kGap = 8;  // fields between two columns read along rather than skipped
+    std::vector<int> sorted(columns);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    struct Run {
+        std::uint64_t from, to;  // byte columns of the line
+        size_t at;               // where the run starts in the scratch buffer
+    };
+    std::vector<Run> runs;
+    size_t scratchSize = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] - sorted[j] <= kGap) ++j;
+        const std::uint64_t from = kNumberField + kField * static_cast<std::uint64_t>(sorted[i] - 3);
+        const std::uint64_t to = kNumberField + kField * static_cast<std::uint64_t>(sorted[j] - 3) + kField;
+        runs.push_back({from, to, scratchSize});
+        scratchSize += static_cast<size_t>(to - from);
+        i = j + 1;
+    }
+    // Field b of the block: its run and its place in the scratch buffer.
+    std::vector<size_t> runOf(B), at(B);
+    for (size_t b = 0; b < B; ++b) {
+        const std::uint64_t f = kNumberField + kField * static_cast<std::uint64_t>(columns[b] - 3);
+        const size_t r = static_cast<size_t>(
+            std::partition_point(runs.begin(), runs.end(), [f](const Run& run) { return run.to <= f; }) - runs.begin());
+        runOf[b] = r;
+        at[b] = runs[r].at + static_cast<size_t>(f - runs[r].from);
+    }
+    // One run of consecutive columns in order: each line's fields are copied in one piece.
+    bool consecutive = runs.size() == 1 && sorted.size() == B;
+    for (size_t b = 0; consecutive && b + 1 < B; ++b) consecutive = columns[b + 1] == columns[b] + 1;
+
+    size_t text = 32 + firstPopulation_.size() + populationText_.size() + 2 * body_.size() +
+                  static_cast<size_t>(sampleLines_) * (kNumberField + kField * B);
+    for (int c : columns) text += name(c - 2).size() + 2;
+    out.reserve(out.size() + text);
+
+    out += "Dornaveltis\r\n\r\n";
+    out += std::to_string(B);
+    out += "\r\n";
+    for (int c : columns) {
+        out += name(c - 2);
+        out += "\r\n";
+    }
+    out += firstPopulation_;
+    out += "\r\n";
+
+    std::vector<char> scratch(scratchSize);
+    std::vector<std::uint64_t> have(runs.size());  // bytes of each run that the line holds
+    for (const Line& l : body_) {
+        if (l.text >= 0) {
+            out.append(populationText_, static_cast<size_t>(l.text), l.textLength);
+            out += "\r\n";
+            continue;
+        }
+        out.append(l.head, l.headLength);
+        out.append(static_cast<size_t>(kNumberField - l.headLength), ' ');
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const Run& run = runs[r];
+            have[r] = l.length > run.from ? std::min(l.length, run.to) - run.from : 0;
+            if (have[r] > 0) read(l.offset + run.from, scratch.data() + run.at, static_cast<size_t>(have[r]));
+        }
+        if (consecutive) {
+            // A field the line reaches in part keeps those bytes; one it does not reach is
+            // blank: either reads as the reader reads the line itself.
+            out.append(scratch.data(), static_cast<size_t>(have[0]));
+            out.append(kField * B - static_cast<size_t>(have[0]), ' ');
+        } else {
+            for (size_t b = 0; b < B; ++b) {
+                const size_t inRun = at[b] - runs[runOf[b]].at;
+                const size_t n = have[runOf[b]] > inRun
+                                     ? std::min<size_t>(kField, static_cast<size_t>(have[runOf[b]]) - inRun)
+                                     : 0;
+                out.append(scratch.data() + at[b], n);
+                out.append(kField - n, ' ');
+            }
+        }
+        out += "\r\n";
+    }
+}
+
+}  // namespace dv
