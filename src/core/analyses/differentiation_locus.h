@@ -5,6 +5,7 @@
 // is Σ w_k p_k / Σ w_k over the others. A template over the locus' allele view, so that
 // the analysis on the allelic structure and the resampling on permuted samples run the
 // same arithmetic.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,14 +92,23 @@ private:
     void gleicheGewichte(const Locus& loc, int P, int c, double* out) {
         const int K = loc.K();
         const int m = static_cast<int>(mitDaten_.size());
-        const size_t k = static_cast<size_t>(K);
-        vorher_.assign(static_cast<size_t>(m + 1) * k, 0.0);  // row t: sum of the first t rows
+        // The dense rows of the populations with data, each padded with zeros to a width W
+        // that is a multiple of four, so that the sums below run over a fixed width.
+        const int W = (K + 3) & ~3;
+        const size_t w = static_cast<size_t>(W);
+        zeilen_.assign(static_cast<size_t>(m) * w, 0.0);
         for (int t = 0; t < m; ++t) {
             const double* zeile = loc.dicht(mitDaten_[t]);
-            const double* alt = vorher_.data() + static_cast<size_t>(t) * k;
-            double* neu = vorher_.data() + static_cast<size_t>(t + 1) * k;
-            for (int id = 0; id < K; ++id) neu[id] = alt[id] + zeile[id];
+            std::copy(zeile, zeile + K, zeilen_.begin() + static_cast<std::ptrdiff_t>(t * w));
         }
+        vorher_.assign(static_cast<size_t>(m + 1) * w, 0.0);  // row t: sum of the first t rows
+        for (int t = 0; t < m; ++t) {
+            const double* __restrict zeile = zeilen_.data() + static_cast<size_t>(t) * w;
+            const double* __restrict alt = vorher_.data() + static_cast<size_t>(t) * w;
+            double* __restrict neu = vorher_.data() + static_cast<size_t>(t + 1) * w;
+            for (int id = 0; id < W; ++id) neu[id] = alt[id] + zeile[id];
+        }
+        rest_.resize(std::max(rest_.size(), w));
         const double teiler = static_cast<double>(c);
         int t = 0;  // position of j among the populations with data
         for (int j = 1; j <= P; ++j) {
@@ -112,11 +122,18 @@ private:
                 continue;
             }
             double* rest = rest_.data();
-            const double* bisJ = vorher_.data() + static_cast<size_t>(t) * k;
-            for (int id = 0; id < K; ++id) rest[id] = bisJ[id];
-            for (int u = t + 1; u < m; ++u) {
-                const double* zeile = loc.dicht(mitDaten_[u]);
-                for (int id = 0; id < K; ++id) rest[id] = rest[id] + zeile[id];
+            const double* bisJ = vorher_.data() + static_cast<size_t>(t) * w;
+            std::copy(bisJ, bisJ + W, rest);
+            switch (W) {
+                case 4: Dazu<4>(rest, zeilen_.data(), t + 1, m); break;
+                case 8: Dazu<8>(rest, zeilen_.data(), t + 1, m); break;
+                case 12: Dazu<12>(rest, zeilen_.data(), t + 1, m); break;
+                case 16: Dazu<16>(rest, zeilen_.data(), t + 1, m); break;
+                default:
+                    for (int u = t + 1; u < m; ++u) {
+                        const double* zeile = zeilen_.data() + static_cast<size_t>(u) * w;
+                        for (int id = 0; id < W; ++id) rest[id] = rest[id] + zeile[id];
+                    }
             }
             const double* fjDicht = loc.dicht(j);
             const int* idsJ = loc.ids(j);
@@ -133,6 +150,19 @@ private:
         }
     }
 
+    // Adds rows von .. bis - 1 of a matrix W wide to rest, row after row, in registers.
+    template <int W>
+    static void Dazu(double* __restrict rest, const double* __restrict zeilen, int von, int bis) {
+        double r[W];
+        for (int id = 0; id < W; ++id) r[id] = rest[id];
+        for (int u = von; u < bis; ++u) {
+            const double* z = zeilen + static_cast<size_t>(u) * W;
+            for (int id = 0; id < W; ++id) r[id] = r[id] + z[id];
+        }
+        for (int id = 0; id < W; ++id) rest[id] = r[id];
+    }
+
+    std::vector<double> zeilen_;   // dense rows of the populations with data, padded
     std::vector<double> vorher_;   // running sums of the dense rows of the populations with data
     std::vector<int> liste_;       // union list U as dense allele numbers, in list order
     std::vector<unsigned> marke_;  // dense number -> population j whose list holds it

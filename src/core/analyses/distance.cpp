@@ -18,18 +18,20 @@ namespace dv {
 namespace {
 
 // The alleles of population j that population i lacks, added to s in j's entry order:
-// the second part of the pair's union list. bitsI marks i's alleles. An allele that i
-// has adds +0.0 instead, which leaves s as it is (s is never -0.0) and spares the branch.
+// the second part of the pair's union list. bitsI marks i's alleles. The walk through j's
+// entries ends once every allele that i lacks has been added; most pairs share all their
+// alleles and add nothing.
 inline double NurInJ(const LocusAllele& loc, int j, std::uint64_t bitsI, double s) {
+    std::uint64_t fehlt = loc.maske(j) & ~bitsI;
+    if (fehlt == 0) return s;
     const int* idJ = loc.ids(j);
     const double* fJ = loc.freqs(j);
-    for (int a = 0, n = loc.anzahl(j); a < n; ++a) {
-        std::uint64_t f;
-        std::memcpy(&f, &fJ[a], sizeof f);
-        f &= ((bitsI >> idJ[a]) & 1) - 1;  // all bits when i lacks the allele, none when it has it
-        double g;
-        std::memcpy(&g, &f, sizeof g);
-        s = s + std::fabs(0.0 - g);
+    for (int a = 0, n = loc.anzahl(j); a < n && fehlt != 0; ++a) {
+        const std::uint64_t bit = std::uint64_t{1} << idJ[a];
+        if (fehlt & bit) {
+            s = s + std::fabs(0.0 - fJ[a]);
+            fehlt &= ~bit;
+        }
     }
     return s;
 }

@@ -231,21 +231,10 @@ void ZahlenParallel(TextTable& grid, std::string_view muster, int L,
                     const std::function<void(int, int, const ZahlSchreiber&)>& fuellen) {
     // A cell whose text does not fit the block as it is gets its text on this thread
     // afterwards.
-    struct Spaeter {
-        int col, row;
-        std::string text;
-    };
-    std::vector<std::vector<Spaeter>> spaeter(static_cast<size_t>(std::max(L, 0)) + 2);
-    ParallelUeberLoci(L, [&](int l0, int l1) {
-        ZahlenText zahl(muster);
-        std::vector<Spaeter>& rest = spaeter[l0];
-        fuellen(l0, l1, [&](int col, int row, double x) {
-            const std::string_view text = zahl(x);
-            if (!grid.setCellNebenlaeufig(col, row, text)) rest.push_back(Spaeter{col, row, std::string(text)});
-        });
-    });
+    std::vector<std::vector<ZahlSchreiber::Spaeter>> spaeter(static_cast<size_t>(std::max(L, 0)) + 2);
+    ParallelUeberLoci(L, [&](int l0, int l1) { fuellen(l0, l1, ZahlSchreiber(grid, muster, spaeter[l0])); });
     for (const auto& rest : spaeter)
-        for (const Spaeter& s : rest) grid.setCell(s.col, s.row, s.text);
+        for (const auto& s : rest) grid.setCell(s.col, s.row, s.text);
 }
 
 int AlleleAnzahl(const StrukturTabelle& s, int p, int l) {

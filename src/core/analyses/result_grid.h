@@ -51,11 +51,33 @@ private:
 // P and L are taken from the table itself, so a grid always matches its numbers.
 void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel);
 
+// Writes number cells of a grid from one thread: schreibe(col, row, x) stores the text of
+// x in a short cell of the grid's block, or keeps it for later when it does not fit.
+class ZahlSchreiber {
+public:
+    void operator()(int col, int row, double x) const {
+        const std::string_view text = zahl_(x);
+        if (!grid_.setCellNebenlaeufig(col, row, text)) rest_.push_back(Spaeter{col, row, std::string(text)});
+    }
+
+private:
+    friend void ZahlenParallel(TextTable&, std::string_view, int,
+                               const std::function<void(int, int, const ZahlSchreiber&)>&);
+    struct Spaeter {
+        int col, row;
+        std::string text;
+    };
+    ZahlSchreiber(TextTable& grid, std::string_view muster, std::vector<Spaeter>& rest)
+        : grid_(grid), zahl_(muster), rest_(rest) {}
+    TextTable& grid_;
+    mutable ZahlenText zahl_;
+    std::vector<Spaeter>& rest_;
+};
+
 // Writes the number cells of a grid on all cores: fuellen(l0, l1, schreibe) runs on the
 // threads for runs [l0, l1) of the loci 1 .. L and calls schreibe(col, row, x) for each
 // cell of its loci (no cell written by two runs); the texts are those of ZahlenText.
 // The grid's block must already have room for the cells.
-using ZahlSchreiber = std::function<void(int col, int row, double x)>;
 void ZahlenParallel(TextTable& grid, std::string_view muster, int L,
                     const std::function<void(int l0, int l1, const ZahlSchreiber& schreibe)>& fuellen);
 

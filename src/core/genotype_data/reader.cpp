@@ -459,6 +459,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     int R = 0;                  // sample-table row of the last sample read
     const size_t behalten = 7 + 5 * static_cast<size_t>(n);
     Speicherbudget budget;
+    std::uint32_t fehlendCode = 0;  // the code of "xxxx", once met
 
     try {
         while (!in.Eof()) {
@@ -490,41 +491,16 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                     len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
                 const char* d = zeile.data();
                 matrix.neueZeile(felder);
-                int k = 1;
-                {
-                    // The common cells first, in a loop of their own: four digits with a
-                    // blank (or the line end) after them, in a column with no gap above,
-                    // whose code fits 16 bits. The first other cell goes the general way
-                    // below, and so does the rest of the line.
-                    std::uint16_t* ziel = matrix.offeneZeile();
-                    std::int32_t* bis = laenge.data();
-                    int gefuellt = 0;
-                    for (; k <= felder; ++k) {
-                        const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
-                        const char* f = d + anfang;
-                        const size_t rest = len - anfang;
-                        if (rest < 4 || !VierZiffern(f) || (rest > 4 && static_cast<unsigned char>(f[4]) > 32) ||
-                            bis[k - 1] != r)
-                            break;
-                        const std::uint32_t code = codes.vierZiffern(f);
-                        if (code >= GenotypMatrix::kGross) break;
-                        bis[k - 1] = r + 1;
-                        ziel[k - 1] = static_cast<std::uint16_t>(code);
-                        gefuellt = k;
-                    }
-                    matrix.benutzt(gefuellt);
-                }
-                for (; k <= felder; ++k) {
-                    const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
-                    const char* f = d + anfang;
-                    const size_t rest = len - anfang;
+                // The general way for one cell: any text, a gap in its column above it (which
+                // counts against the memory budget), a code beyond 16 bits.
+                auto allgemein = [&](int k, const char* f, size_t rest) {
                     std::uint32_t code;
                     if (rest >= 4 && VierZiffern(f) && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32)) {
                         code = codes.vierZiffern(f);
                     } else {
                         size_t m = std::min<size_t>(5, rest);
                         while (m > 0 && static_cast<unsigned char>(f[m - 1]) <= 32) --m;
-                        if (m == 0) continue;  // the cell stays empty
+                        if (m == 0) return;  // the cell stays empty
                         code = codes.code(std::string_view(f, m));
                     }
                     std::int32_t& gespeichert = laenge[k - 1];
@@ -538,7 +514,35 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                     }
                     gespeichert = r + 1;
                     matrix.set(k - 1, code);
+                };
+                // The common cells are stored straight away: four digits or "xxxx" with a
+                // blank (or the line end) after them, in a column with no gap above, whose
+                // code fits 16 bits. Every other cell goes the general way.
+                std::uint16_t* ziel = matrix.offeneZeile();
+                std::int32_t* bis = laenge.data();
+                int gefuellt = 0;
+                for (int k = 1; k <= felder; ++k) {
+                    const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
+                    const char* f = d + anfang;
+                    const size_t rest = len - anfang;
+                    if (rest >= 4 && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32) && bis[k - 1] == r) {
+                        std::uint32_t code = GenotypMatrix::kGross;
+                        if (VierZiffern(f)) {
+                            code = codes.vierZiffern(f);
+                        } else if (std::memcmp(f, "xxxx", 4) == 0) {
+                            if (fehlendCode == 0) fehlendCode = codes.code("xxxx");
+                            code = fehlendCode;
+                        }
+                        if (code < GenotypMatrix::kGross) {
+                            bis[k - 1] = r + 1;
+                            ziel[k - 1] = static_cast<std::uint16_t>(code);
+                            gefuellt = k;
+                            continue;
+                        }
+                    }
+                    allgemein(k, f, rest);
                 }
+                matrix.benutzt(gefuellt);
                 tabelle->zeileFertig(S);
                 zeilenZahl = r + 2;
                 R = r;
