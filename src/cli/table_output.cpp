@@ -75,7 +75,11 @@ void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& 
         }
         for (int c = 0; c < C; ++c) {
             const TextTable::Spalte spalte = grid.spalte(c);
-            for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, spalte[b0 + i]);
+            for (int i = 0; i < n; ++i) {
+                std::uint64_t wort;
+                if (spalte.kurz(b0 + i, wort) && addCell.kurz(lines[i], c, wort)) continue;
+                addCell(lines[i], state[i], c, spalte[b0 + i]);
+            }
         }
         for (int i = 0; i < n; ++i) {
             out += lines[i].text();
@@ -119,27 +123,48 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
     const bool csv = format == Format::Csv;
     const char sep = csv ? ',' : '\t';
     const bool oneColumn = grid.colCount() == 1;
-    // scratch: the escaped form of a cell that needs one (each thread has its own copy).
-    WriteRows(sink, grid, csv ? "\r\n" : "\n",
-              [&, scratch = std::string()](Zeile& line, size_t&, int c, std::string_view cell) mutable {
-                  if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
-                      char* p = line.platz(9);
-                      if (c > 0) *p++ = sep;
-                      std::memcpy(p, cell.data(), cell.size());
-                      line.gesetzt(p + cell.size());
-                      return;
-                  }
-                  if (c > 0) line.push(sep);
-                  scratch.clear();
-                  if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
-                      scratch += '"';
-                      AppendEscapedCell(scratch, cell, sp);
-                      scratch += '"';
-                  } else {
-                      AppendEscapedCell(scratch, cell, sp);
-                  }
-                  line.append(scratch);
-              });
+    // A cell of a TSV or CSV line; each thread works on a copy of its own.
+    struct Zelle {
+        char sep;
+        bool csv, oneColumn;
+        CellEscape sp;
+        std::string scratch;  // the escaped form of a cell that needs one
+
+        // A cell that holds its text itself (see TextTable::Spalte::kurz): a plain one is
+        // copied as its eight bytes, of which the line keeps the text's. False: not plain.
+        bool kurz(Zeile& line, int c, std::uint64_t wort) const {
+            const unsigned len = static_cast<unsigned>(wort >> 56);
+            if (len == 0 && csv && oneColumn) return false;  // quoted
+            const std::uint64_t text = wort & ((std::uint64_t{1} << (8 * len)) - 1);
+            const std::uint64_t rest = 0x6161616161616161ull & ~((std::uint64_t{1} << (8 * len)) - 1);
+            if (!WortSchlicht(text | rest, csv)) return false;
+            char* p = line.platz(9);
+            if (c > 0) *p++ = sep;
+            std::memcpy(p, &wort, sizeof wort);
+            line.gesetzt(p + len);
+            return true;
+        }
+        void operator()(Zeile& line, size_t&, int c, std::string_view cell) {
+            if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
+                char* p = line.platz(9);
+                if (c > 0) *p++ = sep;
+                std::memcpy(p, cell.data(), cell.size());
+                line.gesetzt(p + cell.size());
+                return;
+            }
+            if (c > 0) line.push(sep);
+            scratch.clear();
+            if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
+                scratch += '"';
+                AppendEscapedCell(scratch, cell, sp);
+                scratch += '"';
+            } else {
+                AppendEscapedCell(scratch, cell, sp);
+            }
+            line.append(scratch);
+        }
+    };
+    WriteRows(sink, grid, csv ? "\r\n" : "\n", Zelle{sep, csv, oneColumn, sp, {}});
 }
 
 void WriteText(Sink& sink, const TextTable& grid) {
@@ -157,15 +182,23 @@ void WriteText(Sink& sink, const TextTable& grid) {
     }
     // state: display columns written on the line so far. An empty cell writes nothing, so
     // the padding before it is written only when a later cell follows: no trailing blanks.
-    WriteRows(sink, grid, "\n",
-              [&, scratch = std::string()](Zeile& line, size_t& written, int c, std::string_view cell) mutable {
-                  if (cell.empty()) return;
-                  line.fill(start[c] - written, ' ');
-                  scratch.clear();
-                  AppendEscapedCell(scratch, cell, sp);
-                  line.append(scratch);
-                  written = start[c] + TextWidth(cell);
-              });
+    // A cell of a text line, padded to its column's start; each thread has its own copy.
+    struct Zelle {
+        const std::vector<size_t>& start;
+        CellEscape sp;
+        std::string scratch;
+
+        bool kurz(Zeile&, int, std::uint64_t) const { return false; }  // every cell the full way
+        void operator()(Zeile& line, size_t& written, int c, std::string_view cell) {
+            if (cell.empty()) return;
+            line.fill(start[c] - written, ' ');
+            scratch.clear();
+            AppendEscapedCell(scratch, cell, sp);
+            line.append(scratch);
+            written = start[c] + TextWidth(cell);
+        }
+    };
+    WriteRows(sink, grid, "\n", Zelle{start, sp, {}});
 }
 
 }  // namespace

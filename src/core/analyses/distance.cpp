@@ -2,6 +2,7 @@
 // of either population, of the absolute difference of their frequencies.
 #include "analyses/distance.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,7 @@ namespace {
 inline double NurInJ(const LocusAllele& loc, int j, std::uint64_t bitsI, double s) {
     std::uint64_t fehlt = loc.maske(j) & ~bitsI;
     if (fehlt == 0) return s;
+    if ((fehlt & (fehlt - 1)) == 0) return s + std::fabs(0.0 - loc.dicht(j)[std::countr_zero(fehlt)]);  // just one
     const int* idJ = loc.ids(j);
     const double* fJ = loc.freqs(j);
     for (int a = 0, n = loc.anzahl(j); a < n && fehlt != 0; ++a) {

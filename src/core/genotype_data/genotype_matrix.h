@@ -41,6 +41,9 @@ public:
         if (c == 0) c = direkt_[i] = code(std::string_view(d, 4));
         return c;
     }
+    // The table behind vierZiffern(): entry d0 * 1000 + d1 * 100 + d2 * 10 + d3 is the
+    // code of those four digits, 0 while not met. Entries change only by vierZiffern().
+    const std::uint32_t* direkt() const { return direkt_.data(); }
     std::uint32_t anzahl() const { return static_cast<std::uint32_t>(info_.size()); }
     std::string_view text(std::uint32_t c) const {
         return {pool_.data() + start_[c], static_cast<size_t>(start_[c + 1] - start_[c])};

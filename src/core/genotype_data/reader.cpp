@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -376,6 +377,9 @@ inline bool VierZiffern(const char* f) {
     return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
 }
 
+// "xxxx" read as four bytes in the machine's order.
+constexpr std::uint32_t kFehlendWort = 0x78787878u;
+
 [[noreturn]] void ZuVieleZeilen() { throw Fehler("Zu viele Zeilen in der Datei"); }
 
 LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad) {
@@ -521,7 +525,38 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 std::uint16_t* ziel = matrix.offeneZeile();
                 std::int32_t* bis = laenge.data();
                 int gefuellt = 0;
-                for (int k = 1; k <= felder; ++k) {
+                int k = 1;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // The cells followed by at least one more byte, four bytes at a time: the
+                    // digits' offsets from '0' give the direct index in two multiplications.
+                    const std::uint32_t* direkt = codes.direkt();
+                    const int voll = len > 7 ? std::min(felder, static_cast<int>((len - 7) / 5)) : 0;
+                    const char* f = d + 7;
+                    for (; k <= voll; ++k, f += 5) {
+                        std::uint32_t v;
+                        std::memcpy(&v, f, 4);
+                        if (static_cast<unsigned char>(f[4]) <= 32 && bis[k - 1] == r) {
+                            std::uint32_t code = GenotypMatrix::kGross;
+                            if ((v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u) {
+                                const std::uint32_t z = v - 0x30303030u;  // each byte a digit 0..9
+                                const std::uint32_t t = z * 10 + (z >> 8);  // bytes 0 and 2: two-digit pairs
+                                code = direkt[(t & 0xFF) * 100 + ((t >> 16) & 0xFF)];
+                                if (code == 0) code = codes.vierZiffern(f);
+                            } else if (v == kFehlendWort) {
+                                if (fehlendCode == 0) fehlendCode = codes.code("xxxx");
+                                code = fehlendCode;
+                            }
+                            if (code < GenotypMatrix::kGross) {
+                                bis[k - 1] = r + 1;
+                                ziel[k - 1] = static_cast<std::uint16_t>(code);
+                                gefuellt = k;
+                                continue;
+                            }
+                        }
+                        allgemein(k, f, len - static_cast<size_t>(f - d));
+                    }
+                }
+                for (; k <= felder; ++k) {
                     const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
                     const char* f = d + anfang;
                     const size_t rest = len - anfang;
