@@ -556,26 +556,11 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                         allgemein(k, f, len - static_cast<size_t>(f - d));
                     }
                 }
+                // The last cell when no byte follows it (and every cell on a machine of the
+                // other byte order) the general way.
                 for (; k <= felder; ++k) {
                     const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
-                    const char* f = d + anfang;
-                    const size_t rest = len - anfang;
-                    if (rest >= 4 && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32) && bis[k - 1] == r) {
-                        std::uint32_t code = GenotypMatrix::kGross;
-                        if (VierZiffern(f)) {
-                            code = codes.vierZiffern(f);
-                        } else if (std::memcmp(f, "xxxx", 4) == 0) {
-                            if (fehlendCode == 0) fehlendCode = codes.code("xxxx");
-                            code = fehlendCode;
-                        }
-                        if (code < GenotypMatrix::kGross) {
-                            bis[k - 1] = r + 1;
-                            ziel[k - 1] = static_cast<std::uint16_t>(code);
-                            gefuellt = k;
-                            continue;
-                        }
-                    }
-                    allgemein(k, f, rest);
+                    allgemein(k, d + anfang, len - anfang);
                 }
                 matrix.benutzt(gefuellt);
                 tabelle->zeileFertig(S);
