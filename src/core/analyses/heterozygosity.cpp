@@ -64,21 +64,29 @@ void HeterozygotieHe(Workspace& ws) {
     ws.HeWerte.reset(P + 1, L + 1);
     Matrix& werte = ws.HeWerte;
     const StrukturTabelle& s = ws.AllelStruktur;
+    // He of every population and locus, the loci shared out over the cores; then the means
+    // over the loci in locus order.
+    ParallelUeberLoci(L, [&](int l0, int l1) {
+        for (int p = 1; p <= P; ++p)
+            for (int l = l0; l < l1; ++l) {
+                const int n = AlleleAnzahl(s, p, l);
+                if (n == 0) {
+                    werte.at(p, l) = kKeineDaten;
+                    continue;
+                }
+                double total = 0.0;
+                for (int a = 1; a <= n; ++a) {
+                    const double f = s.entry(p, l, a)[2];
+                    total = total + f * f * f * f;
+                }
+                werte.at(p, l) = 1.0 - total;
+            }
+    });
     for (int p = 1; p <= P; ++p) {
         double sum = 0.0;
         int m = 0;  // loci with data
         for (int l = 1; l <= L; ++l) {
-            const int n = AlleleAnzahl(s, p, l);
-            if (n == 0) {
-                werte.at(p, l) = kKeineDaten;
-                continue;
-            }
-            double total = 0.0;
-            for (int a = 1; a <= n; ++a) {
-                const double f = s.entry(p, l, a)[2];
-                total = total + f * f * f * f;
-            }
-            werte.at(p, l) = 1.0 - total;
+            if (werte.at(p, l) == kKeineDaten) continue;
             sum = sum + werte.at(p, l);
             ++m;
         }
