@@ -6,6 +6,7 @@
 
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/huge_pages.h"
 
 namespace dv {
 namespace {
@@ -106,6 +107,13 @@ void GenotypCodes::wachsen() {
         while (slots_[i].key != kLeer) i = (i + 1) & (slots_.size() - 1);
         slots_[i] = s;
     }
+}
+
+void GenotypMatrix::reserve(std::uint64_t zellen) {
+    const bool neu = zellen > zellen_.capacity();
+    zellen_.reserve(zellen);
+    if (neu && zellen * sizeof(std::uint16_t) >= kGrosseSeitenAb)
+        GrosseSeitenErbitten(zellen_.data(), zellen * sizeof(std::uint16_t));
 }
 
 void GenotypMatrix::neueZeile(int spalten) {

@@ -128,7 +128,7 @@ public:
     }
     void fertig();
     void verwerfen();
-    void reserve(std::uint64_t zellen) { zellen_.reserve(zellen); }
+    void reserve(std::uint64_t zellen);
 
     // The cells of some columns of a table as it is now (an edited sample table): all rows
     // from 0, stored column j being table column spalten[j].

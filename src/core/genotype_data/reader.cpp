@@ -19,9 +19,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "genotype_data/errors.h"
@@ -354,9 +356,10 @@ std::int32_t LociAnzahlAus(const std::string& wort, ZeilenLeser& in) {
 class Speicherbudget {
 public:
     // Adds the extra bytes that line zeile of the file asks for.
-    void Dazu(std::uint64_t bytes, const ZeilenLeser& in, std::int64_t zeile) {
+    // gelesen: the bytes of the file read up to the end of that line.
+    void Dazu(std::uint64_t bytes, std::uint64_t gelesen, std::int64_t zeile) {
         zusatz_ += bytes;
-        if (zusatz_ > kZusatzGrund + kZusatzJeByte * in.Gelesen())
+        if (zusatz_ > kZusatzGrund + kZusatzJeByte * gelesen)
             throw Fehler("Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
                          IntToStr(zeile) + ")");
     }
@@ -379,6 +382,12 @@ inline bool VierZiffern(const char* f) {
 
 // "xxxx" read as four bytes in the machine's order.
 constexpr std::uint32_t kFehlendWort = 0x78787878u;
+
+// Sample lines are stored in batches of this many bytes or lines; from this many bytes on
+// the codes of a batch are found ahead on two threads.
+constexpr size_t kStapelBytes = size_t{8} << 20;
+constexpr size_t kStapelZeilen = 4096;
+constexpr size_t kStapelParallel = size_t{256} << 10;
 
 [[noreturn]] void ZuVieleZeilen() { throw Fehler("Zu viele Zeilen in der Datei"); }
 
@@ -465,15 +474,181 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     Speicherbudget budget;
     std::uint32_t fehlendCode = 0;  // the code of "xxxx", once met
 
+    // Sample lines read but not yet stored: their bytes one after the other in stapel, and
+    // for each its place there, its line number, its sample number and the bytes of the
+    // file read up to its end (for the memory budget).
+    struct Wartend {
+        size_t anfang, laenge;
+        std::int64_t zeilenNr;
+        std::int32_t S;
+        std::uint64_t gelesen;
+    };
+    std::string stapel;
+    std::vector<Wartend> wartend;
+    std::vector<std::uint16_t> voraus;   // per waiting line and cell: its code, found ahead
+    std::vector<size_t> vorausStart;     // waiting line i: its cells from voraus[vorausStart[i]]
+    std::vector<unsigned char> alleGefunden;  // waiting line i: every cell found ahead
+    constexpr std::uint16_t kOffen = GenotypMatrix::kGross;  // not found ahead
+
+    // The cells of a sample line (the number field first) the file gives it.
+    auto felderVon = [n](size_t len) {
+        return len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
+    };
+
+    // Finds the codes of waiting lines i0 .. i1 - 1 ahead, looking at the codes known so
+    // far and changing nothing: every cell of four digits or "xxxx" with a byte of code up
+    // to 32 after it whose code is known and fits 16 bits. Any other cell stays open.
+    auto vorausFinden = [&](size_t i0, size_t i1, std::uint32_t xxxx) {
+        const std::uint32_t* direkt = codes.direkt();
+        for (size_t i = i0; i < i1; ++i) {
+            const Wartend& w = wartend[i];
+            const char* d = stapel.data() + w.anfang;
+            const int felder = felderVon(w.laenge);
+            const int voll = w.laenge > 7 ? std::min(felder, static_cast<int>((w.laenge - 7) / 5)) : 0;
+            std::uint16_t* ziel = voraus.data() + vorausStart[i];
+            int k = 1;
+            if constexpr (std::endian::native == std::endian::little) {
+                const char* f = d + 7;
+                for (; k <= voll; ++k, f += 5) {
+                    std::uint32_t v;
+                    std::memcpy(&v, f, 4);
+                    std::uint32_t code = 0;
+                    if (static_cast<unsigned char>(f[4]) <= 32) {
+                        if ((v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u) {
+                            // The digits' offsets from '0' give the direct index in two
+                            // multiplications.
+                            const std::uint32_t z = v - 0x30303030u;
+                            const std::uint32_t t = z * 10 + (z >> 8);  // bytes 0 and 2: two-digit pairs
+                            code = direkt[(t & 0xFF) * 100 + ((t >> 16) & 0xFF)];
+                        } else if (v == kFehlendWort) {
+                            code = xxxx;
+                        }
+                    }
+                    ziel[k - 1] = code != 0 && code < kOffen ? static_cast<std::uint16_t>(code) : kOffen;
+                }
+            }
+            for (; k <= felder; ++k) ziel[k - 1] = kOffen;
+            bool alle = true;
+            for (int j = 0; j < felder; ++j) alle &= ziel[j] != kOffen;
+            alleGefunden[i] = alle;
+        }
+    };
+
+    // Stores the waiting lines in order. Their codes are found ahead on two threads when
+    // there are many; then each line is stored on this thread, as it would have been on
+    // its own: the memory budget, the open cells the general way (which adds new codes in
+    // the order of the file), any failure where that line meets it.
+    auto speichern = [&] {
+        if (wartend.empty()) return;
+        vorausStart.resize(wartend.size() + 1);
+        vorausStart[0] = 0;
+        for (size_t i = 0; i < wartend.size(); ++i)
+            vorausStart[i + 1] = vorausStart[i] + static_cast<size_t>(felderVon(wartend[i].laenge));
+        voraus.resize(vorausStart.back());
+        alleGefunden.resize(wartend.size());
+        const std::uint32_t xxxx = fehlendCode;
+        if (wartend.size() >= 2 && stapel.size() >= kStapelParallel && std::thread::hardware_concurrency() >= 2) {
+            // Split by bytes: half of the text each.
+            size_t mitte = 0;
+            while (mitte + 1 < wartend.size() && wartend[mitte].anfang < stapel.size() / 2) ++mitte;
+            std::exception_ptr fehler;
+            std::thread zweiter([&] {
+                try {
+                    vorausFinden(mitte, wartend.size(), xxxx);
+                } catch (...) {
+                    fehler = std::current_exception();
+                }
+            });
+            vorausFinden(0, mitte, xxxx);
+            zweiter.join();
+            if (fehler) std::rethrow_exception(fehler);
+        } else {
+            vorausFinden(0, wartend.size(), xxxx);
+        }
+
+        std::vector<Wartend> zeilen;
+        zeilen.swap(wartend);  // a failure below leaves nothing waiting
+        std::int32_t* bis = laenge.data();
+        for (size_t i = 0; i < zeilen.size(); ++i) {
+            const Wartend& w = zeilen[i];
+            const int r = zeilenZahl - 1;
+            if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
+            budget.Dazu(Speicherbudget::NamensKopie(N), w.gelesen, w.zeilenNr);
+            const char* d = stapel.data() + w.anfang;
+            const size_t len = w.laenge;
+            const int felder = felderVon(len);
+            const std::uint16_t* gefunden = voraus.data() + vorausStart[i];
+            matrix.neueZeile(felder);
+            std::uint16_t* ziel = matrix.offeneZeile();
+            if (alleGefunden[i]) {
+                // Every cell found ahead: when no column has a gap above this row, the row
+                // is its codes as found.
+                bool luecke = false;
+                for (int j = 0; j < felder; ++j) luecke |= bis[j] != r;
+                if (!luecke) {
+                    std::fill(bis, bis + felder, r + 1);
+                    std::memcpy(ziel, gefunden, static_cast<size_t>(felder) * sizeof(std::uint16_t));
+                    matrix.benutzt(felder);
+                    tabelle->zeileFertig(w.S);
+                    zeilenZahl = r + 2;
+                    R = r;
+                    continue;
+                }
+            }
+            int gefuellt = 0;
+            for (int k = 1; k <= felder; ++k) {
+                const std::uint16_t code = gefunden[k - 1];
+                if (code != kOffen && bis[k - 1] == r) {
+                    bis[k - 1] = r + 1;
+                    ziel[k - 1] = code;
+                    gefuellt = k;
+                    continue;
+                }
+                // The general way: any text, a gap in its column above it (which counts
+                // against the memory budget), a code not known yet or beyond 16 bits.
+                const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
+                const char* f = d + anfang;
+                const size_t rest = len - anfang;
+                std::uint32_t c;
+                if (rest >= 4 && VierZiffern(f) && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32)) {
+                    c = codes.vierZiffern(f);
+                } else {
+                    size_t m = std::min<size_t>(5, rest);
+                    while (m > 0 && static_cast<unsigned char>(f[m - 1]) <= 32) --m;
+                    if (m == 0) continue;  // the cell stays empty
+                    c = codes.code(std::string_view(f, m));
+                    if (fehlendCode == 0 && m == 4 && std::memcmp(f, "xxxx", 4) == 0) fehlendCode = c;
+                }
+                std::int32_t& gespeichert = bis[k - 1];
+                if (gespeichert != r) {
+                    try {
+                        budget.Dazu(8 * static_cast<std::uint64_t>(r - gespeichert), w.gelesen, w.zeilenNr);
+                    } catch (...) {
+                        matrix.verwerfen();  // leave no half-written row behind
+                        throw;
+                    }
+                }
+                gespeichert = r + 1;
+                matrix.set(k - 1, c);
+            }
+            matrix.benutzt(gefuellt);
+            tabelle->zeileFertig(w.S);
+            zeilenZahl = r + 2;
+            R = r;
+        }
+        stapel.clear();
+    };
+
     try {
         while (!in.Eof()) {
             if (P >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
             ++P;
-            budget.Dazu(Speicherbudget::NamensKopie(N), in, in.ZeilenNummer());
+            budget.Dazu(Speicherbudget::NamensKopie(N), in.Gelesen(), in.ZeilenNummer());
             pops.setCell(0, P, N);
             tabelle->population(N);
 
-            // Sample lines up to the population line that ends the block.
+            // Sample lines up to the population line that ends the block: read and kept as
+            // they come, stored in batches (see speichern above).
             for (;;) {
                 const std::string_view kopfText = TrimLeadingBlanks(in.Vorschau(7));
                 if (kopfText.empty() || kopfText[0] < '1' || kopfText[0] > '9') break;
@@ -484,89 +659,14 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                     S = StrToInt(TrimBlanks(zeile.substr(0, 7)));
                 } catch (Fehler& e) {
                     e.ortSetzen(ZeilenOrt(zeilenNr));
+                    speichern();  // a fault in an earlier line comes first
                     throw;
                 }
-                const int r = zeilenZahl - 1;
-                if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
-
-                budget.Dazu(Speicherbudget::NamensKopie(N), in, zeilenNr);
-                const size_t len = zeile.size();
-                const int felder =
-                    len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
-                const char* d = zeile.data();
-                matrix.neueZeile(felder);
-                // The general way for one cell: any text, a gap in its column above it (which
-                // counts against the memory budget), a code beyond 16 bits.
-                auto allgemein = [&](int k, const char* f, size_t rest) {
-                    std::uint32_t code;
-                    if (rest >= 4 && VierZiffern(f) && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32)) {
-                        code = codes.vierZiffern(f);
-                    } else {
-                        size_t m = std::min<size_t>(5, rest);
-                        while (m > 0 && static_cast<unsigned char>(f[m - 1]) <= 32) --m;
-                        if (m == 0) return;  // the cell stays empty
-                        code = codes.code(std::string_view(f, m));
-                    }
-                    std::int32_t& gespeichert = laenge[k - 1];
-                    if (gespeichert != r) {
-                        try {
-                            budget.Dazu(8 * static_cast<std::uint64_t>(r - gespeichert), in, zeilenNr);
-                        } catch (...) {
-                            matrix.verwerfen();  // leave no half-written row behind
-                            throw;
-                        }
-                    }
-                    gespeichert = r + 1;
-                    matrix.set(k - 1, code);
-                };
-                // The common cells are stored straight away: four digits or "xxxx" with a
-                // blank (or the line end) after them, in a column with no gap above, whose
-                // code fits 16 bits. Every other cell goes the general way.
-                std::uint16_t* ziel = matrix.offeneZeile();
-                std::int32_t* bis = laenge.data();
-                int gefuellt = 0;
-                int k = 1;
-                if constexpr (std::endian::native == std::endian::little) {
-                    // The cells followed by at least one more byte, four bytes at a time: the
-                    // digits' offsets from '0' give the direct index in two multiplications.
-                    const std::uint32_t* direkt = codes.direkt();
-                    const int voll = len > 7 ? std::min(felder, static_cast<int>((len - 7) / 5)) : 0;
-                    const char* f = d + 7;
-                    for (; k <= voll; ++k, f += 5) {
-                        std::uint32_t v;
-                        std::memcpy(&v, f, 4);
-                        if (static_cast<unsigned char>(f[4]) <= 32 && bis[k - 1] == r) {
-                            std::uint32_t code = GenotypMatrix::kGross;
-                            if ((v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u) {
-                                const std::uint32_t z = v - 0x30303030u;  // each byte a digit 0..9
-                                const std::uint32_t t = z * 10 + (z >> 8);  // bytes 0 and 2: two-digit pairs
-                                code = direkt[(t & 0xFF) * 100 + ((t >> 16) & 0xFF)];
-                                if (code == 0) code = codes.vierZiffern(f);
-                            } else if (v == kFehlendWort) {
-                                if (fehlendCode == 0) fehlendCode = codes.code("xxxx");
-                                code = fehlendCode;
-                            }
-                            if (code < GenotypMatrix::kGross) {
-                                bis[k - 1] = r + 1;
-                                ziel[k - 1] = static_cast<std::uint16_t>(code);
-                                gefuellt = k;
-                                continue;
-                            }
-                        }
-                        allgemein(k, f, len - static_cast<size_t>(f - d));
-                    }
-                }
-                // The last cell when no byte follows it (and every cell on a machine of the
-                // other byte order) the general way.
-                for (; k <= felder; ++k) {
-                    const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
-                    allgemein(k, d + anfang, len - anfang);
-                }
-                matrix.benutzt(gefuellt);
-                tabelle->zeileFertig(S);
-                zeilenZahl = r + 2;
-                R = r;
+                wartend.push_back(Wartend{stapel.size(), zeile.size(), zeilenNr, S, in.Gelesen()});
+                stapel.append(zeile);
+                if (stapel.size() >= kStapelBytes || wartend.size() >= kStapelZeilen) speichern();
             }
+            speichern();
 
             // The population line that ends the block names the next one, unless it is empty.
             const std::string_view name = in.Zeile();
@@ -579,7 +679,15 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             if (!in.Eof()) pops.setCell(1, P + 1, IntToStr(R + 1));
         }
     } catch (...) {
-        zeigen();  // what was read up to here stays
+        // What was read up to here stays: the lines still waiting are stored first (a
+        // fault in one of them comes first), then the table is shown.
+        try {
+            speichern();
+        } catch (...) {
+            zeigen();
+            throw;
+        }
+        zeigen();
         throw;
     }
 

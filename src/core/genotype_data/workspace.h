@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "genotype_data/huge_pages.h"
 #include "genotype_data/text_table.h"
 
 namespace dv {
@@ -28,7 +29,13 @@ public:
     void reset(int rows, int cols) {
         rows_ = rows < 0 ? 0 : rows;
         cols_ = cols < 0 ? 0 : cols;
-        v_.assign(static_cast<size_t>(rows_) * cols_, 0.0);
+        const size_t n = static_cast<size_t>(rows_) * cols_;
+        if (n > v_.capacity() && n * sizeof(double) >= kGrosseSeitenAb) {
+            std::vector<double>().swap(v_);
+            v_.reserve(n);
+            GrosseSeitenErbitten(v_.data(), n * sizeof(double));
+        }
+        v_.assign(n, 0.0);
     }
     int rows() const { return rows_; }
     int cols() const { return cols_; }
@@ -99,7 +106,10 @@ public:
     // (p, l) does not reallocate and copy it on the way.
     void reserve(size_t entries) {
         eigen();
+        const bool neu = entries > d_->entries.capacity();
         d_->entries.reserve(entries);
+        if (neu && entries * sizeof(Eintrag) >= kGrosseSeitenAb)
+            GrosseSeitenErbitten(d_->entries.data(), entries * sizeof(Eintrag));
     }
 
 private:

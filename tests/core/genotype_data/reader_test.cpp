@@ -787,6 +787,15 @@ TEST(Reader, SparseOrRepetitiveFilesCannotBlowUpTheTables) {
     EXPECT_EQ(ws.StringGrid1.rowCount(), 1002);  // the refused sample left its row empty
     for (int c = 0; c < 10; ++c) EXPECT_EQ(ws.StringGrid1.cell(c, 1001), "");
 
+    // The same when the genotypes were met before, many lines earlier (their codes are
+    // then known while the full line is read): a first full sample, 4,100 without
+    // genotypes, and the full one again.
+    std::string u = "Dornaveltis\r\nT\r\n" + IntToStr(n) + "\r\n" + std::string(n, '\r') + "N\r\n" + voll + "\r\n";
+    for (int i = 1; i <= 4100; ++i) u += "1\r\n";
+    u += voll + "\r\n";
+    EXPECT_EQ(Meldung(ws, u), "Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
+                                  IntToStr(n + 4106) + ")");
+
     // A 2 MB population name followed by 100 samples would be copied 100 times.
     std::string t = "Dornaveltis\r\nT\r\n1\r\nA\r\n" + std::string(2u << 20, 'P') + "\r\n";
     for (int i = 1; i <= 100; ++i) t += "1      1111\r\n";
@@ -823,6 +832,67 @@ TEST(Reader, ExampleFilesRead) {
     EXPECT_EQ(ws.StringGrid1.rowCount(), 57);
     EXPECT_EQ(ws.StringGrid2.cell(0, 3), "Feldstation L\xfcneburg");  // Windows-1252
     EXPECT_EQ(ws.StringGrid2.cell(2, 5), "56");
+}
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+// Sample lines are stored in batches whose common cells are coded ahead on two threads.
+// Over several batches, with cells of every kind, short lines that leave gaps in their
+// columns and texts met for the first time late in the file, every cell must still be the
+// field of its line: up to five bytes from its place, trailing blanks and control bytes
+// dropped.
+TEST(Reader, CellsOfManyBatchesAreTheFieldsOfTheirLines) {
+    const int L = 40;
+    std::mt19937 rng(7);
+    auto zufall = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> seltene = {" 123", "xxxx", "12345", "ab", "1 2", "    ", "0000 ", "9\t9"};
+    std::string datei = "Dornaveltis\r\nBatches\r\n" + std::to_string(L) + "\r\n";
+    for (int l = 1; l <= L; ++l) datei += "L" + std::to_string(l) + "\r\n";
+    std::vector<std::string> zeilen;  // the sample lines, in table order
+    for (int p = 1; p <= 3; ++p) {
+        datei += "Pop" + std::to_string(p) + "\r\n";
+        for (int s = 0; s < 1800; ++s) {
+            std::string z = std::to_string(zeilen.size() + 1);
+            z.resize(7, ' ');
+            for (int l = 0; l < L; ++l) {
+                std::string g;
+                const int art = zufall(100);
+                if (art < 3) {
+                    g = seltene[static_cast<size_t>(zufall(static_cast<int>(seltene.size())))];
+                } else if (art < 5 && zeilen.size() > 4000) {
+                    g = "77" + std::to_string(10 + zufall(90));  // first met in a later batch
+                } else {
+                    for (int i = 0; i < 4; ++i) g += static_cast<char>('1' + zufall(3));
+                }
+                g.resize(5, ' ');
+                z += g;
+            }
+            if (zufall(50) == 0) z.resize(7 + static_cast<size_t>(zufall(5 * L)));  // a short line
+            if (zufall(50) == 0) z += "Rest";                                      // text after the last field
+            datei += z + "\r\n";
+            zeilen.push_back(z);
+        }
+    }
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypText(ws, datei, "batches.txt"), LeseErgebnis::Gelesen);
+    ASSERT_EQ(ws.StringGrid1.rowCount(), static_cast<int>(zeilen.size()) + 1);
+    int verschieden = 0;
+    for (size_t r = 0; r < zeilen.size(); ++r) {
+        const std::string& z = zeilen[r];
+        for (int k = 1; k <= L; ++k) {
+            const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
+            std::string feld = anfang < z.size() ? z.substr(anfang, 5) : "";
+            while (!feld.empty() && static_cast<unsigned char>(feld.back()) <= 32) feld.pop_back();
+            if (ws.StringGrid1.cell(k + 2, static_cast<int>(r) + 1) != feld && ++verschieden <= 5)
+                ADD_FAILURE() << "row " << r + 1 << ", locus " << k << ": '"
+                              << ws.StringGrid1.cell(k + 2, static_cast<int>(r) + 1) << "' instead of '" << feld << "'";
+        }
+    }
+    EXPECT_EQ(verschieden, 0);
 }
 
 }  // namespace
