@@ -36,6 +36,7 @@ public:
     }
     void gesetzt(const char* ende) { n_ = static_cast<size_t>(ende - b_.data()); }
     void append(std::string_view s) {
+        if (s.empty()) return;
         std::memcpy(platz(s.size()), s.data(), s.size());
         n_ += s.size();
     }
@@ -44,6 +45,7 @@ public:
         ++n_;
     }
     void fill(size_t k, char c) {
+        if (k == 0) return;
         std::memset(platz(k), c, k);
         n_ += k;
     }
@@ -148,7 +150,7 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
             if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
                 char* p = line.platz(9);
                 if (c > 0) *p++ = sep;
-                std::memcpy(p, cell.data(), cell.size());
+                if (!cell.empty()) std::memcpy(p, cell.data(), cell.size());
                 line.gesetzt(p + cell.size());
                 return;
             }

@@ -42,7 +42,7 @@ inline bool WortSchlicht(std::uint64_t v, bool csv) {
 inline bool KurzUndSchlicht(std::string_view cell, bool csv) {
     if (cell.size() > 8) return false;
     std::uint64_t v = 0x6161616161616161ull;  // 'a' in the bytes past the cell
-    std::memcpy(&v, cell.data(), cell.size());
+    if (!cell.empty()) std::memcpy(&v, cell.data(), cell.size());
     return WortSchlicht(v, csv);
 }
 

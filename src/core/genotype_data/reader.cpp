@@ -587,7 +587,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 for (int j = 0; j < felder; ++j) luecke |= bis[j] != r;
                 if (!luecke) {
                     std::fill(bis, bis + felder, r + 1);
-                    std::memcpy(ziel, gefunden, static_cast<size_t>(felder) * sizeof(std::uint16_t));
+                    if (felder > 0) std::memcpy(ziel, gefunden, static_cast<size_t>(felder) * sizeof(std::uint16_t));
                     matrix.benutzt(felder);
                     tabelle->zeileFertig(w.S);
                     zeilenZahl = r + 2;
