@@ -78,8 +78,9 @@ void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& 
         for (int c = 0; c < C; ++c) {
             const TextTable::Spalte spalte = grid.spalte(c);
             for (int i = 0; i < n; ++i) {
-                std::uint64_t wort;
-                if (spalte.kurz(b0 + i, wort) && addCell.kurz(lines[i], c, wort)) continue;
+                std::array<char, 8> bytes;
+                unsigned laenge;
+                if (spalte.kurz(b0 + i, bytes, laenge) && addCell.kurz(lines[i], c, bytes, laenge)) continue;
                 addCell(lines[i], state[i], c, spalte[b0 + i]);
             }
         }
@@ -132,28 +133,25 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
         CellEscape sp;
         std::string scratch;  // the escaped form of a cell that needs one
 
-        // A cell that holds its text itself (see TextTable::Spalte::kurz): a plain one is
-        // copied as its eight bytes, of which the line keeps the text's. False: not plain.
-        bool kurz(Zeile& line, int c, std::uint64_t wort) const {
-            const unsigned len = static_cast<unsigned>(wort >> 56);
-            if (len == 0 && csv && oneColumn) return false;  // quoted
-            const std::uint64_t text = wort & ((std::uint64_t{1} << (8 * len)) - 1);
-            const std::uint64_t rest = 0x6161616161616161ull & ~((std::uint64_t{1} << (8 * len)) - 1);
-            if (!WortSchlicht(text | rest, csv)) return false;
+        // A plain cell (see KurzUndSchlicht) goes to the line as it is, after its
+        // separator; acht: eight readable bytes that begin with its text, copied whole.
+        // False, writing nothing, for any other cell.
+        bool schlicht(Zeile& line, int c, std::string_view cell, const char* acht) const {
+            if (!KurzUndSchlicht(cell, csv) || (csv && oneColumn && cell.empty())) return false;
             char* p = line.platz(9);
             if (c > 0) *p++ = sep;
-            std::memcpy(p, &wort, sizeof wort);
-            line.gesetzt(p + len);
+            std::memcpy(p, acht, 8);
+            line.gesetzt(p + cell.size());
             return true;
         }
+        // A cell that holds its text itself (see TextTable::Spalte::kurz).
+        bool kurz(Zeile& line, int c, const std::array<char, 8>& bytes, unsigned laenge) const {
+            return schlicht(line, c, std::string_view(bytes.data(), laenge), bytes.data());
+        }
         void operator()(Zeile& line, size_t&, int c, std::string_view cell) {
-            if (KurzUndSchlicht(cell, csv) && !(csv && oneColumn && cell.empty())) {
-                char* p = line.platz(9);
-                if (c > 0) *p++ = sep;
-                if (!cell.empty()) std::memcpy(p, cell.data(), cell.size());
-                line.gesetzt(p + cell.size());
-                return;
-            }
+            std::array<char, 8> acht{};
+            if (cell.size() <= 8 && !cell.empty()) std::memcpy(acht.data(), cell.data(), cell.size());
+            if (schlicht(line, c, cell, acht.data())) return;
             if (c > 0) line.push(sep);
             scratch.clear();
             if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
@@ -190,7 +188,7 @@ void WriteText(Sink& sink, const TextTable& grid) {
         CellEscape sp;
         std::string scratch;
 
-        bool kurz(Zeile&, int, std::uint64_t) const { return false; }  // every cell the full way
+        bool kurz(Zeile&, int, const std::array<char, 8>&, unsigned) const { return false; }  // the full way
         void operator()(Zeile& line, size_t& written, int c, std::string_view cell) {
             if (cell.empty()) return;
             line.fill(start[c] - written, ' ');

@@ -109,12 +109,7 @@ void GenotypCodes::wachsen() {
     }
 }
 
-void GenotypMatrix::reserve(std::uint64_t zellen) {
-    const bool neu = zellen > zellen_.capacity();
-    zellen_.reserve(zellen);
-    if (neu && zellen * sizeof(std::uint16_t) >= kGrosseSeitenAb)
-        GrosseSeitenErbitten(zellen_.data(), zellen * sizeof(std::uint16_t));
-}
+void GenotypMatrix::reserve(std::uint64_t zellen) { PlatzMitGrossenSeiten(zellen_, zellen); }
 
 void GenotypMatrix::neueZeile(int spalten) {
     offen_ = zellen_.size();

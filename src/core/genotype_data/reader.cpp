@@ -514,7 +514,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                     std::memcpy(&v, f, 4);
                     std::uint32_t code = 0;
                     if (static_cast<unsigned char>(f[4]) <= 32) {
-                        if ((v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u) {
+                        if (VierZiffern(f)) {
                             // The digits' offsets from '0' give the direct index in two
                             // multiplications.
                             const std::uint32_t z = v - 0x30303030u;
@@ -580,23 +580,17 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint16_t* gefunden = voraus.data() + vorausStart[i];
             matrix.neueZeile(felder);
             std::uint16_t* ziel = matrix.offeneZeile();
-            if (alleGefunden[i]) {
-                // Every cell found ahead: when no column has a gap above this row, the row
-                // is its codes as found.
-                bool luecke = false;
-                for (int j = 0; j < felder; ++j) luecke |= bis[j] != r;
-                if (!luecke) {
-                    std::fill(bis, bis + felder, r + 1);
-                    if (felder > 0) std::memcpy(ziel, gefunden, static_cast<size_t>(felder) * sizeof(std::uint16_t));
-                    matrix.benutzt(felder);
-                    tabelle->zeileFertig(w.S);
-                    zeilenZahl = r + 2;
-                    R = r;
-                    continue;
-                }
+            // Every cell found ahead and no column with a gap above this row: the row is its
+            // codes as found.
+            bool ganz = alleGefunden[i];
+            for (int j = 0; ganz && j < felder; ++j) ganz = bis[j] == r;
+            if (ganz && felder > 0) {
+                std::fill(bis, bis + felder, r + 1);
+                std::memcpy(ziel, gefunden, static_cast<size_t>(felder) * sizeof(std::uint16_t));
+                matrix.benutzt(felder);
             }
             int gefuellt = 0;
-            for (int k = 1; k <= felder; ++k) {
+            for (int k = 1; k <= felder && !ganz; ++k) {
                 const std::uint16_t code = gefunden[k - 1];
                 if (code != kOffen && bis[k - 1] == r) {
                     bis[k - 1] = r + 1;

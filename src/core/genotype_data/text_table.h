@@ -108,14 +108,15 @@ public:
             if (static_cast<unsigned>(row) < n_) return tabelle_->view(zellen_[row]);
             return quelle_ ? tabelle_->cell(col_, row) : std::string_view{};
         }
-        // A stored cell that holds its text itself, as its eight bytes: the text's bytes
-        // from the lowest address on, zeros after them, the length (0..7) in the last
-        // byte. False for a long text, a computed cell or a row not stored.
-        bool kurz(int row, std::uint64_t& wort) const {
+        // A stored cell that holds its text itself: a copy of its eight bytes, whose
+        // first `laenge` bytes are the text. False for a long text, a computed cell or a
+        // row not stored.
+        bool kurz(int row, std::array<char, 8>& bytes, unsigned& laenge) const {
             if (static_cast<unsigned>(row) >= n_) return false;
             const Cell& c = zellen_[row];
             if (c.len == kPooled) return false;
-            std::memcpy(&wort, &c, sizeof wort);
+            std::memcpy(bytes.data(), &c, sizeof bytes);
+            laenge = c.len;
             return true;
         }
 

@@ -30,11 +30,8 @@ public:
         rows_ = rows < 0 ? 0 : rows;
         cols_ = cols < 0 ? 0 : cols;
         const size_t n = static_cast<size_t>(rows_) * cols_;
-        if (n > v_.capacity() && n * sizeof(double) >= kGrosseSeitenAb) {
-            std::vector<double>().swap(v_);
-            v_.reserve(n);
-            GrosseSeitenErbitten(v_.data(), n * sizeof(double));
-        }
+        if (n > v_.capacity()) std::vector<double>().swap(v_);  // the old values need no copy
+        PlatzMitGrossenSeiten(v_, n);
         v_.assign(n, 0.0);
     }
     int rows() const { return rows_; }
@@ -106,10 +103,7 @@ public:
     // (p, l) does not reallocate and copy it on the way.
     void reserve(size_t entries) {
         eigen();
-        const bool neu = entries > d_->entries.capacity();
-        d_->entries.reserve(entries);
-        if (neu && entries * sizeof(Eintrag) >= kGrosseSeitenAb)
-            GrosseSeitenErbitten(d_->entries.data(), entries * sizeof(Eintrag));
+        PlatzMitGrossenSeiten(d_->entries, entries);
     }
 
 private:
