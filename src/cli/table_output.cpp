@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -61,9 +62,11 @@ private:
 // wide table row by row would jump between columns at every cell. addCell(line, state,
 // c, cell) appends one cell to the line of its row; state is a per-line scratch value.
 // after(out) runs after each block.
+// A grid that computes its texts is read through leser, the calling thread's own reader
+// of its source; a grid that holds its texts, with leser null.
 template <class AddCell, class After>
-void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& addCell, std::string& out,
-               After after) {
+void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, const char* eol, AddCell& addCell,
+               std::string& out, After after) {
     const int C = grid.colCount();
     // About a megabyte of cells per block, at most 256 rows.
     const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
@@ -76,6 +79,10 @@ void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& 
             state[i] = 0;
         }
         for (int c = 0; c < C; ++c) {
+            if (leser) {
+                for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, leser->text(c, b0 + i));
+                continue;
+            }
             const TextTable::Spalte spalte = grid.spalte(c);
             for (int i = 0; i < n; ++i) {
                 std::array<char, 8> bytes;
@@ -92,19 +99,25 @@ void BuildRows(const TextTable& grid, int r0, int r1, const char* eol, AddCell& 
     }
 }
 
-// Writes the rows of a grid in order. A large grid that holds its texts is built on two
-// threads, each a run of rows at a time, and the runs are written in order; a grid that
-// computes its texts when they are read is read on one thread.
+// Writes the rows of a grid in order. A large grid is built on two threads, each a run
+// of rows at a time, and the runs are written in order: a grid that holds its texts, or
+// one whose source gives every thread a reader of its own. Any other grid that computes
+// its texts is read on one thread.
 template <class AddCell>
 void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCell) {
     const int C = std::max(grid.colCount(), 1);
     const int R = grid.rowCount();
     const auto keinNachher = [](std::string&) {};
+    const auto flush = [&](std::string&) { sink.maybeFlush(); };
+    const ZellQuelle* quelle = grid.unveraenderteQuelle();
+    std::unique_ptr<ZellQuelle::Leser> leser = quelle ? quelle->leser() : nullptr;
     constexpr std::int64_t kLauf = std::int64_t{1} << 20;  // cells of one run
-    if (grid.hatQuelle() || static_cast<std::int64_t>(C) * R < 2 * kLauf || std::thread::hardware_concurrency() < 2) {
-        BuildRows(grid, 0, R, eol, addCell, sink.buffer(), [&](std::string&) { sink.maybeFlush(); });
+    if ((grid.hatQuelle() && !leser) || static_cast<std::int64_t>(C) * R < 2 * kLauf ||
+        std::thread::hardware_concurrency() < 2) {
+        BuildRows(grid, leser.get(), 0, R, eol, addCell, sink.buffer(), flush);
         return;
     }
+    std::unique_ptr<ZellQuelle::Leser> zweiterLeser = quelle ? quelle->leser() : nullptr;
     const int lauf = static_cast<int>(std::max<std::int64_t>(kLauf / C, 1));
     std::string zweiter;
     for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
@@ -112,9 +125,9 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
         zweiter.clear();
         std::thread t([&] {
             AddCell eigene = addCell;
-            BuildRows(grid, r1, r2, eol, eigene, zweiter, keinNachher);
+            BuildRows(grid, zweiterLeser.get(), r1, r2, eol, eigene, zweiter, keinNachher);
         });
-        BuildRows(grid, r0, r1, eol, addCell, sink.buffer(), [&](std::string&) { sink.maybeFlush(); });
+        BuildRows(grid, leser.get(), r0, r1, eol, addCell, sink.buffer(), flush);
         t.join();
         sink.buffer() += zweiter;
         sink.maybeFlush();
@@ -133,25 +146,23 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
         CellEscape sp;
         std::string scratch;  // the escaped form of a cell that needs one
 
-        // A plain cell (see KurzUndSchlicht) goes to the line as it is, after its
-        // separator; acht: eight readable bytes that begin with its text, copied whole.
-        // False, writing nothing, for any other cell.
-        bool schlicht(Zeile& line, int c, std::string_view cell, const char* acht) const {
-            if (!KurzUndSchlicht(cell, csv) || (csv && oneColumn && cell.empty())) return false;
+        // A plain cell (see KurzUndSchlicht) of n bytes, given as the word of its bytes
+        // (KurzesWort), goes to the line as it is, after its separator. False, writing
+        // nothing, for any other cell.
+        bool schlicht(Zeile& line, int c, std::uint64_t wort, size_t n) const {
+            if (!WortSchlicht(wort, csv) || (csv && oneColumn && n == 0)) return false;
             char* p = line.platz(9);
             if (c > 0) *p++ = sep;
-            std::memcpy(p, acht, 8);
-            line.gesetzt(p + cell.size());
+            std::memcpy(p, &wort, 8);
+            line.gesetzt(p + n);
             return true;
         }
         // A cell that holds its text itself (see TextTable::Spalte::kurz).
         bool kurz(Zeile& line, int c, const std::array<char, 8>& bytes, unsigned laenge) const {
-            return schlicht(line, c, std::string_view(bytes.data(), laenge), bytes.data());
+            return schlicht(line, c, KurzesWort(bytes.data(), laenge), laenge);
         }
         void operator()(Zeile& line, size_t&, int c, std::string_view cell) {
-            std::array<char, 8> acht{};
-            if (cell.size() <= 8 && !cell.empty()) std::memcpy(acht.data(), cell.data(), cell.size());
-            if (schlicht(line, c, cell, acht.data())) return;
+            if (cell.size() <= 8 && schlicht(line, c, KurzesWort(cell.data(), cell.size()), cell.size())) return;
             if (c > 0) line.push(sep);
             scratch.clear();
             if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
@@ -173,11 +184,13 @@ void WriteText(Sink& sink, const TextTable& grid) {
     const int R = grid.rowCount();
     // Start column of every grid column: the widest cell before it plus two blanks.
     std::vector<size_t> start(static_cast<size_t>(C > 0 ? C : 0), 0);
+    const ZellQuelle* quelle = grid.unveraenderteQuelle();
+    const std::unique_ptr<ZellQuelle::Leser> leser = quelle ? quelle->leser() : nullptr;
     size_t pos = 0;
     for (int c = 0; c < C; ++c) {
         start[c] = pos;
         size_t w = 0;
-        for (int r = 0; r < R; ++r) w = std::max(w, TextWidth(grid.cell(c, r)));
+        for (int r = 0; r < R; ++r) w = std::max(w, TextWidth(leser ? leser->text(c, r) : grid.cell(c, r)));
         pos += w + 2;
     }
     // state: display columns written on the line so far. An empty cell writes nothing, so

@@ -174,46 +174,7 @@ void GenAbstanddo1Click(Workspace& ws) {
 }
 
 void Zeigendo(Workspace& ws) {
-    const AbstandTabelle& t = ws.AbstandDo;
-    TextTable& grid = ws.StringGrid8;
-    const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
-    const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
-    int P = 1;  // the number of populations that gives Q pairs
-    while (static_cast<std::int64_t>(P) * (P - 1) / 2 < Q) ++P;
-
-    ZahlenText zahl(ws.FormatMuster);
-    GanzzahlText ganz;
-    grid.reserve(L + 4, Q + 1);
-    grid.setCell(0, 0, "Paar");
-    grid.setCell(1, 0, "Population_i");
-    grid.setCell(2, 0, "Population_j");
-    grid.setCell(3, 0, "Mittelwert");
-    for (int l = 1; l <= L; ++l) grid.setCell(l + 3, 0, ws.lokusName(l));
-
-    // The first four columns pair by pair, then the loci column by column.
-    int q = 0;
-    for (int i = 1; i < P && q < Q; ++i) {
-        for (int j = i + 1; j <= P && q < Q; ++j) {
-            ++q;
-            grid.setCell(0, q, ganz(q));
-            grid.setCell(1, q, ws.StringGrid2.cell(0, i));
-            grid.setCell(2, q, ws.StringGrid2.cell(0, j));
-            grid.setCell(3, q, zahl(q < static_cast<int>(t.mittel.size()) ? t.mittel[q] : 0.0));
-        }
-    }
-    // The loci in tiles of rows, so that the table is read and each grid column written
-    // in runs; the loci shared out over the cores.
-    ZahlenParallel(grid, ws.FormatMuster, L, [&](int l0, int l1, const ZahlSchreiber& schreibe) {
-        constexpr int kKachel = 64;
-        for (int r0 = 1; r0 <= Q; r0 += kKachel) {
-            const int r1 = Q < r0 + kKachel - 1 ? Q : r0 + kKachel - 1;
-            for (int l = l0; l < l1; ++l)
-                for (int r = r0; r <= r1; ++r) schreibe(l + 3, r, t.d.at(r, l));
-        }
-    });
-
-    grid.setRowCount(Q + 1);
-    grid.setColCount(L + 4);
+    ZeigePaarTabelle(ws, ws.StringGrid8, ws.AbstandDo.d, ws.AbstandDo.mittel);
     ws.ansicht.lowerPage = seite::GenetischerAbstand;
 }
 

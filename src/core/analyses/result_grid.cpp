@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "analyses/locus_counts.h"
 #include "analyses/structure.h"
@@ -203,38 +205,131 @@ std::string_view GanzzahlText::operator()(std::int64_t v) {
     return {buf_, static_cast<size_t>(r.ptr - buf_)};
 }
 
-void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel) {
-    const int P = werte.rows() > 0 ? werte.rows() - 1 : 0;
-    const int L = werte.cols() > 0 ? werte.cols() - 1 : 0;
-    const int versatz = mitMittel ? 1 : 0;  // column of locus l is l + versatz
-    ZahlenText zahl(ws.FormatMuster);
+namespace {
 
-    // Column by column: each column of the grid is filled from top to bottom.
-    grid.reserve(L + 1 + versatz, P + 1);
-    grid.setCell(0, 0, "Population");
-    for (int p = 1; p <= P; ++p) grid.setCell(0, p, ws.StringGrid2.cell(0, p));
-    if (mitMittel) {
-        grid.setCell(1, 0, "Mittelwert");
-        for (int p = 1; p <= P; ++p) grid.setCell(1, p, zahl(werte.at(p, 0)));
+// The texts of a result grid: row 0 the headings; below it, text columns on the left (a
+// population's name, or a pair's number and the names of its two populations), then the
+// numbers of a table [row][col], and for pairs their means in the column before. It holds
+// on to the numbers of the run that built it (shared with the workspace's table until
+// that is computed afresh), so it goes on showing that run.
+class ZahlenQuelle final : public ZellQuelle {
+public:
+    struct Aufbau {
+        std::vector<std::string> kopf;              // row 0, every column
+        std::vector<std::string> namen;             // population names, [p] from 1
+        std::vector<std::array<int, 2>> paare;      // pair rows: (i, j) of row q; empty: population rows
+        std::vector<double> mittel;                 // pair rows: the number of column 3, [q]
+        std::shared_ptr<const std::vector<double>> werte;
+        int werteSpalten = 0;                       // columns of the table
+        int versatz = 0;                            // a number column c shows table column c - versatz
+        int zeilen = 1;
+        std::string muster;
+    };
+
+    explicit ZahlenQuelle(Aufbau a) : a_(std::move(a)), textSpalten_(a_.paare.empty() ? 1 : 3) {}
+
+    int colCount() const override { return static_cast<int>(a_.kopf.size()); }
+    int rowCount() const override { return a_.zeilen; }
+    void text(int col, int row, std::string& out) const override {
+        if (col < 0 || row < 0 || col >= colCount() || row >= rowCount()) return;
+        std::call_once(eigenerGebildet_, [this] { eigener_ = std::make_unique<Lesen>(*this); });
+        out += eigener_->text(col, row);
     }
-    for (int l = 1; l <= L; ++l) grid.setCell(l + versatz, 0, ws.lokusName(l));
-    // The locus columns shared out over the cores.
-    ZahlenParallel(grid, ws.FormatMuster, L, [&](int l0, int l1, const ZahlSchreiber& schreibe) {
-        for (int l = l0; l < l1; ++l)
-            for (int p = 1; p <= P; ++p) schreibe(l + versatz, p, werte.at(p, l));
-    });
-    grid.setRowCount(P + 1);
-    grid.setColCount(L + 1 + versatz);
+    std::unique_ptr<ZellQuelle::Leser> leser() const override { return std::make_unique<Lesen>(*this); }
+
+private:
+    class Lesen final : public ZellQuelle::Leser {
+    public:
+        explicit Lesen(const ZahlenQuelle& q) : q_(q.a_), textSpalten_(q.textSpalten_), zahl_(q.a_.muster) {}
+        std::string_view text(int col, int row) override {
+            if (row == 0) return q_.kopf[col];
+            if (col < textSpalten_) {
+                if (q_.paare.empty()) return q_.namen[row];
+                if (col == 0) return ganz_(row);
+                return q_.namen[q_.paare[row][col - 1]];
+            }
+            if (col == textSpalten_ && !q_.paare.empty()) return zahl_(q_.mittel[row]);
+            return zahl_((*q_.werte)[static_cast<size_t>(row) * q_.werteSpalten + (col - q_.versatz)]);
+        }
+
+    private:
+        const Aufbau& q_;
+        int textSpalten_;
+        ZahlenText zahl_;
+        GanzzahlText ganz_;
+    };
+
+    Aufbau a_;
+    int textSpalten_;
+    mutable std::once_flag eigenerGebildet_;
+    mutable std::unique_ptr<Lesen> eigener_;  // for text(), read on one thread
+};
+
+// Shows a result grid: as the source's cells written into the grid, or as the source
+// itself when the grid has more than gespeichertBis cells.
+void ZahlenZeigen(TextTable& grid, std::shared_ptr<const ZahlenQuelle> quelle, std::int64_t gespeichertBis) {
+    const int C = quelle->colCount(), R = quelle->rowCount();
+    if (static_cast<std::int64_t>(C) * R > gespeichertBis) {
+        grid.setQuelle(std::move(quelle));
+        return;
+    }
+    if (grid.hatQuelle()) grid.clear();  // from now on the grid holds its texts again
+    // Column by column: each column of the grid is filled from top to bottom.
+    grid.reserve(C, R);
+    const auto leser = quelle->leser();
+    for (int c = 0; c < C; ++c)
+        for (int r = 0; r < R; ++r) grid.setCell(c, r, leser->text(c, r));
+    grid.setRowCount(R);
+    grid.setColCount(C);
 }
 
-void ZahlenParallel(TextTable& grid, std::string_view muster, int L,
-                    const std::function<void(int, int, const ZahlSchreiber&)>& fuellen) {
-    // A cell whose text does not fit the block as it is gets its text on this thread
-    // afterwards.
-    std::vector<std::vector<ZahlSchreiber::Spaeter>> spaeter(static_cast<size_t>(std::max(L, 0)) + 2);
-    ParallelUeberLoci(L, [&](int l0, int l1) { fuellen(l0, l1, ZahlSchreiber(grid, muster, spaeter[l0])); });
-    for (const auto& rest : spaeter)
-        for (const auto& s : rest) grid.setCell(s.col, s.row, s.text);
+}  // namespace
+
+void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel,
+                             std::int64_t gespeichertBis) {
+    const int P = werte.rows() > 0 ? werte.rows() - 1 : 0;
+    const int L = werte.cols() > 0 ? werte.cols() - 1 : 0;
+    ZahlenQuelle::Aufbau a;
+    a.kopf.emplace_back("Population");
+    if (mitMittel) a.kopf.emplace_back("Mittelwert");
+    for (int l = 1; l <= L; ++l) a.kopf.emplace_back(ws.lokusName(l));
+    a.namen.resize(static_cast<size_t>(P) + 1);
+    for (int p = 1; p <= P; ++p) a.namen[p].assign(ws.StringGrid2.cell(0, p));
+    a.werte = werte.geteilt();
+    a.werteSpalten = werte.cols();
+    a.versatz = mitMittel ? 1 : 0;  // column of locus l is l + versatz
+    a.zeilen = P + 1;
+    a.muster = ws.FormatMuster;
+    ZahlenZeigen(grid, std::make_shared<const ZahlenQuelle>(std::move(a)), gespeichertBis);
+}
+
+void ZeigePaarTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, const std::vector<double>& mittel,
+                      std::int64_t gespeichertBis) {
+    const int Q = werte.rows() > 0 ? werte.rows() - 1 : 0;
+    const int L = werte.cols() > 0 ? werte.cols() - 1 : 0;
+    int P = 1;  // the number of populations that gives Q pairs
+    while (static_cast<std::int64_t>(P) * (P - 1) / 2 < Q) ++P;
+
+    ZahlenQuelle::Aufbau a;
+    a.kopf = {"Paar", "Population_i", "Population_j", "Mittelwert"};
+    for (int l = 1; l <= L; ++l) a.kopf.emplace_back(ws.lokusName(l));
+    a.namen.resize(static_cast<size_t>(P) + 1);
+    for (int p = 1; p <= P; ++p) a.namen[p].assign(ws.StringGrid2.cell(0, p));
+    a.paare.resize(static_cast<size_t>(Q) + 1);
+    a.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
+    int q = 0;
+    for (int i = 1; i < P && q < Q; ++i)
+        for (int j = i + 1; j <= P && q < Q; ++j) {
+            ++q;
+            a.paare[q] = {i, j};
+            a.mittel[q] = q < static_cast<int>(mittel.size()) ? mittel[q] : 0.0;
+        }
+    a.werte = werte.geteilt();
+    a.werteSpalten = werte.cols();
+    a.versatz = 3;  // column of locus l is l + 3
+    a.zeilen = Q + 1;
+    a.muster = ws.FormatMuster;
+    ZahlenZeigen(grid, std::make_shared<const ZahlenQuelle>(std::move(a)), gespeichertBis);
 }
 
 int AlleleAnzahl(const StrukturTabelle& s, int p, int l) {

@@ -44,42 +44,27 @@ private:
     char buf_[24];
 };
 
+// Result grids of up to this many cells hold their texts; larger ones (the distance of
+// two hundred populations, or of twenty populations over twenty thousand loci, has
+// millions of cells) get a source that writes each text when it is read, from the numbers
+// of the run and its number format: a view reads a screenful at a time, and the
+// command-line tool writes the texts straight from the numbers on all cores.
+inline constexpr std::int64_t kZahlenZellenGespeichert = std::int64_t{1} << 16;
+
 // Fills a grid with one row per population from a result table [p][l]: column 0 the
 // population names (column 0 of the population table), then, when mitMittel is set,
 // "Mittelwert" with [p][0], then one column per selected locus with [p][l], headed by
-// the locus name. Headings and cells first, then row count P + 1 and column count.
-// P and L are taken from the table itself, so a grid always matches its numbers.
-void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel);
+// the locus name; row count P + 1. P and L are taken from the table itself, so a grid
+// always matches its numbers.
+void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel,
+                             std::int64_t gespeichertBis = kZahlenZellenGespeichert);
 
-// Writes number cells of a grid from one thread: schreibe(col, row, x) stores the text of
-// x in a short cell of the grid's block, or keeps it for later when it does not fit.
-class ZahlSchreiber {
-public:
-    void operator()(int col, int row, double x) const {
-        const std::string_view text = zahl_(x);
-        if (!grid_.setCellNebenlaeufig(col, row, text)) rest_.push_back(Spaeter{col, row, std::string(text)});
-    }
-
-private:
-    friend void ZahlenParallel(TextTable&, std::string_view, int,
-                               const std::function<void(int, int, const ZahlSchreiber&)>&);
-    struct Spaeter {
-        int col, row;
-        std::string text;
-    };
-    ZahlSchreiber(TextTable& grid, std::string_view muster, std::vector<Spaeter>& rest)
-        : grid_(grid), zahl_(muster), rest_(rest) {}
-    TextTable& grid_;
-    mutable ZahlenText zahl_;
-    std::vector<Spaeter>& rest_;
-};
-
-// Writes the number cells of a grid on all cores: fuellen(l0, l1, schreibe) runs on the
-// threads for runs [l0, l1) of the loci 1 .. L and calls schreibe(col, row, x) for each
-// cell of its loci (no cell written by two runs); the texts are those of ZahlenText.
-// The grid's block must already have room for the cells.
-void ZahlenParallel(TextTable& grid, std::string_view muster, int L,
-                    const std::function<void(int l0, int l1, const ZahlSchreiber& schreibe)>& fuellen);
+// Fills a grid with one row per pair of populations from a distance table: "Paar", the
+// names of populations i and j, "Mittelwert" with the pair's mean, then one column per
+// selected locus, headed by the locus name. The pairs are (1,2), (1,3) .. (P-1,P) for
+// the P populations that give the table's pairs.
+void ZeigePaarTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, const std::vector<double>& mittel,
+                      std::int64_t gespeichertBis = kZahlenZellenGespeichert);
 
 // n of population p at selected locus l in AllelStruktur, as every reader takes it:
 // the rounded count of entry 0, limited to the entries that exist; 0 for a cell that

@@ -39,11 +39,26 @@ inline bool WortSchlicht(std::uint64_t v, bool csv) {
     return csv ? !hatByte('"') && !hatByte(',') : !hatByte('\\');
 }
 
+// The n <= 8 bytes from p in a word, in memory order, 'a' in the bytes past them: copies of
+// fixed size, so that no call to a general copy is made for each short cell.
+inline std::uint64_t KurzesWort(const char* p, size_t n) {
+    std::uint64_t v = 0x6161616161616161ull;
+    switch (n) {
+        case 8: std::memcpy(&v, p, 8); break;
+        case 7: std::memcpy(&v, p, 7); break;
+        case 6: std::memcpy(&v, p, 6); break;
+        case 5: std::memcpy(&v, p, 5); break;
+        case 4: std::memcpy(&v, p, 4); break;
+        case 3: std::memcpy(&v, p, 3); break;
+        case 2: std::memcpy(&v, p, 2); break;
+        case 1: std::memcpy(&v, p, 1); break;
+        default: break;
+    }
+    return v;
+}
+
 inline bool KurzUndSchlicht(std::string_view cell, bool csv) {
-    if (cell.size() > 8) return false;
-    std::uint64_t v = 0x6161616161616161ull;  // 'a' in the bytes past the cell
-    if (!cell.empty()) std::memcpy(&v, cell.data(), cell.size());
-    return WortSchlicht(v, csv);
+    return cell.size() <= 8 && WortSchlicht(KurzesWort(cell.data(), cell.size()), csv);
 }
 
 // True when an RFC 4180 field must be quoted: it holds a comma, a quote, CR or LF.

@@ -43,6 +43,18 @@ public:
     virtual int rowCount() const = 0;
     // Appends the text of cell (col, row), 0 <= col < colCount(), 0 <= row < rowCount().
     virtual void text(int col, int row, std::string& out) const = 0;
+
+    // Reads the cells on one thread with caches of its own, so that several threads can
+    // read one source at once (each with its own reader) without waiting for each other.
+    class Leser {
+    public:
+        virtual ~Leser() = default;
+        // The text of cell (col, row) as text() gives it; valid until the next call.
+        virtual std::string_view text(int col, int row) = 0;
+    };
+    // A reader of its own for the calling thread; nullptr when the source is read through
+    // text() alone, on one thread.
+    virtual std::unique_ptr<Leser> leser() const { return nullptr; }
 };
 
 class TextTable {
@@ -80,23 +92,6 @@ public:
             }
         }
         setCellSonst(col, row, text);
-    }
-
-    // For filling a grid from several threads at once, each thread its own cells: stores
-    // a text of up to 7 bytes in a cell of the block whose old text is no long one, and
-    // touches nothing else of the table. Returns false, storing nothing, in every other
-    // case; the caller then writes that cell with setCell(), on one thread.
-    bool setCellNebenlaeufig(int col, int row, std::string_view text) {
-        if (static_cast<unsigned>(col) < static_cast<unsigned>(arena_.spalten()) &&
-            static_cast<unsigned>(row) < static_cast<unsigned>(arena_.zeilen()) && text.size() <= 7 && !quelle_ &&
-            !eigeneSpalten_) {
-            Cell& c = arena_.spalte(col)[row];
-            if (c.len != kPooled) {
-                c = Kurz(text.data(), text.size());
-                return true;
-            }
-        }
-        return false;
     }
 
     // The cells of one column, read by row without the checks of cell() for each of

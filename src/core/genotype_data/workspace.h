@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "genotype_data/huge_pages.h"
@@ -22,28 +23,61 @@ inline constexpr std::int32_t kStrukturAktuell = 11270;
 inline constexpr double kKeineDaten = -1.0;
 
 // A dense table of doubles indexed [row][col] from 0, all zeros when (re)allocated.
+// A grid showing the table may hold on to its values (geteilt()); the next reset() then
+// gives the table storage of its own and leaves the old values to the grid. Tables are
+// filled completely between reset() and being shown, so a grid never sees a change.
 class Matrix {
 public:
     Matrix() = default;
     Matrix(int rows, int cols) { reset(rows, cols); }
+    Matrix(const Matrix& o) : rows_(o.rows_), cols_(o.cols_) {
+        if (o.v_) {
+            v_ = std::make_shared<std::vector<double>>(*o.v_);
+            d_ = v_->data();
+        }
+    }
+    Matrix& operator=(const Matrix& o) {
+        if (this != &o) *this = Matrix(o);
+        return *this;
+    }
+    Matrix(Matrix&& o) noexcept
+        : rows_(std::exchange(o.rows_, 0)), cols_(std::exchange(o.cols_, 0)), v_(std::move(o.v_)),
+          d_(std::exchange(o.d_, nullptr)) {}
+    Matrix& operator=(Matrix&& o) noexcept {
+        rows_ = std::exchange(o.rows_, 0);
+        cols_ = std::exchange(o.cols_, 0);
+        v_ = std::move(o.v_);
+        d_ = std::exchange(o.d_, nullptr);
+        return *this;
+    }
+
     void reset(int rows, int cols) {
         rows_ = rows < 0 ? 0 : rows;
         cols_ = cols < 0 ? 0 : cols;
         const size_t n = static_cast<size_t>(rows_) * cols_;
-        if (n > v_.capacity()) std::vector<double>().swap(v_);  // the old values need no copy
-        PlatzMitGrossenSeiten(v_, n);
-        v_.assign(n, 0.0);
+        // New storage where a grid still shows the old values or they are too few to
+        // reuse (the old values need no copy).
+        if (!v_ || v_.use_count() > 1 || n > v_->capacity()) {
+            v_.reset();
+            v_ = std::make_shared<std::vector<double>>();
+        }
+        PlatzMitGrossenSeiten(*v_, n);
+        v_->assign(n, 0.0);
+        d_ = v_->data();
     }
     int rows() const { return rows_; }
     int cols() const { return cols_; }
-    double& at(int r, int c) { return v_[static_cast<size_t>(r) * cols_ + c]; }
-    double at(int r, int c) const { return v_[static_cast<size_t>(r) * cols_ + c]; }
+    double& at(int r, int c) { return d_[static_cast<size_t>(r) * cols_ + c]; }
+    double at(int r, int c) const { return d_[static_cast<size_t>(r) * cols_ + c]; }
     // Row r, its cols() values in a run.
-    const double* row(int r) const { return v_.data() + static_cast<size_t>(r) * cols_; }
+    const double* row(int r) const { return d_ + static_cast<size_t>(r) * cols_; }
+    // The values as they are now, kept alive for the holder past the table's next reset().
+    std::shared_ptr<const std::vector<double>> geteilt() const { return v_; }
 
 private:
     int rows_ = 0, cols_ = 0;
-    std::vector<double> v_;
+    std::shared_ptr<std::vector<double>> v_;
+    double* d_ = nullptr;
 };
 
 // What a counting of genotypes was taken from: the number of the reader's code matrix

@@ -1,15 +1,22 @@
 // The number texts of the variation grids are exactly those of the general number
-// format, for every value and number of decimal places.
+// format, for every value and number of decimal places; a large result grid that computes
+// its texts when read shows the same texts as one that holds them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "analyses/differentiation.h"
+#include "analyses/distance.h"
+#include "analyses/diversity.h"
 #include "analyses/result_grid.h"
 #include "number_format/number_format.h"
+#include "variation_test_support.h"
 
 namespace dv {
 namespace {
@@ -74,6 +81,66 @@ TEST(ZahlenText, SameTextsAsTheNumberFormat) {
         EXPECT_EQ(fehler, 0) << "d=" << d;
         EXPECT_EQ(wieder, 0) << "d=" << d;
     }
+}
+
+
+// Every cell within the counts, row by row, and the counts themselves.
+std::vector<std::string> Zellen(const TextTable& t) {
+    std::vector<std::string> out{std::to_string(t.colCount()) + "x" + std::to_string(t.rowCount())};
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.colCount(); ++c) out.emplace_back(t.cell(c, r));
+    return out;
+}
+
+TEST(ResultGrid, GridsComputedWhenReadShowTheTextsOfGridsThatHoldThem) {
+    std::mt19937 rng(11);
+    Workspace ws = test::ZufallsStruktur(rng, 9, 30, true);
+    ws.FormatMuster = "0.000";
+    Diversitt1Click(ws);
+    GenAbstanddo1Click(ws);
+    GenDifferenzierungDj1Click(ws);
+    using Zeigen = std::function<void(TextTable&, std::int64_t)>;
+    const std::vector<std::pair<const char*, Zeigen>> grids = {
+        {"diversity", [&](TextTable& g, std::int64_t bis) { ZeigePopulationsTabelle(ws, g, ws.DiversitaetWerte, true, bis); }},
+        {"Dj", [&](TextTable& g, std::int64_t bis) { ZeigePopulationsTabelle(ws, g, ws.DifferenzierungDj, false, bis); }},
+        {"do", [&](TextTable& g, std::int64_t bis) { ZeigePaarTabelle(ws, g, ws.AbstandDo.d, ws.AbstandDo.mittel, bis); }},
+    };
+    for (const auto& [name, zeigen] : grids) {
+        SCOPED_TRACE(name);
+        TextTable gehalten, berechnet;
+        zeigen(gehalten, INT64_MAX);
+        zeigen(berechnet, 0);
+        ASSERT_FALSE(gehalten.hatQuelle());
+        ASSERT_TRUE(berechnet.hatQuelle());
+        const std::vector<std::string> soll = Zellen(gehalten);
+        EXPECT_EQ(Zellen(berechnet), soll);
+        // Readers of their own (the command-line tool's threads) give the same texts.
+        const auto leser = berechnet.unveraenderteQuelle()->leser();
+        ASSERT_NE(leser, nullptr);
+        for (int r = 0, i = 1; r < berechnet.rowCount(); ++r)
+            for (int c = 0; c < berechnet.colCount(); ++c, ++i) ASSERT_EQ(leser->text(c, r), soll[i]) << c << "," << r;
+        // Shown again small, the grid holds its texts once more.
+        zeigen(berechnet, INT64_MAX);
+        EXPECT_FALSE(berechnet.hatQuelle());
+        EXPECT_EQ(Zellen(berechnet), soll);
+    }
+}
+
+TEST(ResultGrid, AGridComputedWhenReadKeepsShowingItsRun) {
+    std::mt19937 rng(5);
+    Workspace ws = test::ZufallsStruktur(rng, 4, 6, false);
+    Diversitt1Click(ws);
+    TextTable g;
+    ZeigePopulationsTabelle(ws, g, ws.DiversitaetWerte, true, 0);
+    const std::vector<std::string> vorher = Zellen(g);
+    // The table computed afresh with other numbers (same size, so its storage could be
+    // reused) and other names: the grid still shows the run that built it.
+    ws.DiversitaetWerte.reset(5, 7);
+    for (int p = 0; p < 5; ++p)
+        for (int l = 0; l < 7; ++l) ws.DiversitaetWerte.at(p, l) = 0.125 * (p + l);
+    ws.StringGrid2.setCell(0, 1, "anders");
+    EXPECT_EQ(Zellen(g), vorher);
+    EXPECT_NE(ws.DiversitaetWerte.at(1, 1), 0.0);
 }
 
 }  // namespace
