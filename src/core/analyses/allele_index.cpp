@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analyses/result_grid.h"
+#include "analyses/structure_table.h"
 #include "genotype_data/genotype_code.h"
 
 namespace dv {
@@ -38,7 +39,7 @@ void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
         start_[p] = static_cast<int>(id_.size());
         for (int a = 1; a <= n; ++a) {
             const Eintrag& e = s.entry(p, l, a);
-            const int id = nummer(Runde(e[0]));
+            const int id = nummer(GanzerWert(e[0]));
             if (static_cast<size_t>(id) >= zuletzt_.size()) zuletzt_.resize(static_cast<size_t>(id) + 1, 0);
             if (zuletzt_[id] == p) continue;  // a value met twice in one population: its first entry counts
             zuletzt_[id] = p;

@@ -185,8 +185,30 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
         // The codes of the block's loci, locus after locus, gathered in tiles of rows: the
         // rows of a tile stay in the cache while their codes go to the loci one after
         // the other.
+        int spalteMax = -1;  // the last stored column of the block's loci
+        for (int b = 0; b < bn; ++b) spalteMax = std::max(spalteMax, spalte_[b0 + b]);
         for (int i0 = 0; i0 < Z; i0 += kKachel) {
             const int i1 = std::min(Z, i0 + kKachel);
+            // Rows long enough for every column of the block, and every code 16 bits: the
+            // codes are taken as they stand.
+            const std::uint16_t* zeilen[kKachel];
+            bool direkt = !m.hatGrosse();
+            for (int i = i0; i < i1; ++i) {
+                zeilen[i - i0] = m.zeile(i);
+                direkt &= spalteMax < m.laenge(i);
+            }
+            if (direkt) {
+                for (int b = 0; b < bn; ++b) {
+                    const int j = spalte_[b0 + b];
+                    std::uint32_t* ziel = block.data() + static_cast<size_t>(b) * Z + i0;
+                    if (j < 0) {
+                        std::fill(ziel, ziel + (i1 - i0), 0u);
+                        continue;
+                    }
+                    for (int i = 0; i < i1 - i0; ++i) ziel[i] = zeilen[i][j];
+                }
+                continue;
+            }
             for (int b = 0; b < bn; ++b) {
                 const int j = spalte_[b0 + b];
                 std::uint32_t* ziel = block.data() + static_cast<size_t>(b) * Z;

@@ -17,7 +17,6 @@
 namespace dv {
 
 namespace {
-constexpr int kSlotBits = 12;  // 4096 remembered values
 
 constexpr std::uint64_t kZehner[19] = {1ULL,
                                        10ULL,
@@ -175,19 +174,15 @@ ZahlenText::ZahlenText(std::string_view muster)
     buf_.reserve(64);
 }
 
-std::string_view ZahlenText::operator()(double x) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
-    if (s.used && s.bits == bits) return {s.text, s.len};
-    // The common case straight into the slot: at most 9 + 1 + 9 + 1 bytes.
-    char kurz[24];
-    if (const int n = KurzFormat(decimals_, x, kurz + sizeof kurz); n > 0) {
+std::string_view ZahlenText::neu(Slot& s, std::uint64_t bits, double x) {
+    // The common case straight into the slot, ending at its end: at most 9 + 1 + 9 + 1
+    // bytes. KurzFormat writes nothing where it leaves the value to the general way.
+    if (const int n = KurzFormat(decimals_, x, s.text + sizeof s.text); n > 0) {
         s.used = true;
         s.bits = bits;
         s.len = static_cast<std::uint8_t>(n);
-        std::memcpy(s.text, kurz + sizeof kurz - n, static_cast<size_t>(n));
-        return {s.text, s.len};
+        s.start = static_cast<std::uint8_t>(sizeof s.text - n);
+        return {s.text + s.start, s.len};
     }
     buf_.clear();
     if (!SchnellFormat(decimals_, x, buf_)) FormatFloatAppend(decimals_, x, buf_);
@@ -195,6 +190,7 @@ std::string_view ZahlenText::operator()(double x) {
         s.used = true;
         s.bits = bits;
         s.len = static_cast<std::uint8_t>(buf_.size());
+        s.start = 0;
         std::memcpy(s.text, buf_.data(), buf_.size());
     }
     return buf_;

@@ -3,6 +3,7 @@
 // differentiation: numbers written with one pattern, the per-population grid layout,
 // and safe reading of the allelic structure.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,15 +22,26 @@ class ZahlenText {
 public:
     explicit ZahlenText(std::string_view muster);
     // The text of x; valid until the next call.
-    std::string_view operator()(double x);
+    std::string_view operator()(double x) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
+        if (s.used && s.bits == bits) return {s.text + s.start, s.len};
+        return neu(s, bits, x);
+    }
 
 private:
+    static constexpr int kSlotBits = 12;  // 4096 remembered values
     struct Slot {
         std::uint64_t bits = 0;
         std::uint8_t len = 0;
+        std::uint8_t start = 0;  // the text is text[start, start + len)
         bool used = false;
-        char text[22] = {};
+        char text[24] = {};
     };
+    // Formats a value not remembered in its slot, and remembers it there.
+    std::string_view neu(Slot& s, std::uint64_t bits, double x);
+
     int decimals_;
     std::vector<Slot> slots_;
     std::string buf_;

@@ -117,6 +117,12 @@ void GenotypMatrix::neueZeile(int spalten) {
     zellen_.resize(offen_ + static_cast<std::uint64_t>(spalten > 0 ? spalten : 0), 0);
 }
 
+void GenotypMatrix::neueZeile(const std::uint16_t* codes, int spalten) {
+    offen_ = zellen_.size();
+    benutzt_ = spalten > 0 ? spalten : 0;
+    zellen_.insert(zellen_.end(), codes, codes + benutzt_);
+}
+
 void GenotypMatrix::fertig() {
     zellen_.resize(offen_ + static_cast<std::uint64_t>(benutzt_));
     start_.push_back(zellen_.size());

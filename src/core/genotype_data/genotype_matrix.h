@@ -104,6 +104,8 @@ public:
     int laenge(int i) const { return static_cast<int>(start_[i + 1] - start_[i]); }
     // A code of row i that did not fit 16 bits (zeile(i)[j] == kGross).
     std::uint32_t grosserCode(int i, int j) const { return gross_.at(start_[i] + static_cast<std::uint64_t>(j)); }
+    // Some code did not fit 16 bits.
+    bool hatGrosse() const { return !gross_.empty(); }
 
     GenotypCodes& codes() { return codes_; }
     const GenotypCodes& codes() const { return codes_; }
@@ -111,6 +113,8 @@ public:
     // Building row by row: a row of up to `spalten` cells, all empty at first; set() the
     // non-empty ones, then fertig() keeps it, or verwerfen() drops it.
     void neueZeile(int spalten);
+    // A row of exactly these codes, all below kGross: copied as it is, none left empty.
+    void neueZeile(const std::uint16_t* codes, int spalten);
     void set(int j, std::uint32_t c) {
         if (c < kGross) {
             zellen_[offen_ + static_cast<std::uint64_t>(j)] = static_cast<std::uint16_t>(c);

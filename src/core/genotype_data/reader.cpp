@@ -507,6 +507,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const int voll = w.laenge > 7 ? std::min(felder, static_cast<int>((w.laenge - 7) / 5)) : 0;
             std::uint16_t* ziel = voraus.data() + vorausStart[i];
             int k = 1;
+            bool alle = true;
             if constexpr (std::endian::native == std::endian::little) {
                 const char* f = d + 7;
                 for (; k <= voll; ++k, f += 5) {
@@ -524,12 +525,13 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                             code = xxxx;
                         }
                     }
-                    ziel[k - 1] = code != 0 && code < kOffen ? static_cast<std::uint16_t>(code) : kOffen;
+                    const bool da = code != 0 && code < kOffen;
+                    alle &= da;
+                    ziel[k - 1] = da ? static_cast<std::uint16_t>(code) : kOffen;
                 }
             }
+            alle &= k > felder;
             for (; k <= felder; ++k) ziel[k - 1] = kOffen;
-            bool alle = true;
-            for (int j = 0; j < felder; ++j) alle &= ziel[j] != kOffen;
             alleGefunden[i] = alle;
         }
     };
@@ -578,17 +580,21 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const size_t len = w.laenge;
             const int felder = felderVon(len);
             const std::uint16_t* gefunden = voraus.data() + vorausStart[i];
-            matrix.neueZeile(felder);
-            std::uint16_t* ziel = matrix.offeneZeile();
             // Every cell found ahead and no column with a gap above this row: the row is its
             // codes as found.
             bool ganz = alleGefunden[i];
-            for (int j = 0; ganz && j < felder; ++j) ganz = bis[j] == r;
+            if (ganz) {
+                int ohneLuecke = 1;  // every column, without stopping early: one pass in wide steps
+                for (int j = 0; j < felder; ++j) ohneLuecke &= bis[j] == r;
+                ganz = ohneLuecke != 0;
+            }
             if (ganz && felder > 0) {
                 std::fill(bis, bis + felder, r + 1);
-                std::memcpy(ziel, gefunden, static_cast<size_t>(felder) * sizeof(std::uint16_t));
-                matrix.benutzt(felder);
+                matrix.neueZeile(gefunden, felder);
+            } else {
+                matrix.neueZeile(felder);
             }
+            std::uint16_t* ziel = matrix.offeneZeile();
             int gefuellt = 0;
             for (int k = 1; k <= felder && !ganz; ++k) {
                 const std::uint16_t code = gefunden[k - 1];
