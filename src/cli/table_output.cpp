@@ -72,6 +72,7 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
     const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
     std::vector<Zeile> lines(static_cast<size_t>(block));
     std::vector<size_t> state(static_cast<size_t>(block));
+    std::vector<ZellQuelle::Leser::Wort> woerter(leser ? static_cast<size_t>(block) : 0);
     for (int b0 = r0; b0 < r1; b0 += block) {
         const int n = std::min(block, r1 - b0);
         for (int i = 0; i < n; ++i) {
@@ -80,7 +81,12 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
         }
         for (int c = 0; c < C; ++c) {
             if (leser) {
-                for (int i = 0; i < n; ++i) addCell(lines[i], state[i], c, leser->text(c, b0 + i));
+                leser->woerter(c, b0, n, woerter.data());
+                for (int i = 0; i < n; ++i) {
+                    const ZellQuelle::Leser::Wort& w = woerter[i];
+                    if (w.passt && addCell.schlicht(lines[i], c, w.bytes, w.laenge)) continue;
+                    addCell(lines[i], state[i], c, leser->text(c, b0 + i));
+                }
                 continue;
             }
             const TextTable::Spalte spalte = grid.spalte(c);
@@ -201,7 +207,9 @@ void WriteText(Sink& sink, const TextTable& grid) {
         CellEscape sp;
         std::string scratch;
 
-        bool kurz(Zeile&, int, const std::array<char, 8>&, unsigned) const { return false; }  // the full way
+        // Every cell the full way.
+        bool kurz(Zeile&, int, const std::array<char, 8>&, unsigned) const { return false; }
+        bool schlicht(Zeile&, int, std::uint64_t, size_t) const { return false; }
         void operator()(Zeile& line, size_t& written, int c, std::string_view cell) {
             if (cell.empty()) return;
             line.fill(start[c] - written, ' ');

@@ -12,6 +12,7 @@
 #include "analyses/locus_counts.h"
 #include "analyses/structure.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/short_text.h"
 #include "number_format/number_format.h"
 
 namespace dv {
@@ -182,6 +183,7 @@ std::string_view ZahlenText::neu(Slot& s, std::uint64_t bits, double x) {
         s.bits = bits;
         s.len = static_cast<std::uint8_t>(n);
         s.start = static_cast<std::uint8_t>(sizeof s.text - n);
+        s.wort = n <= 8 ? KurzesWort(s.text + s.start, static_cast<size_t>(n)) : 0;
         return {s.text + s.start, s.len};
     }
     buf_.clear();
@@ -192,6 +194,7 @@ std::string_view ZahlenText::neu(Slot& s, std::uint64_t bits, double x) {
         s.len = static_cast<std::uint8_t>(buf_.size());
         s.start = 0;
         std::memcpy(s.text, buf_.data(), buf_.size());
+        s.wort = buf_.size() <= 8 ? KurzesWort(s.text, buf_.size()) : 0;
     }
     return buf_;
 }
@@ -246,6 +249,20 @@ private:
             }
             if (col == textSpalten_ && !q_.paare.empty()) return zahl_(q_.mittel[row]);
             return zahl_((*q_.werte)[static_cast<size_t>(row) * q_.werteSpalten + (col - q_.versatz)]);
+        }
+        void woerter(int col, int r0, int n, Wort* out) override {
+            if (col < textSpalten_ || (col == textSpalten_ && !q_.paare.empty()) || n <= 0) {
+                Leser::woerter(col, r0, n, out);  // names, pair numbers and means: few
+                return;
+            }
+            int i = 0;
+            if (r0 == 0) {
+                Leser::woerter(col, 0, 1, out);  // the heading
+                i = 1;
+            }
+            const double* w = q_.werte->data() + (col - q_.versatz);
+            const size_t schritt = static_cast<size_t>(q_.werteSpalten);
+            for (; i < n; ++i) out[i] = zahl_.wort(w[static_cast<size_t>(r0 + i) * schritt]);
         }
 
     private:

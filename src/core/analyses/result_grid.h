@@ -29,11 +29,23 @@ public:
         if (s.used && s.bits == bits) return {s.text + s.start, s.len};
         return neu(s, bits, x);
     }
+    // The text of x as a word (see ZellQuelle::Leser::Wort).
+    ZellQuelle::Leser::Wort wort(double x) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
+        if (!(s.used && s.bits == bits)) {
+            const std::string_view t = neu(s, bits, x);
+            if (!(s.used && s.bits == bits)) return {0, static_cast<std::uint32_t>(t.size()), false};  // too long for a slot
+        }
+        return {s.wort, s.len, s.len <= 8};
+    }
 
 private:
     static constexpr int kSlotBits = 12;  // 4096 remembered values
     struct Slot {
         std::uint64_t bits = 0;
+        std::uint64_t wort = 0;  // a text of up to eight bytes as a word (KurzesWort)
         std::uint8_t len = 0;
         std::uint8_t start = 0;  // the text is text[start, start + len)
         bool used = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "genotype_data/short_text.h"
+
 namespace dv {
 
 // Appends the UTF-8 form of Windows-1252 bytes. The five bytes that Windows-1252 leaves
@@ -37,24 +39,6 @@ inline bool WortSchlicht(std::uint64_t v, bool csv) {
     if (((v - k1 * 0x20) & ~v & k80) != 0) return false;  // a control byte
     if (((v + k1 * 0x01) | v) & k80) return false;       // DEL or a byte above 0x7F
     return csv ? !hatByte('"') && !hatByte(',') : !hatByte('\\');
-}
-
-// The n <= 8 bytes from p in a word, in memory order, 'a' in the bytes past them: copies of
-// fixed size, so that no call to a general copy is made for each short cell.
-inline std::uint64_t KurzesWort(const char* p, size_t n) {
-    std::uint64_t v = 0x6161616161616161ull;
-    switch (n) {
-        case 8: std::memcpy(&v, p, 8); break;
-        case 7: std::memcpy(&v, p, 7); break;
-        case 6: std::memcpy(&v, p, 6); break;
-        case 5: std::memcpy(&v, p, 5); break;
-        case 4: std::memcpy(&v, p, 4); break;
-        case 3: std::memcpy(&v, p, 3); break;
-        case 2: std::memcpy(&v, p, 2); break;
-        case 1: std::memcpy(&v, p, 1); break;
-        default: break;
-    }
-    return v;
 }
 
 inline bool KurzUndSchlicht(std::string_view cell, bool csv) {

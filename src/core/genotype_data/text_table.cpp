@@ -10,7 +10,18 @@
 #include <limits>
 #include <new>
 
+#include "genotype_data/short_text.h"
+
 namespace dv {
+
+void ZellQuelle::Leser::woerter(int col, int r0, int n, Wort* out) {
+    for (int i = 0; i < n; ++i) {
+        const std::string_view t = text(col, r0 + i);
+        out[i].passt = t.size() <= 8;
+        out[i].laenge = static_cast<std::uint32_t>(t.size());
+        out[i].bytes = out[i].passt ? KurzesWort(t.data(), t.size()) : 0;
+    }
+}
 namespace {
 
 // Blocks from this size on are mapped on their own, aligned to and marked for huge pages.

@@ -48,9 +48,18 @@ public:
     // read one source at once (each with its own reader) without waiting for each other.
     class Leser {
     public:
+        // A text of at most eight bytes as a word: its bytes in memory order, the byte
+        // 'a' past its end. passt false: a longer text, to be read with text().
+        struct Wort {
+            std::uint64_t bytes = 0;
+            std::uint32_t laenge = 0;
+            bool passt = false;
+        };
         virtual ~Leser() = default;
         // The text of cell (col, row) as text() gives it; valid until the next call.
         virtual std::string_view text(int col, int row) = 0;
+        // The texts of rows r0 .. r0 + n - 1 of column col as words, into out[0 .. n - 1].
+        virtual void woerter(int col, int r0, int n, Wort* out);
     };
     // A reader of its own for the calling thread; nullptr when the source is read through
     // text() alone, on one thread.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -95,7 +96,6 @@ std::vector<std::string> Zellen(const TextTable& t) {
 TEST(ResultGrid, GridsComputedWhenReadShowTheTextsOfGridsThatHoldThem) {
     std::mt19937 rng(11);
     Workspace ws = test::ZufallsStruktur(rng, 9, 30, true);
-    ws.FormatMuster = "0.000";
     Diversitt1Click(ws);
     GenAbstanddo1Click(ws);
     GenDifferenzierungDj1Click(ws);
@@ -105,25 +105,45 @@ TEST(ResultGrid, GridsComputedWhenReadShowTheTextsOfGridsThatHoldThem) {
         {"Dj", [&](TextTable& g, std::int64_t bis) { ZeigePopulationsTabelle(ws, g, ws.DifferenzierungDj, false, bis); }},
         {"do", [&](TextTable& g, std::int64_t bis) { ZeigePaarTabelle(ws, g, ws.AbstandDo.d, ws.AbstandDo.mittel, bis); }},
     };
-    for (const auto& [name, zeigen] : grids) {
-        SCOPED_TRACE(name);
-        TextTable gehalten, berechnet;
-        zeigen(gehalten, INT64_MAX);
-        zeigen(berechnet, 0);
-        ASSERT_FALSE(gehalten.hatQuelle());
-        ASSERT_TRUE(berechnet.hatQuelle());
-        const std::vector<std::string> soll = Zellen(gehalten);
-        EXPECT_EQ(Zellen(berechnet), soll);
-        // Readers of their own (the command-line tool's threads) give the same texts.
-        const auto leser = berechnet.unveraenderteQuelle()->leser();
-        ASSERT_NE(leser, nullptr);
-        for (int r = 0, i = 1; r < berechnet.rowCount(); ++r)
-            for (int c = 0; c < berechnet.colCount(); ++c, ++i) ASSERT_EQ(leser->text(c, r), soll[i]) << c << "," << r;
-        // Shown again small, the grid holds its texts once more.
-        zeigen(berechnet, INT64_MAX);
-        EXPECT_FALSE(berechnet.hatQuelle());
-        EXPECT_EQ(Zellen(berechnet), soll);
-    }
+    // Texts of up to eight bytes and longer ones.
+    for (const char* muster : {"0.000", "0.000000000"})
+        for (const auto& [name, zeigen] : grids) {
+            ws.FormatMuster = muster;
+            SCOPED_TRACE(std::string(name) + " " + muster);
+            TextTable gehalten, berechnet;
+            zeigen(gehalten, INT64_MAX);
+            zeigen(berechnet, 0);
+            ASSERT_FALSE(gehalten.hatQuelle());
+            ASSERT_TRUE(berechnet.hatQuelle());
+            const std::vector<std::string> soll = Zellen(gehalten);
+            EXPECT_EQ(Zellen(berechnet), soll);
+            // Readers of their own (the command-line tool's threads) give the same texts.
+            const auto leser = berechnet.unveraenderteQuelle()->leser();
+            ASSERT_NE(leser, nullptr);
+            for (int r = 0, i = 1; r < berechnet.rowCount(); ++r)
+                for (int c = 0; c < berechnet.colCount(); ++c, ++i) ASSERT_EQ(leser->text(c, r), soll[i]) << c << "," << r;
+            // ... and so do their words, read a run of rows at a time (from the heading on, and
+            // from a later row).
+            for (int c = 0; c < berechnet.colCount(); ++c)
+                for (int r0 : {0, 1, 3}) {
+                    const int n = berechnet.rowCount() - r0;
+                    std::vector<ZellQuelle::Leser::Wort> w(static_cast<size_t>(n));
+                    leser->woerter(c, r0, n, w.data());
+                    for (int i = 0; i < n; ++i) {
+                        const std::string& t = soll[1 + static_cast<size_t>(r0 + i) * berechnet.colCount() + c];
+                        ASSERT_EQ(w[i].laenge, t.size()) << c << "," << r0 + i;
+                        ASSERT_EQ(w[i].passt, t.size() <= 8);
+                        if (!w[i].passt) continue;
+                        std::string bytes(8, '\0');
+                        std::memcpy(bytes.data(), &w[i].bytes, 8);
+                        EXPECT_EQ(bytes, t + std::string(8 - t.size(), 'a')) << c << "," << r0 + i;
+                    }
+                }
+            // Shown again small, the grid holds its texts once more.
+            zeigen(berechnet, INT64_MAX);
+            EXPECT_FALSE(berechnet.hatQuelle());
+            EXPECT_EQ(Zellen(berechnet), soll);
+        }
 }
 
 TEST(ResultGrid, AGridComputedWhenReadKeepsShowingItsRun) {
