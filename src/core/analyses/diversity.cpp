@@ -21,8 +21,9 @@ void Diversitt1Click(Workspace& ws) {
     // then the sums over the loci in locus order.
     Matrix homozygotie(P + 1, L + 1);
     ParallelUeberLoci(L, [&](int l0, int l1) {
-        for (int p = 1; p <= P; ++p)
-            for (int l = l0; l < l1; ++l) {
+        // Locus by locus: the table holds the entries of one locus together.
+        for (int l = l0; l < l1; ++l)
+            for (int p = 1; p <= P; ++p) {
                 const int n = AlleleAnzahl(s, p, l);
                 double d = 0.0;
                 for (int a = 1; a <= n; ++a) {

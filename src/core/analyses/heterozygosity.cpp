@@ -67,8 +67,9 @@ void HeterozygotieHe(Workspace& ws) {
     // He of every population and locus, the loci shared out over the cores; then the means
     // over the loci in locus order.
     ParallelUeberLoci(L, [&](int l0, int l1) {
-        for (int p = 1; p <= P; ++p)
-            for (int l = l0; l < l1; ++l) {
+        // Locus by locus: the table holds the entries of one locus together.
+        for (int l = l0; l < l1; ++l)
+            for (int p = 1; p <= P; ++p) {
                 const int n = AlleleAnzahl(s, p, l);
                 if (n == 0) {
                     werte.at(p, l) = kKeineDaten;
