@@ -117,7 +117,7 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     const auto flush = [&](std::string&) { sink.maybeFlush(); };
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     std::unique_ptr<ZellQuelle::Leser> leser = quelle ? quelle->leser() : nullptr;
-    constexpr std::int64_t kLauf = std::int64_t{1} << 20;  // cells of one run
+    constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
     if ((grid.hatQuelle() && !leser) || static_cast<std::int64_t>(C) * R < 2 * kLauf ||
         std::thread::hardware_concurrency() < 2) {
         BuildRows(grid, leser.get(), 0, R, eol, addCell, sink.buffer(), flush);
