@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <thread>
 
 #include "genotype_data/genotype_code.h"
@@ -51,6 +52,54 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
     for (; r < n; ++r) {
         ++v0[z[r]];
         neu(z[r]);
+    }
+    for (const std::uint32_t c : folge) {
+        zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
+        v0[c] = v1[c] = v2[c] = v3[c] = 0;
+    }
+}
+
+// ZaehleZeilen for codes below 64: the rows are counted without noting first appearances
+// on the way (which keeps the loop free of branches that depend on the codes); the codes
+// met are known from a bit mask, and their order of first appearance comes from a walk
+// down the rows that stops once every one of them is found.
+void ZaehleZeilenKlein(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
+                       std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
+                       std::vector<std::uint32_t>& folge) {
+    std::uint32_t* v0 = viertel[0].data();
+    std::uint32_t* v1 = viertel[1].data();
+    std::uint32_t* v2 = viertel[2].data();
+    std::uint32_t* v3 = viertel[3].data();
+    std::uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    std::int64_t r = 0;
+    for (; r + 4 <= n; r += 4) {
+        const std::uint32_t c0 = z[r], c1 = z[r + 1], c2 = z[r + 2], c3 = z[r + 3];
+        ++v0[c0];
+        ++v1[c1];
+        ++v2[c2];
+        ++v3[c3];
+        m0 |= std::uint64_t{1} << c0;
+        m1 |= std::uint64_t{1} << c1;
+        m2 |= std::uint64_t{1} << c2;
+        m3 |= std::uint64_t{1} << c3;
+    }
+    for (; r < n; ++r) {
+        ++v0[z[r]];
+        m0 |= std::uint64_t{1} << z[r];
+    }
+    const std::uint64_t alle = m0 | m1 | m2 | m3;
+    std::uint64_t offen = 0;  // met here and not in folge yet
+    for (std::uint64_t b = alle; b != 0; b &= b - 1) {
+        const int c = std::countr_zero(b);
+        if (!gesehen[c]) offen |= std::uint64_t{1} << c;
+    }
+    for (r = 0; offen != 0 && r < n; ++r) {
+        const std::uint32_t c = z[r];
+        if ((offen >> c) & 1) {
+            offen &= ~(std::uint64_t{1} << c);
+            gesehen[c] = 1;
+            folge.push_back(c);
+        }
     }
     for (const std::uint32_t c : folge) {
         zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
@@ -175,6 +224,7 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
     std::array<std::vector<std::uint32_t>, 4> viertel;
     for (auto& v : viertel) v.assign(codes.anzahl(), 0);
     std::vector<unsigned char> gesehen(codes.anzahl(), 0);
+    const bool klein = codes.anzahl() <= 64;  // every code a bit of one word
     LocusGenotypen ergebnis;
     ergebnis.start_.assign(static_cast<size_t>(P_) + 2, 0);
 
@@ -238,7 +288,12 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                         gesehen[0] = 1;
                         folge.push_back(0);
                     }
-                    if (e > a) ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                    if (e > a) {
+                        if (klein)
+                            ZaehleZeilenKlein(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                        else
+                            ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                    }
                     if (nachher > 0) {
                         if (!gesehen[0]) {
                             gesehen[0] = 1;

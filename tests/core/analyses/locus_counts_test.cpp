@@ -3,9 +3,11 @@
 // the reader stored or the texts of a sample table that was edited afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyses/allele_index.h"
@@ -136,6 +138,46 @@ TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
         EXPECT_TRUE(Analysen(datei, 2, false) == eins) << "two cores, form " << i;
         EXPECT_TRUE(Analysen(datei, 3, false) == eins) << "three cores, form " << i;
         EXPECT_TRUE(Analysen(datei, 2, true) == eins) << "edited table, form " << i;
+    }
+}
+
+// The genotypes of every population and locus in order of first appearance down the
+// population's rows, with their numbers, exactly as walking the table's texts gives them:
+// with few distinct texts (each a bit of one word) and with many, with missing ones and
+// texts that differ only in a leading blank.
+TEST(LocusCounts, GenotypesInOrderOfFirstAppearanceWithTheirNumbers) {
+    for (const Form& f : {Form{4, 9, 12, 2, 4, false}, Form{3, 11, 9, 2, 0, false}, Form{5, 8, 10, 6, 5, true}}) {
+        Workspace ws;
+        ASSERT_EQ(LeseGenotypText(ws, Datei(f, 3), "f.txt"), LeseErgebnis::Gelesen);
+        ws.CheckListBox1.checked.back() = 1;
+        CheckListBox1Click(ws);
+        const GenotypZaehlung zaehlung(ws);
+        ASSERT_EQ(zaehlung.L(), f.L);
+        if (!f.bunt) ASSERT_LE(zaehlung.codes().anzahl(), 64u);
+        if (f.bunt) ASSERT_GT(zaehlung.codes().anzahl(), 64u);
+        using Liste = std::vector<std::pair<std::string, std::int64_t>>;
+        std::vector<std::vector<Liste>> ist(static_cast<size_t>(f.P) + 1, std::vector<Liste>(static_cast<size_t>(f.L) + 1));
+        zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
+            for (int p = 1; p <= f.P; ++p)
+                for (const auto* e = g.begin(p); e != g.end(p); ++e)
+                    ist[p][l].emplace_back(zaehlung.codes().text(e->code), e->anzahl);
+        });
+        for (int p = 1; p <= f.P; ++p)
+            for (int l = 1; l <= f.L; ++l) {
+                Liste soll;
+                const int r1 = std::stoi(std::string(ws.StringGrid2.cell(1, p)));
+                const int r2 = std::stoi(std::string(ws.StringGrid2.cell(2, p)));
+                for (int r = r1; r <= r2; ++r) {
+                    std::string text(ws.StringGrid1.cell(ws.lokusSpalte(l), r));
+                    text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+                    auto it = std::find_if(soll.begin(), soll.end(), [&](const auto& x) { return x.first == text; });
+                    if (it == soll.end())
+                        soll.emplace_back(text, 1);
+                    else
+                        ++it->second;
+                }
+                EXPECT_EQ(ist[p][l], soll) << "population " << p << ", locus " << l << ", " << f.A << " alleles";
+            }
     }
 }
 
