@@ -23,6 +23,12 @@ constexpr int kKachel = 16;
 // Counts the codes of n rows into zahl, appending to folge the codes met for the first
 // time (gesehen marks the codes in folge). Rows go to four tables in turn, so that runs
 // of one code do not wait for each other's counts.
+//
+// With kleineCodes (every code below 64) the rows are counted without noting first
+// appearances on the way, which keeps the loop free of branches that depend on the codes:
+// the codes met are known from a bit mask, and their order of first appearance comes from
+// a walk down the rows that stops once every one of them is found.
+template <bool kleineCodes>
 void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
                   std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
                   std::vector<std::uint32_t>& folge) {
@@ -31,8 +37,11 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
     std::uint32_t* v2 = viertel[2].data();
     std::uint32_t* v3 = viertel[3].data();
     unsigned char* g = gesehen.data();
-    auto neu = [&](std::uint32_t c) {
-        if (!g[c]) {
+    std::uint64_t m[4] = {0, 0, 0, 0};  // kleineCodes: the codes met, four words in turn
+    auto neu = [&](int i, std::uint32_t c) {
+        if constexpr (kleineCodes) {
+            m[i] |= std::uint64_t{1} << c;
+        } else if (!g[c]) {
             g[c] = 1;
             folge.push_back(c);
         }
@@ -44,61 +53,28 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
         ++v1[c1];
         ++v2[c2];
         ++v3[c3];
-        neu(c0);
-        neu(c1);
-        neu(c2);
-        neu(c3);
+        neu(0, c0);
+        neu(1, c1);
+        neu(2, c2);
+        neu(3, c3);
     }
     for (; r < n; ++r) {
         ++v0[z[r]];
-        neu(z[r]);
+        neu(0, z[r]);
     }
-    for (const std::uint32_t c : folge) {
-        zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
-        v0[c] = v1[c] = v2[c] = v3[c] = 0;
-    }
-}
-
-// ZaehleZeilen for codes below 64: the rows are counted without noting first appearances
-// on the way (which keeps the loop free of branches that depend on the codes); the codes
-// met are known from a bit mask, and their order of first appearance comes from a walk
-// down the rows that stops once every one of them is found.
-void ZaehleZeilenKlein(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
-                       std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
-                       std::vector<std::uint32_t>& folge) {
-    std::uint32_t* v0 = viertel[0].data();
-    std::uint32_t* v1 = viertel[1].data();
-    std::uint32_t* v2 = viertel[2].data();
-    std::uint32_t* v3 = viertel[3].data();
-    std::uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
-    std::int64_t r = 0;
-    for (; r + 4 <= n; r += 4) {
-        const std::uint32_t c0 = z[r], c1 = z[r + 1], c2 = z[r + 2], c3 = z[r + 3];
-        ++v0[c0];
-        ++v1[c1];
-        ++v2[c2];
-        ++v3[c3];
-        m0 |= std::uint64_t{1} << c0;
-        m1 |= std::uint64_t{1} << c1;
-        m2 |= std::uint64_t{1} << c2;
-        m3 |= std::uint64_t{1} << c3;
-    }
-    for (; r < n; ++r) {
-        ++v0[z[r]];
-        m0 |= std::uint64_t{1} << z[r];
-    }
-    const std::uint64_t alle = m0 | m1 | m2 | m3;
-    std::uint64_t offen = 0;  // met here and not in folge yet
-    for (std::uint64_t b = alle; b != 0; b &= b - 1) {
-        const int c = std::countr_zero(b);
-        if (!gesehen[c]) offen |= std::uint64_t{1} << c;
-    }
-    for (r = 0; offen != 0 && r < n; ++r) {
-        const std::uint32_t c = z[r];
-        if ((offen >> c) & 1) {
-            offen &= ~(std::uint64_t{1} << c);
-            gesehen[c] = 1;
-            folge.push_back(c);
+    if constexpr (kleineCodes) {
+        std::uint64_t offen = 0;  // met here and not in folge yet
+        for (std::uint64_t b = m[0] | m[1] | m[2] | m[3]; b != 0; b &= b - 1) {
+            const int c = std::countr_zero(b);
+            if (!g[c]) offen |= std::uint64_t{1} << c;
+        }
+        for (r = 0; offen != 0 && r < n; ++r) {
+            const std::uint32_t c = z[r];
+            if ((offen >> c) & 1) {
+                offen &= ~(std::uint64_t{1} << c);
+                g[c] = 1;
+                folge.push_back(c);
+            }
         }
     }
     for (const std::uint32_t c : folge) {
@@ -290,9 +266,9 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                     }
                     if (e > a) {
                         if (klein)
-                            ZaehleZeilenKlein(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                            ZaehleZeilen<true>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
                         else
-                            ZaehleZeilen(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                            ZaehleZeilen<false>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
                     }
                     if (nachher > 0) {
                         if (!gesehen[0]) {
