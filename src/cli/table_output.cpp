@@ -72,23 +72,27 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
     const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
     std::vector<Zeile> lines(static_cast<size_t>(block));
     std::vector<size_t> state(static_cast<size_t>(block));
-    std::vector<ZellQuelle::Leser::Wort> woerter(leser ? static_cast<size_t>(block) : 0);
+    constexpr int kWoerter = 1024;  // cells of a row asked of a source at a time
+    std::vector<ZellQuelle::Leser::Wort> woerter(leser ? static_cast<size_t>(kWoerter) : 0);
     for (int b0 = r0; b0 < r1; b0 += block) {
         const int n = std::min(block, r1 - b0);
         for (int i = 0; i < n; ++i) {
             lines[i].clear();
             state[i] = 0;
         }
-        for (int c = 0; c < C; ++c) {
-            if (leser) {
-                leser->woerter(c, b0, n, woerter.data());
-                for (int i = 0; i < n; ++i) {
-                    const ZellQuelle::Leser::Wort& w = woerter[i];
-                    if (w.passt && addCell.schlicht(lines[i], c, w.bytes, w.laenge)) continue;
-                    addCell(lines[i], state[i], c, leser->text(c, b0 + i));
+        for (int i = 0; i < n && leser; ++i) {
+            // Row by row: a source computes the cells of a row from a run of its numbers.
+            for (int c0 = 0; c0 < C; c0 += kWoerter) {
+                const int k = std::min(kWoerter, C - c0);
+                leser->woerter(b0 + i, c0, k, woerter.data());
+                for (int j = 0; j < k; ++j) {
+                    const ZellQuelle::Leser::Wort& w = woerter[j];
+                    if (w.passt && addCell.schlicht(lines[i], c0 + j, w.bytes, w.laenge)) continue;
+                    addCell(lines[i], state[i], c0 + j, leser->text(c0 + j, b0 + i));
                 }
-                continue;
             }
+        }
+        for (int c = 0; c < C && !leser; ++c) {
             const TextTable::Spalte spalte = grid.spalte(c);
             for (int i = 0; i < n; ++i) {
                 std::array<char, 8> bytes;

@@ -250,19 +250,14 @@ private:
             if (col == textSpalten_ && !q_.paare.empty()) return zahl_(q_.mittel[row]);
             return zahl_((*q_.werte)[static_cast<size_t>(row) * q_.werteSpalten + (col - q_.versatz)]);
         }
-        void woerter(int col, int r0, int n, Wort* out) override {
-            if (col < textSpalten_ || (col == textSpalten_ && !q_.paare.empty()) || n <= 0) {
-                Leser::woerter(col, r0, n, out);  // names, pair numbers and means: few
-                return;
-            }
+        void woerter(int row, int c0, int n, Wort* out) override {
+            // The heading, names, pair numbers and means (few) one by one.
+            const int ersteZahl = textSpalten_ + (q_.paare.empty() ? 0 : 1);
             int i = 0;
-            if (r0 == 0) {
-                Leser::woerter(col, 0, 1, out);  // the heading
-                i = 1;
-            }
-            const double* w = q_.werte->data() + (col - q_.versatz);
-            const size_t schritt = static_cast<size_t>(q_.werteSpalten);
-            for (; i < n; ++i) out[i] = zahl_.wort(w[static_cast<size_t>(r0 + i) * schritt]);
+            for (; i < n && (row == 0 || c0 + i < ersteZahl); ++i) Leser::woerter(row, c0 + i, 1, out + i);
+            // The numbers of the row: a run of the table's row.
+            const double* w = q_.werte->data() + static_cast<size_t>(row) * q_.werteSpalten - q_.versatz + c0;
+            for (; i < n; ++i) out[i] = zahl_.wort(w[i]);
         }
 
     private:

@@ -14,9 +14,9 @@
 
 namespace dv {
 
-void ZellQuelle::Leser::woerter(int col, int r0, int n, Wort* out) {
+void ZellQuelle::Leser::woerter(int row, int c0, int n, Wort* out) {
     for (int i = 0; i < n; ++i) {
-        const std::string_view t = text(col, r0 + i);
+        const std::string_view t = text(c0 + i, row);
         out[i].passt = t.size() <= 8;
         out[i].laenge = static_cast<std::uint32_t>(t.size());
         out[i].bytes = out[i].passt ? KurzesWort(t.data(), t.size()) : 0;

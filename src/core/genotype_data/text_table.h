@@ -58,8 +58,8 @@ public:
         virtual ~Leser() = default;
         // The text of cell (col, row) as text() gives it; valid until the next call.
         virtual std::string_view text(int col, int row) = 0;
-        // The texts of rows r0 .. r0 + n - 1 of column col as words, into out[0 .. n - 1].
-        virtual void woerter(int col, int r0, int n, Wort* out);
+        // The texts of columns c0 .. c0 + n - 1 of row `row` as words, into out[0 .. n - 1].
+        virtual void woerter(int row, int c0, int n, Wort* out);
     };
     // A reader of its own for the calling thread; nullptr when the source is read through
     // text() alone, on one thread.

@@ -122,21 +122,21 @@ TEST(ResultGrid, GridsComputedWhenReadShowTheTextsOfGridsThatHoldThem) {
             ASSERT_NE(leser, nullptr);
             for (int r = 0, i = 1; r < berechnet.rowCount(); ++r)
                 for (int c = 0; c < berechnet.colCount(); ++c, ++i) ASSERT_EQ(leser->text(c, r), soll[i]) << c << "," << r;
-            // ... and so do their words, read a run of rows at a time (from the heading on, and
-            // from a later row).
-            for (int c = 0; c < berechnet.colCount(); ++c)
-                for (int r0 : {0, 1, 3}) {
-                    const int n = berechnet.rowCount() - r0;
+            // ... and so do their words, read a run of columns at a time (from the first
+            // column on, and from a later one).
+            for (int r = 0; r < berechnet.rowCount(); ++r)
+                for (int c0 : {0, 1, 3}) {
+                    const int n = berechnet.colCount() - c0;
                     std::vector<ZellQuelle::Leser::Wort> w(static_cast<size_t>(n));
-                    leser->woerter(c, r0, n, w.data());
+                    leser->woerter(r, c0, n, w.data());
                     for (int i = 0; i < n; ++i) {
-                        const std::string& t = soll[1 + static_cast<size_t>(r0 + i) * berechnet.colCount() + c];
-                        ASSERT_EQ(w[i].laenge, t.size()) << c << "," << r0 + i;
+                        const std::string& t = soll[1 + static_cast<size_t>(r) * berechnet.colCount() + c0 + i];
+                        ASSERT_EQ(w[i].laenge, t.size()) << c0 + i << "," << r;
                         ASSERT_EQ(w[i].passt, t.size() <= 8);
                         if (!w[i].passt) continue;
                         std::string bytes(8, '\0');
                         std::memcpy(bytes.data(), &w[i].bytes, 8);
-                        EXPECT_EQ(bytes, t + std::string(8 - t.size(), 'a')) << c << "," << r0 + i;
+                        EXPECT_EQ(bytes, t + std::string(8 - t.size(), 'a')) << c0 + i << "," << r;
                     }
                 }
             // Shown again small, the grid holds its texts once more.
