@@ -13,6 +13,9 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "analyses/differentiation.h"
 #include "analyses/distance_matrix.h"
@@ -147,6 +150,17 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
 
 namespace {
 
+// A run that reads one file whole, writes its tables and ends keeps the memory it frees
+// (the reader's batches, the structure's interim entries) for the tables that follow,
+// instead of handing it back and asking the system again for fresh pages, which it must
+// clear first. (The streaming mode, whose memory must stay flat, leaves this as it is.)
+void FreienSpeicherBehalten() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
 // Runs the wanted analyses in menu order and calls show(block) for each grid that holds
 // their result. A handler that stopped part-way may have filled a grid already
 // ("Heterozygotie" shows Ha before He fails); that grid is shown as the window shows it.
@@ -279,6 +293,7 @@ int RunTables(const TablesOptions& o) {
 
 int RunAnalyse(const AnalyseOptions& o) {
     if (o.stream) return RunAnalyseStream(o);
+    FreienSpeicherBehalten();
     const auto wanted = ParseAnalyses(o.only);
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
