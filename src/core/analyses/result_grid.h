@@ -4,7 +4,6 @@
 // and safe reading of the allelic structure.
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
