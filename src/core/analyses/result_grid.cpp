@@ -256,8 +256,10 @@ private:
             int i = 0;
             for (; i < n && (row == 0 || c0 + i < ersteZahl); ++i) Leser::woerter(row, c0 + i, 1, out + i);
             // The numbers of the row: a run of the table's row.
-            const double* w = q_.werte->data() + static_cast<size_t>(row) * q_.werteSpalten - q_.versatz + c0;
-            for (; i < n; ++i) out[i] = zahl_.wort(w[i]);
+            if (i == n) return;
+            const double* w =
+                q_.werte->data() + static_cast<size_t>(row) * q_.werteSpalten + (c0 + i - q_.versatz);
+            for (int k = 0; i < n; ++i, ++k) out[i] = zahl_.wort(w[k]);
         }
 
     private:

@@ -22,6 +22,7 @@ void ZellQuelle::Leser::woerter(int row, int c0, int n, Wort* out) {
         out[i].bytes = out[i].passt ? KurzesWort(t.data(), t.size()) : 0;
     }
 }
+
 namespace {
 
 // Blocks from this size on are mapped on their own, aligned to and marked for huge pages.
