@@ -26,6 +26,7 @@
 #include "analyses/structure.h"
 #include "cli/analyse_support.h"
 #include "cli/arguments.h"
+#include "cli/background_writer.h"
 #include "export/export_file.h"
 #include "export/export_grid.h"
 #include "export/export_lists.h"
@@ -165,12 +166,14 @@ void FreienSpeicherBehalten() {
 // their result. A handler that stopped part-way may have filled a grid already
 // ("Heterozygotie" shows Ha before He fails); that grid is shown as the window shows it.
 // A grid this run has not filled is still empty from the reading. False when an analysis
-// failed.
-template <class Show>
-bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Show show) {
+// failed. before(a) is called before analysis a is run.
+template <class Show, class Before = void (*)(Analysis)>
+bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Show show,
+               Before before = [](Analysis) {}) {
     bool allOk = true;
     for (int a = 0; a < kAnalysisCount; ++a) {
         if (!wanted[a]) continue;
+        before(static_cast<Analysis>(a));
         const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
         allOk &= ok;
         const AnalysisDef& def = Analyses()[a];
@@ -302,17 +305,39 @@ int RunAnalyse(const AnalyseOptions& o) {
 
     if (o.layout == AnalyseOptions::Layout::Long) return RunAnalyseLong(ws, o, wanted);
 
-    bool failed = false;
+    // A grid written on one thread is written on a thread of its own while the analyses
+    // after it are computed on both cores. That is safe because every analysis fills
+    // grids of its own, and none is filled again once handed over: the one exception, an
+    // analysis that first computes the allelic structure again and so fills its grid
+    // again, waits for the writing. A grid large enough to be written on two threads is
+    // written in turn, as the analyses would only take the cores from it.
     Sink out(stdout);
-    const bool ran = RunWanted(ws, wanted, [&](const Block& block) {
-        const TextTable& grid = ws.*block.grid;
-        if (o.outputDir.empty())
-            WriteGrid(out, grid, o.format, block.name, true);
-        else
-            failed |= !WriteGridFile(grid, o.format, o.outputDir, block.name);
-        out.flush();
-    });
-    failed |= !ran;
+    bool writeFailed = false;  // touched by one thread at a time, read once all is written
+    BackgroundWriter writer;
+    const bool ran = RunWanted(
+        ws, wanted,
+        [&](const Block& block) {
+            const TextTable* grid = &(ws.*block.grid);
+            const char* name = block.name;
+            auto write = [&, grid, name] {
+                if (o.outputDir.empty())
+                    WriteGrid(out, *grid, o.format, name, true);
+                else
+                    writeFailed |= !WriteGridFile(*grid, o.format, o.outputDir, name);
+                out.flush();
+            };
+            if (WrittenOnTwoThreads(*grid)) {
+                writer.wait();
+                write();
+            } else {
+                writer.add(write);
+            }
+        },
+        [&](Analysis) {
+            if (ws.RechenStand != kStrukturAktuell) writer.wait();
+        });
+    writer.wait();
+    bool failed = !ran || writeFailed;
     if (!FinishStdout(out)) failed = true;
     return failed ? kExitFailure : kExitOk;
 }

@@ -113,6 +113,8 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
 // of rows at a time, and the runs are written in order: a grid that holds its texts, or
 // one whose source gives every thread a reader of its own. Any other grid that computes
 // its texts is read on one thread.
+constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
+
 template <class AddCell>
 void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCell) {
     const int C = std::max(grid.colCount(), 1);
@@ -121,9 +123,7 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     const auto flush = [&](std::string&) { sink.maybeFlush(); };
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     std::unique_ptr<ZellQuelle::Leser> leser = quelle ? quelle->leser() : nullptr;
-    constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
-    if ((grid.hatQuelle() && !leser) || static_cast<std::int64_t>(C) * R < 2 * kLauf ||
-        std::thread::hardware_concurrency() < 2) {
+    if (!WrittenOnTwoThreads(grid)) {
         BuildRows(grid, leser.get(), 0, R, eol, addCell, sink.buffer(), flush);
         return;
     }
@@ -227,6 +227,13 @@ void WriteText(Sink& sink, const TextTable& grid) {
 }
 
 }  // namespace
+
+bool WrittenOnTwoThreads(const TextTable& grid) {
+    const ZellQuelle* quelle = grid.unveraenderteQuelle();
+    if (grid.hatQuelle() && !(quelle && quelle->leser())) return false;  // read on one thread
+    const std::int64_t zellen = static_cast<std::int64_t>(std::max(grid.colCount(), 1)) * grid.rowCount();
+    return zellen >= 2 * kLauf && std::thread::hardware_concurrency() >= 2;
+}
 
 const char* Extension(Format f) {
     switch (f) {

@@ -61,4 +61,7 @@ private:
 //      cell is shown as \t, \r or \n.
 void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_view name, bool heading);
 
+// The grid is large enough for WriteGrid to build its rows on two threads.
+bool WrittenOnTwoThreads(const TextTable& grid);
+
 }  // namespace dv::cli

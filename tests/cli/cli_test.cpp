@@ -16,9 +16,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analyses/differentiation.h"
 #include "analyses/distance.h"
+#include "analyses/diversity.h"
+#include "analyses/heterozygosity.h"
+#include "analyses/structure.h"
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/reader.h"
 #include "cli/cli_fixture.h"
@@ -823,6 +828,8 @@ TEST_F(Cli, RelaxedPhylipAndNexusAreReadByPhangorn) {
 
 // A grid of millions of cells is written in runs of rows built side by side: the rows
 // come out complete and in order, cell for cell as the grid holds them.
+// Every grid of the file in menu order, whether it is written on two threads (the
+// distance grid), on one or while the next analysis is computed (the others).
 TEST_F(Cli, LargeGridRowsInOrder) {
     constexpr int P = 80, L = 700;  // 3160 pairs x 704 columns
     std::string d = "Dornaveltis\r\nGross\r\n" + std::to_string(L) + "\r\n";
@@ -843,19 +850,33 @@ TEST_F(Cli, LargeGridRowsInOrder) {
     ASSERT_EQ(dv::LeseGenotypText(ws, d, file), dv::LeseErgebnis::Gelesen);
     ws.CheckListBox1.checked.back() = 1;
     dv::CheckListBox1Click(ws);
+    dv::allelischeStruktur1Click(ws);
+    dv::genotypischeStruktur1Click(ws);
+    dv::Diversitt1Click(ws);
+    dv::Heterozygotie1Click(ws);
     dv::GenAbstanddo1Click(ws);
-    const dv::TextTable& g = ws.StringGrid8;
-    ASSERT_GT(static_cast<long>(g.colCount()) * g.rowCount(), 2L << 20);
-    std::string expected = "## distance " + std::to_string(g.colCount()) + " " + std::to_string(g.rowCount()) + "\n";
-    for (int r = 0; r < g.rowCount(); ++r)
-        for (int c = 0; c < g.colCount(); ++c) {
-            expected += g.cell(c, r);
-            expected += c + 1 < g.colCount() ? '\t' : '\n';
-        }
+    dv::GenDifferenzierungDj1Click(ws);
+    ASSERT_GT(static_cast<long>(ws.StringGrid8.colCount()) * ws.StringGrid8.rowCount(), 2L << 20);
+    ASSERT_LT(static_cast<long>(ws.StringGrid7.colCount()) * ws.StringGrid7.rowCount(), 1L << 19);
+    std::string expected;
+    const std::pair<const char*, const dv::TextTable*> bloecke[] = {
+        {"allelic-structure", &ws.StringGrid4}, {"genotypic-structure", &ws.StringGrid3},
+        {"diversity", &ws.StringGrid7},         {"ha", &ws.StringGrid5},
+        {"he", &ws.StringGrid6},                {"distance", &ws.StringGrid8},
+        {"differentiation", &ws.StringGrid9}};
+    for (const auto& [name, g] : bloecke) {
+        expected += "## " + std::string(name) + " " + std::to_string(g->colCount()) + " " +
+                    std::to_string(g->rowCount()) + "\n";
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < g->colCount(); ++c) {
+                expected += g->cell(c, r);
+                expected += c + 1 < g->colCount() ? '\t' : '\n';
+            }
+    }
 
-    const RunResult r = Run({"analyse", file, "--only", "distance", "--format", "tsv"});
+    const RunResult r = Run({"analyse", file, "--format", "tsv"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
+    EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs from " << expected.size();
 }
 
 // 131,073 populations of one locus, each opened by an empty line: the distance would

@@ -51,13 +51,16 @@ void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
     // Forget the populations for the next locus (population numbers restart at 1).
     std::fill(zuletzt_.begin(), zuletzt_.end(), 0);
 
+    P_ = P;
     dicht_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
+    quer_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
     maske_.assign(static_cast<size_t>(P) + 1, 0);
     for (int p = 1; p <= P; ++p) {
         double* row = dicht_.data() + static_cast<size_t>(p) * K_;
         std::uint64_t m = 0;
         for (int i = start_[p]; i < start_[p + 1]; ++i) {
             row[id_[i]] = f_[i];
+            quer_[static_cast<size_t>(id_[i]) * (P + 1) + p] = f_[i];
             if (id_[i] < 64) m |= std::uint64_t{1} << id_[i];
         }
         maske_[p] = m;

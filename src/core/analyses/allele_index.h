@@ -28,6 +28,9 @@ public:
     const double* freqs(int p) const { return f_.data() + start_[p]; }
     // Frequency of every dense number for population p (0 for an allele it lacks).
     const double* dicht(int p) const { return dicht_.data() + static_cast<size_t>(p) * K_; }
+    // Frequency of dense number id for every population 0 .. P (0 where it is lacking):
+    // the same values as dicht(), allele by allele.
+    const double* quer(int id) const { return quer_.data() + static_cast<size_t>(id) * (P_ + 1); }
     // The dense numbers of the population's alleles as bits, when there are at most 64
     // (always so for alleles written as one digit); see maskenGueltig().
     bool maskenGueltig() const { return K_ <= 64; }
@@ -38,8 +41,9 @@ private:
 
     static constexpr std::int64_t kDirekt = 256;  // allele values looked up without hashing
     int K_ = 0;
+    int P_ = 0;
     std::vector<int> n_, start_, id_;
-    std::vector<double> f_, dicht_;
+    std::vector<double> f_, dicht_, quer_;
     std::vector<std::uint64_t> maske_;
     std::vector<int> direkt_;                  // value -> number + 1, 0 = not met
     std::vector<std::int64_t> direktBenutzt_;  // values to forget before the next locus

@@ -41,35 +41,24 @@ inline double NurInJ(const LocusAllele& loc, int j, std::uint64_t bitsI, double 
 // do of the pairs (i, j), j = i + 1 .. P, at one locus where i has data and at most 64
 // allele values occur; written to out[(j - i - 1) * schritt]. The union list of a pair is
 // i's alleles in entry order, then j's that i lacks, and each pair's sum runs in that
-// order; four pairs are summed side by side, each in its own register.
-void AbstaendeVon(const LocusAllele& loc, int i, int P, double* out, size_t schritt) {
+// order. The pairs are summed side by side, allele after allele of i: summe[j - i - 1]
+// is the sum of pair (i, j) so far, and one allele's frequencies over the populations
+// lie in a run (LocusAllele::quer), so the processor adds several pairs in one step.
+void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe, double* out, size_t schritt) {
     const int* idI = loc.ids(i);
     const double* fI = loc.freqs(i);
     const int nI = loc.anzahl(i);
     const std::uint64_t bitsI = loc.maske(i);
-    auto schreibe = [&](int j, double s) { out[(j - i - 1) * schritt] = loc.hatDaten(j) ? s / 2 : kKeineDaten; };
-    int j = i + 1;
-    for (; j + 3 <= P; j += 4) {
-        const double *d0 = loc.dicht(j), *d1 = loc.dicht(j + 1), *d2 = loc.dicht(j + 2), *d3 = loc.dicht(j + 3);
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int a = 0; a < nI; ++a) {
-            const int id = idI[a];
-            const double f = fI[a];
-            s0 = s0 + std::fabs(f - d0[id]);
-            s1 = s1 + std::fabs(f - d1[id]);
-            s2 = s2 + std::fabs(f - d2[id]);
-            s3 = s3 + std::fabs(f - d3[id]);
-        }
-        schreibe(j, NurInJ(loc, j, bitsI, s0));
-        schreibe(j + 1, NurInJ(loc, j + 1, bitsI, s1));
-        schreibe(j + 2, NurInJ(loc, j + 2, bitsI, s2));
-        schreibe(j + 3, NurInJ(loc, j + 3, bitsI, s3));
+    const int n = P - i;  // pairs (i, i + 1) .. (i, P)
+    for (int k = 0; k < n; ++k) summe[k] = 0.0;
+    for (int a = 0; a < nI; ++a) {
+        const double f = fI[a];
+        const double* __restrict d = loc.quer(idI[a]) + i + 1;
+        for (int k = 0; k < n; ++k) summe[k] = summe[k] + std::fabs(f - d[k]);
     }
-    for (; j <= P; ++j) {
-        const double* dj = loc.dicht(j);
-        double s = 0.0;
-        for (int a = 0; a < nI; ++a) s = s + std::fabs(fI[a] - dj[idI[a]]);
-        schreibe(j, NurInJ(loc, j, bitsI, s));
+    for (int k = 0; k < n; ++k) {
+        const int j = i + 1 + k;
+        out[k * schritt] = loc.hatDaten(j) ? NurInJ(loc, j, bitsI, summe[k]) / 2 : kKeineDaten;
     }
 }
 
@@ -126,6 +115,7 @@ void GenAbstanddo1Click(Workspace& ws) {
     ParallelUeberLoci(bloecke, [&](int k0, int k1) {
         std::vector<LocusAllele> block(kBlock);
         std::vector<std::vector<unsigned>> marke(kBlock);  // for loci with more than 64 allele values
+        std::vector<double> summe(static_cast<size_t>(P) + 1);
         for (int l0 = 1 + (k0 - 1) * kBlock; l0 <= L && l0 < 1 + (k1 - 1) * kBlock; l0 += kBlock) {
             const int bl = L - l0 + 1 < kBlock ? L - l0 + 1 : kBlock;
             for (int b = 0; b < bl; ++b) {
@@ -142,7 +132,7 @@ void GenAbstanddo1Click(Workspace& ws) {
                     if (!loc.hatDaten(i)) {
                         for (int j = i + 1; j <= P; ++j) spalte[(j - i - 1) * schritt] = kKeineDaten;
                     } else if (loc.maskenGueltig()) {
-                        AbstaendeVon(loc, i, P, spalte, schritt);
+                        AbstaendeVon(loc, i, P, summe.data(), spalte, schritt);
                     } else {
                         AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte, schritt);
                     }

@@ -19,6 +19,8 @@ std::atomic<int> gesetzteKerne{0};
 constexpr size_t kBlockZellen = size_t{1} << 18;
 // Rows gathered together.
 constexpr int kKachel = 16;
+// Runs of loci per thread in ParallelUeberLoci.
+constexpr int kLaeufeJeKern = 8;
 
 // Counts the codes of n rows into zahl, appending to folge the codes met for the first
 // time (gesehen marks the codes in folge). Rows go to four tables in turn, so that runs
@@ -101,20 +103,27 @@ void ParallelUeberLoci(int L, const std::function<void(int, int)>& f) {
         f(1, L + 1);
         return;
     }
-    std::vector<std::exception_ptr> fehler(static_cast<size_t>(t));
-    auto lauf = [&](int i) {
-        const int l0 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * i / t);
-        const int l1 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * (i + 1) / t);
-        try {
-            f(l0, l1);
-        } catch (...) {
-            fehler[i] = std::current_exception();
+    // A few runs per thread, taken in turn by whichever thread is free: a core busy with
+    // other work (the command-line tool writes the last grid while the next analysis
+    // runs) then holds up only the run it is on, not half of the loci.
+    const int runs = std::min(L, kLaeufeJeKern * t);
+    std::vector<std::exception_ptr> fehler(static_cast<size_t>(runs));
+    std::atomic<int> naechster{0};
+    auto arbeiten = [&] {
+        for (int i = naechster++; i < runs; i = naechster++) {
+            const int l0 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * i / runs);
+            const int l1 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * (i + 1) / runs);
+            try {
+                f(l0, l1);
+            } catch (...) {
+                fehler[i] = std::current_exception();
+            }
         }
     };
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(t) - 1);
-    for (int i = 1; i < t; ++i) threads.emplace_back(lauf, i);
-    lauf(0);
+    for (int i = 1; i < t; ++i) threads.emplace_back(arbeiten);
+    arbeiten();
     for (auto& th : threads) th.join();
     for (auto& e : fehler)
         if (e) std::rethrow_exception(e);

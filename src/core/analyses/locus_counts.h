@@ -21,7 +21,7 @@ namespace dv {
 int RechenKerne();
 void SetzeRechenKerne(int kerne);
 
-// Calls f(l0, l1) for runs [l0, l1) of the loci 1 .. L, one run per thread, and waits
+// Calls f(l0, l1) for contiguous runs [l0, l1) covering the loci 1 .. L, on all threads, and waits
 // for all; a failure in a run is raised afterwards (the first run's first).
 void ParallelUeberLoci(int L, const std::function<void(int l0, int l1)>& f);
 

@@ -123,6 +123,39 @@ Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet) {
     return e;
 }
 
+// The runs cover every locus once, whatever the number of loci and cores; a failure is
+// raised after all runs, the one of the lowest loci first.
+TEST(LocusCounts, RunsOverLociCoverEachOnceAndRaiseTheFirstFailure) {
+    for (int kerne : {1, 2, 3}) {
+        SetzeRechenKerne(kerne);
+        for (int L : {1, 2, 5, 16, 17, 1000}) {
+            std::vector<int> mal(static_cast<size_t>(L) + 2, 0);
+            ParallelUeberLoci(L, [&](int l0, int l1) {
+                ASSERT_LT(l0, l1);
+                for (int l = l0; l < l1; ++l) ++mal[l];  // each locus by one run only
+            });
+            EXPECT_EQ(mal[0], 0);
+            EXPECT_EQ(mal[static_cast<size_t>(L) + 1], 0);
+            EXPECT_TRUE(std::all_of(mal.begin() + 1, mal.end() - 1, [](int m) { return m == 1; }))
+                << kerne << " cores, " << L << " loci";
+            if (L < 5) continue;
+            std::vector<unsigned char> gelaufen(static_cast<size_t>(L) + 1, 0);
+            try {
+                ParallelUeberLoci(L, [&](int l0, int l1) {
+                    for (int l = l0; l < l1; ++l) gelaufen[l] = 1;
+                    if (l0 <= L / 2 && L / 2 < l1) throw Fehler("mitte " + std::to_string(l0));
+                    if (l1 == L + 1 && l0 > L / 2) throw Fehler("ende");
+                });
+                ADD_FAILURE() << "no failure raised";
+            } catch (const Fehler& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("mitte ", 0), 0u) << e.what();
+            }
+            EXPECT_TRUE(std::all_of(gelaufen.begin() + 1, gelaufen.end(), [](unsigned char g) { return g == 1; }));
+        }
+    }
+    SetzeRechenKerne(0);
+}
+
 TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
     const std::vector<Form> formen = {
         {1, 12, 70, 2, 0, false},   // one population: no pairs, every Dj without data
