@@ -2,6 +2,7 @@
 // of either population, of the absolute difference of their frequencies.
 #include "analyses/distance.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -91,6 +92,11 @@ void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned
 
 }  // namespace
 
+namespace {
+// The do of every pair at every locus and their means, into t (sized, row 0 written).
+void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t);
+}  // namespace
+
 void GenAbstanddo1Click(Workspace& ws) {
     AnalyseGroessePruefen(ws, Analyse::Abstand);
     StrukturAktualisieren(ws);
@@ -99,16 +105,31 @@ void GenAbstanddo1Click(Workspace& ws) {
     const int L = ws.AuswahlAnzahl;
     // Fits an int: the size check above refuses more pairs than a table has rows.
     const int Q = static_cast<int>(static_cast<std::int64_t>(P) * (P - 1) / 2);
-    // The table is replaced whole; its storage is reused when it is large enough.
+    // The table is replaced whole; its storage is reused when it is large enough. Every
+    // cell is written below: row 0 here, the others by the loci and the means.
     AbstandTabelle& t = ws.AbstandDo;
-    t.d.reset(Q + 1, L + 1);
+    t.d.resetUngefuellt(Q + 1, L + 1);
+    std::fill(&t.d.at(0, 0), &t.d.at(0, 0) + (L + 1), 0.0);
     t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
     t.d.at(0, 0) = Q;
+    try {
+        AbstaendeBerechnen(ws, P, L, Q, t);
+    } catch (...) {
+        t.d.reset(Q + 1, L + 1);  // no undefined cells left behind
+        t.d.at(0, 0) = Q;
+        throw;
+    }
+    Zeigendo(ws);
+}
 
+namespace {
+
+void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t) {
     // The loci in blocks of kBlock; within a block the pairs in their order (1,2), (1,3)
     // ... (P-1,P), each row of the table being written in runs. The blocks are shared out
-    // over the cores; each locus has its own cells.
-    constexpr int kBlock = 32;
+    // over the cores; each locus has its own cells. With many populations a block has
+    // fewer loci, so that their allele tables stay in the cache while every pair is done.
+    const int kBlock = std::clamp(2048 / (P + 1), 8, 32);
     std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
     const size_t schritt = static_cast<size_t>(L) + 1;  // from one pair's row to the next
     const int bloecke = (L + kBlock - 1) / kBlock;
@@ -142,12 +163,15 @@ void GenAbstanddo1Click(Workspace& ws) {
         }
     });
 
-    // Means over the loci at which both populations have data, in selection order.
-    int q = 0;
-    for (int i = 1; i < P; ++i) {
-        const unsigned char* di = daten.data() + static_cast<size_t>(i) * (L + 1);
-        for (int j = i + 1; j <= P; ++j) {
-            ++q;
+    // Means over the loci at which both populations have data, in selection order; the
+    // pairs shared out over the cores. Pair (i, i + 1) is number erstes[i].
+    std::vector<int> erstes(static_cast<size_t>(P) + 1, 1);
+    for (int i = 2; i < P; ++i) erstes[i] = erstes[i - 1] + (P - i + 1);
+    ParallelUeberLoci(Q, [&](int q0, int q1) {
+        int i = static_cast<int>(std::upper_bound(erstes.begin() + 1, erstes.begin() + P, q0) - erstes.begin()) - 1;
+        int j = i + 1 + (q0 - erstes[i]);
+        for (int q = q0; q < q1; ++q) {
+            const unsigned char* di = daten.data() + static_cast<size_t>(i) * (L + 1);
             const unsigned char* dj = daten.data() + static_cast<size_t>(j) * (L + 1);
             t.d.at(q, 0) = q;
             double sum = 0.0;
@@ -158,10 +182,15 @@ void GenAbstanddo1Click(Workspace& ws) {
                 sum = sum + t.d.at(q, l);
             }
             t.mittel[q] = m > 0 ? sum / m : kKeineDaten;
+            if (++j > P) {
+                ++i;
+                j = i + 1;
+            }
         }
-    }
-    Zeigendo(ws);
+    });
 }
+
+}  // namespace
 
 void Zeigendo(Workspace& ws) {
     ZeigePaarTabelle(ws, ws.StringGrid8, ws.AbstandDo.d, ws.AbstandDo.mittel);

@@ -218,7 +218,7 @@ public:
         std::vector<std::string> namen;             // population names, [p] from 1
         std::vector<std::array<int, 2>> paare;      // pair rows: (i, j) of row q; empty: population rows
         std::vector<double> mittel;                 // pair rows: the number of column 3, [q]
-        std::shared_ptr<const std::vector<double>> werte;
+        std::shared_ptr<const Zahlen> werte;
         int werteSpalten = 0;                       // columns of the table
         int versatz = 0;                            // a number column c shows table column c - versatz
         int zeilen = 1;

@@ -17,8 +17,8 @@ void GrosseSeitenErbitten(const void* p, std::size_t bytes);
 
 // Makes room for n elements in v; a new block of kGrosseSeitenAb bytes or more is asked
 // for 2 MB pages before its free part is first touched.
-template <class T>
-void PlatzMitGrossenSeiten(std::vector<T>& v, std::size_t n) {
+template <class T, class A>
+void PlatzMitGrossenSeiten(std::vector<T, A>& v, std::size_t n) {
     if (n <= v.capacity()) return;
     v.reserve(n);
     if (n * sizeof(T) >= kGrosseSeitenAb) GrosseSeitenErbitten(v.data(), n * sizeof(T));

@@ -4,11 +4,14 @@
 // command-line tool owns one, tests build one. It also holds the texts of the nine
 // grids of the main window and the small view state (enabled menus, visible panels,
 // front pages, status text) that the window mirrors after every operation.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,29 @@ inline constexpr std::int32_t kStrukturAktuell = 11270;
 // The no-data marker of the result tables.
 inline constexpr double kKeineDaten = -1.0;
 
+// An allocator that leaves new elements of a trivial type as they are instead of zeroing
+// them: a table that is written cell by cell anyway is then first touched by whoever
+// writes it (on all cores), not cleared in one pass beforehand.
+template <class T>
+struct OhneNullen : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = OhneNullen<U>;
+    };
+    OhneNullen() = default;
+    template <class U>
+    OhneNullen(const OhneNullen<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Zahlen = std::vector<double, OhneNullen<double>>;
+
 // A dense table of doubles indexed [row][col] from 0, all zeros when (re)allocated.
 // A grid showing the table may hold on to its values (geteilt()); the next reset() then
 // gives the table storage of its own and leaves the old values to the grid. Tables are
@@ -32,7 +58,7 @@ public:
     Matrix(int rows, int cols) { reset(rows, cols); }
     Matrix(const Matrix& o) : rows_(o.rows_), cols_(o.cols_) {
         if (o.v_) {
-            v_ = std::make_shared<std::vector<double>>(*o.v_);
+            v_ = std::make_shared<Zahlen>(*o.v_);
             d_ = v_->data();
         }
     }
@@ -52,6 +78,12 @@ public:
     }
 
     void reset(int rows, int cols) {
+        resetUngefuellt(rows, cols);
+        std::fill(v_->begin(), v_->end(), 0.0);
+    }
+    // The same size as reset() gives, with its cells left undefined: for a table whose
+    // every cell is written before it is read.
+    void resetUngefuellt(int rows, int cols) {
         rows_ = rows < 0 ? 0 : rows;
         cols_ = cols < 0 ? 0 : cols;
         const size_t n = static_cast<size_t>(rows_) * cols_;
@@ -59,10 +91,10 @@ public:
         // reuse (the old values need no copy).
         if (!v_ || v_.use_count() > 1 || n > v_->capacity()) {
             v_.reset();
-            v_ = std::make_shared<std::vector<double>>();
+            v_ = std::make_shared<Zahlen>();
         }
         PlatzMitGrossenSeiten(*v_, n);
-        v_->assign(n, 0.0);
+        v_->resize(n);
         d_ = v_->data();
     }
     int rows() const { return rows_; }
@@ -72,11 +104,11 @@ public:
     // Row r, its cols() values in a run.
     const double* row(int r) const { return d_ + static_cast<size_t>(r) * cols_; }
     // The values as they are now, kept alive for the holder past the table's next reset().
-    std::shared_ptr<const std::vector<double>> geteilt() const { return v_; }
+    std::shared_ptr<const Zahlen> geteilt() const { return v_; }
 
 private:
     int rows_ = 0, cols_ = 0;
-    std::shared_ptr<std::vector<double>> v_;
+    std::shared_ptr<Zahlen> v_;
     double* d_ = nullptr;
 };
 

@@ -108,11 +108,20 @@ double DoNachVorschrift(const StrukturTabelle& s, int i, int j, int l) {
 TEST(Abstand, SumsInTheStatedOrderBitForBit) {
     // Frequencies that are no binary fractions make the order of the sums show in the
     // last bits; a sum in any other order than the stated one fails here.
+    // Each round computes into the table of the round before, its cells overwritten with
+    // a marker first: a cell the computation leaves alone keeps the marker and fails here.
     std::mt19937 rng(4711);
+    AbstandTabelle vorher;
     for (int runde = 0; runde < 40; ++runde) {
         const int P = 2 + static_cast<int>(rng() % 6), L = 1 + static_cast<int>(rng() % 4);
         Workspace ws = ZufallsStruktur(rng, P, L, runde % 4 == 3);
+        for (int r = 0; r < vorher.d.rows(); ++r)
+            for (int c = 0; c < vorher.d.cols(); ++c) vorher.d.at(r, c) = 12345.0;
+        ws.AbstandDo = std::move(vorher);
         GenAbstanddo1Click(ws);
+        EXPECT_EQ(ws.AbstandDo.d.at(0, 0), P * (P - 1) / 2);
+        for (int l = 1; l <= L; ++l) EXPECT_EQ(ws.AbstandDo.d.at(0, l), 0.0);
+        for (int r = 1; r < ws.AbstandDo.d.rows(); ++r) EXPECT_EQ(ws.AbstandDo.d.at(r, 0), r);
         int q = 0;
         for (int i = 1; i < P; ++i)
             for (int j = i + 1; j <= P; ++j) {
@@ -131,6 +140,7 @@ TEST(Abstand, SumsInTheStatedOrderBitForBit) {
                 }
                 EXPECT_EQ(ws.AbstandDo.mittel[q], m > 0 ? sum / m : -1.0);
             }
+        vorher = std::move(ws.AbstandDo);
     }
 }
 
