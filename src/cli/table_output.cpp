@@ -129,18 +129,20 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     }
     std::unique_ptr<ZellQuelle::Leser> zweiterLeser = quelle ? quelle->leser() : nullptr;
     const int lauf = static_cast<int>(std::max<std::int64_t>(kLauf / C, 1));
-    std::string zweiter;
+    // Each thread builds its run into a text of its own, which then goes out as it is.
+    std::string erster, zweiter;
     for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
         const int r1 = std::min(R, r0 + lauf), r2 = std::min(R, r0 + 2 * lauf);
+        erster.clear();
         zweiter.clear();
         std::thread t([&] {
             AddCell eigene = addCell;
             BuildRows(grid, zweiterLeser.get(), r1, r2, eol, eigene, zweiter, keinNachher);
         });
-        BuildRows(grid, leser.get(), r0, r1, eol, addCell, sink.buffer(), flush);
+        BuildRows(grid, leser.get(), r0, r1, eol, addCell, erster, keinNachher);
         t.join();
-        sink.buffer() += zweiter;
-        sink.maybeFlush();
+        sink.write(erster);
+        sink.write(zweiter);
     }
 }
 
@@ -242,6 +244,16 @@ const char* Extension(Format f) {
         case Format::Text: break;
     }
     return "txt";
+}
+
+void Sink::write(std::string_view text) {
+    if (text.size() < kBlock) {
+        buf_ += text;
+        maybeFlush();
+        return;
+    }
+    flush();
+    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) failed_ = true;
 }
 
 void Sink::flush() {

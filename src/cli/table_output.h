@@ -34,6 +34,8 @@ public:
         if (buf_.size() >= kBlock) flush();
     }
     void flush();
+    // Writes text after the buffer: a long one straight out, without a copy.
+    void write(std::string_view text);
     // Flushes everything; false when any write failed.
     bool finish();
 
