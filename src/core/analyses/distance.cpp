@@ -90,55 +90,23 @@ void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned
     }
 }
 
-}  // namespace
-
-namespace {
 // The do of every pair at every locus and their means, into t (sized, row 0 written).
-void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t);
-}  // namespace
-
-void GenAbstanddo1Click(Workspace& ws) {
-    AnalyseGroessePruefen(ws, Analyse::Abstand);
-    StrukturAktualisieren(ws);
-
-    const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
-    const int L = ws.AuswahlAnzahl;
-    // Fits an int: the size check above refuses more pairs than a table has rows.
-    const int Q = static_cast<int>(static_cast<std::int64_t>(P) * (P - 1) / 2);
-    // The table is replaced whole; its storage is reused when it is large enough. Every
-    // cell is written below: row 0 here, the others by the loci and the means.
-    AbstandTabelle& t = ws.AbstandDo;
-    t.d.resetUngefuellt(Q + 1, L + 1);
-    std::fill(&t.d.at(0, 0), &t.d.at(0, 0) + (L + 1), 0.0);
-    t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
-    t.d.at(0, 0) = Q;
-    try {
-        AbstaendeBerechnen(ws, P, L, Q, t);
-    } catch (...) {
-        t.d.reset(Q + 1, L + 1);  // no undefined cells left behind
-        t.d.at(0, 0) = Q;
-        throw;
-    }
-    Zeigendo(ws);
-}
-
-namespace {
-
 void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t) {
-    // The loci in blocks of kBlock; within a block the pairs in their order (1,2), (1,3)
-    // ... (P-1,P), each row of the table being written in runs. The blocks are shared out
-    // over the cores; each locus has its own cells. With many populations a block has
-    // fewer loci, so that their allele tables stay in the cache while every pair is done.
-    const int kBlock = std::clamp(2048 / (P + 1), 8, 32);
+    // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P),
+    // each row of the table being written in runs. The blocks are shared out over the
+    // cores; each locus has its own cells. With many populations a block has fewer loci,
+    // so that their allele tables stay in the cache while every pair is done.
+    const int lociJeBlock = std::clamp(2048 / (P + 1), 8, 32);
     std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
     const size_t schritt = static_cast<size_t>(L) + 1;  // from one pair's row to the next
-    const int bloecke = (L + kBlock - 1) / kBlock;
+    const int bloecke = (L + lociJeBlock - 1) / lociJeBlock;
     ParallelUeberLoci(bloecke, [&](int k0, int k1) {
-        std::vector<LocusAllele> block(kBlock);
-        std::vector<std::vector<unsigned>> marke(kBlock);  // for loci with more than 64 allele values
+        std::vector<LocusAllele> block(lociJeBlock);
+        std::vector<std::vector<unsigned>> marke(lociJeBlock);  // for loci with more than 64 allele values
         std::vector<double> summe(static_cast<size_t>(P) + 1);
-        for (int l0 = 1 + (k0 - 1) * kBlock; l0 <= L && l0 < 1 + (k1 - 1) * kBlock; l0 += kBlock) {
-            const int bl = L - l0 + 1 < kBlock ? L - l0 + 1 : kBlock;
+        for (int l0 = 1 + (k0 - 1) * lociJeBlock; l0 <= L && l0 < 1 + (k1 - 1) * lociJeBlock;
+             l0 += lociJeBlock) {
+            const int bl = L - l0 + 1 < lociJeBlock ? L - l0 + 1 : lociJeBlock;
             for (int b = 0; b < bl; ++b) {
                 block[b].lade(ws.AllelStruktur, P, l0 + b);
                 if (!block[b].maskenGueltig()) marke[b].assign(static_cast<size_t>(block[b].K()), 0);
@@ -191,6 +159,31 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
 }
 
 }  // namespace
+
+void GenAbstanddo1Click(Workspace& ws) {
+    AnalyseGroessePruefen(ws, Analyse::Abstand);
+    StrukturAktualisieren(ws);
+
+    const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
+    const int L = ws.AuswahlAnzahl;
+    // Fits an int: the size check above refuses more pairs than a table has rows.
+    const int Q = static_cast<int>(static_cast<std::int64_t>(P) * (P - 1) / 2);
+    // The table is replaced whole; its storage is reused when it is large enough. Every
+    // cell is written below: row 0 here, the others by the loci and the means.
+    AbstandTabelle& t = ws.AbstandDo;
+    t.d.resetUngefuellt(Q + 1, L + 1);
+    std::fill(&t.d.at(0, 0), &t.d.at(0, 0) + (L + 1), 0.0);
+    t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
+    t.d.at(0, 0) = Q;
+    try {
+        AbstaendeBerechnen(ws, P, L, Q, t);
+    } catch (...) {
+        t.d.reset(Q + 1, L + 1);  // no undefined cells left behind
+        t.d.at(0, 0) = Q;
+        throw;
+    }
+    Zeigendo(ws);
+}
 
 void Zeigendo(Workspace& ws) {
     ZeigePaarTabelle(ws, ws.StringGrid8, ws.AbstandDo.d, ws.AbstandDo.mittel);
