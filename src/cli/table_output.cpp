@@ -109,12 +109,12 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
     }
 }
 
-// Writes the rows of a grid in order. A large grid is built on two threads, each a run
-// of rows at a time, and the runs are written in order: a grid that holds its texts, or
-// one whose source gives every thread a reader of its own. Any other grid that computes
-// its texts is read on one thread.
 constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
 
+// Writes the rows of a grid in order. A large grid (WrittenOnTwoThreads) is built on two
+// threads, each a run of rows at a time, and the runs are written in order: a grid that
+// holds its texts, or one whose source gives every thread a reader of its own. Any other
+// grid that computes its texts is read on one thread.
 template <class AddCell>
 void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCell) {
     const int C = std::max(grid.colCount(), 1);
