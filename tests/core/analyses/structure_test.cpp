@@ -100,6 +100,8 @@ TEST(AllelStruktur, CasesOfOnePopulation) {
          {{4, 0, 0}, {1, 5, 0.625}, {2, 1, 0.125}, {3, 1, 0.125}, {4, 1, 0.125}}},
         {"order of first appearance, not sorted", {"9907", "0770"},
          {{3, 0, 0}, {9, 2, 0.25}, {0, 3, 0.375}, {7, 3, 0.375}}},
+        {"copies of one label together, numbered at its first copy", {"7787", "8778", "8788"},
+         {{2, 0, 0}, {7, 6, 0.5}, {8, 6, 0.5}}},
     };
     for (const Case& c : cases) EXPECT_EQ(AllelEntries(c.codes), c.entries) << c.what;
 }
