@@ -13,9 +13,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "analyses/differentiation.h"
 #include "analyses/distance_matrix.h"
@@ -27,6 +24,7 @@
 #include "cli/analyse_support.h"
 #include "cli/arguments.h"
 #include "cli/background_writer.h"
+#include "cli/process_start.h"
 #include "export/export_file.h"
 #include "export/export_grid.h"
 #include "export/export_lists.h"
@@ -80,6 +78,11 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
 bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend) {
     const std::string& path = in.file;
     if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
+    // The whole file is read and worked on in this process (the streaming mode, whose
+    // memory must stay flat, reads otherwise).
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::is_regular_file(path, sizeError) ? std::filesystem::file_size(path, sizeError) : 0;
+    PrepareHeap(sizeError ? 0 : static_cast<std::uint64_t>(size));
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
     if (legend) *legend = imported->legend;
@@ -150,17 +153,6 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
 }
 
 namespace {
-
-// A run that reads one file whole, writes its tables and ends keeps the memory it frees
-// (the reader's batches, the structure's interim entries) for the tables that follow,
-// instead of handing it back and asking the system again for fresh pages, which it must
-// clear first. (The streaming mode, whose memory must stay flat, leaves this as it is.)
-void FreienSpeicherBehalten() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-}
 
 // Runs the wanted analyses in menu order and calls show(block) for each grid that holds
 // their result. A handler that stopped part-way may have filled a grid already
@@ -296,7 +288,6 @@ int RunTables(const TablesOptions& o) {
 
 int RunAnalyse(const AnalyseOptions& o) {
     if (o.stream) return RunAnalyseStream(o);
-    FreienSpeicherBehalten();
     const auto wanted = ParseAnalyses(o.only);
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;

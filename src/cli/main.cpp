@@ -14,7 +14,6 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/process_start.h"
 #include "cli/table_output.h"
 #include "cli/tool_main.h"
 
@@ -103,7 +102,6 @@ const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 10
 }  // namespace
 
 int main(int argc, char** argv) {
-    dv::cli::StartWithHugePages(argv);
     CLI::App app{
         "dornaveltis-cli: population genetics of tetraploid genotype data (four allele copies "
         "per locus) from the command line.",

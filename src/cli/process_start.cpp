@@ -1,32 +1,45 @@
 #include "cli/process_start.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace dv::cli {
 
-void StartWithHugePages(char** argv) {
+void PrepareHeap(std::uint64_t inputBytes) {
 #ifdef __GLIBC__
-    constexpr const char* kName = "GLIBC_TUNABLES";
-    constexpr const char* kTunable = "glibc.malloc.hugetlb";
-    const char* before = std::getenv(kName);
-    if (before != nullptr && std::strstr(before, kTunable) != nullptr) return;
-    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
-    std::string value = kept && !kept->empty() ? *kept + ":" : std::string();
-    value.append(kTunable).append("=1");
-    if (::setenv(kName, value.c_str(), 1) != 0) return;
-    ::execv("/proc/self/exe", argv);
-    // Not restarted: the environment as it was.
-    if (kept)
-        ::setenv(kName, kept->c_str(), 1);
-    else
-        ::unsetenv(kName);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_ARENA_MAX, 1);
+#ifdef MADV_HUGEPAGE
+    // Three times the input, and at least 256 MB (the tables of many populations or
+    // alleles outgrow a small file by far), but never more than half the machine's memory.
+    constexpr std::uint64_t kSeite = std::uint64_t{2} << 20;
+    const std::uint64_t dreifach = inputBytes < (std::uint64_t{1} << 60) ? 3 * inputBytes : std::uint64_t{1} << 60;
+    std::uint64_t bytes = std::max<std::uint64_t>(std::uint64_t{256} << 20, dreifach);
+    const long seiten = ::sysconf(_SC_PHYS_PAGES), seite = ::sysconf(_SC_PAGESIZE);
+    if (seiten > 0 && seite > 0)
+        bytes = std::min(bytes, static_cast<std::uint64_t>(seiten) * static_cast<std::uint64_t>(seite) / 2);
+    if (bytes < 2 * kSeite) return;
+    // Taken and freed at once: the heap keeps the room (see the thresholds above), and
+    // the tables allocated later are placed in it. The advice is given while the block is
+    // still taken, on the whole 2 MB pages inside it.
+    void* block = std::malloc(static_cast<size_t>(bytes));
+    if (block == nullptr) return;
+    const auto anfang = (reinterpret_cast<std::uintptr_t>(block) + kSeite - 1) & ~(kSeite - 1);
+    const auto ende = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kSeite - 1);
+    if (ende > anfang) ::madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_HUGEPAGE);  // a hint
+    std::free(block);
+#endif
 #else
-    (void)argv;
+    (void)inputBytes;
 #endif
 }
 

@@ -199,15 +199,16 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos);
 }
 
-// The tool restarts itself with a tunable of the C library added to GLIBC_TUNABLES: it
-// runs the same, with its input named or on the standard input it was started with, whatever the variable
-// holds before (nothing, other tunables, that tunable already).
+// The tool sets its heap up itself (one heap for all threads, grown ahead with large
+// pages): it runs the same, with its input named or on its standard input, whatever the
+// C library's tunables ask of the heap.
 TEST_F(Cli, RunsTheSameWhateverTheCLibraryTunablesHold) {
     const std::string file = DV_EXAMPLES "/kartoffel_linien.txt";
     const RunResult plain = Run({"analyse", file, "--format", "tsv"}, "unset GLIBC_TUNABLES");
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_NE(plain.out.find("## distance"), std::string::npos);
-    for (const char* before : {"glibc.malloc.check=0", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=1", ""}) {
+    for (const char* before : {"glibc.malloc.check=0", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=1",
+                               "glibc.malloc.arena_max=8:glibc.malloc.trim_threshold=0", ""}) {
         const RunResult r = Run({"analyse", file, "--format", "tsv"}, std::string("export GLIBC_TUNABLES=") + before);
         EXPECT_EQ(r.status, 0) << before << ": " << r.err;
         EXPECT_TRUE(r.out == plain.out) << before;
