@@ -388,17 +388,15 @@ void allelischeStruktur1Click(Workspace& ws) {
                                 leeren();
                                 return false;
                             }
-                            // Each distinct label once, with its copies: labels are numbered
-                            // in the order of their first copy, as copy by copy.
-                            for (int i = 0; i < info.verschiedene; ++i) {
-                                const unsigned char ch = info.label[i];
+                            for (int i = 0; i < 4; ++i) {
+                                const unsigned char ch = info.allele[i];
                                 int k = index[ch];
                                 if (k < 0) {
                                     k = n++;
                                     index[ch] = static_cast<std::int16_t>(k);
                                     label[k] = ch;
                                 }
-                                zahl[k] += info.kopien[i] * g->anzahl;
+                                zahl[k] += g->anzahl;
                             }
                         }
                         out.push_back(Eintrag{static_cast<double>(n), 0, 0});

@@ -41,14 +41,6 @@ GenotypInfo Deuten(std::string_view text) {
         }
         g.allele[i] = static_cast<unsigned char>(t[i]);
     }
-    if (g.allelFehler < 0) {
-        for (int i = 0; i < 4; ++i) {
-            int k = 0;
-            while (k < g.verschiedene && g.label[k] != g.allele[i]) ++k;
-            if (k == g.verschiedene) g.label[g.verschiedene++] = g.allele[i];
-            ++g.kopien[k];
-        }
-    }
     return g;
 }
 

@@ -25,11 +25,6 @@ struct GenotypInfo {
     double wert = 0;             // ... this one
     std::int8_t allelFehler = 0; // first allele copy (0..3) whose label is no number; -1: none
     std::array<unsigned char, 4> allele{};  // the four labels (valid up to allelFehler)
-    // With four number labels (allelFehler -1): the distinct ones in the order the text
-    // first has them, each with its number of copies ("7787": 7 three times, then 8 once).
-    std::uint8_t verschiedene = 0;
-    std::array<unsigned char, 4> label{};
-    std::array<std::uint8_t, 4> kopien{};
 };
 
 // The distinct cell texts. Code 0 is the empty text.
