@@ -65,6 +65,16 @@ void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
         }
         maske_[p] = m;
     }
+    R_ = 0;
+    if (!maskenGueltig()) return;
+    for (int p = 1; p <= P; ++p) R_ = std::max(R_, start_[p + 1] - start_[p]);
+    rangBits_.assign(static_cast<size_t>(R_) * (P + 1), 0);
+    rangFreqs_.assign(static_cast<size_t>(R_) * (P + 1), 0.0);
+    for (int p = 1; p <= P; ++p)
+        for (int i = start_[p], r = 0; i < start_[p + 1]; ++i, ++r) {
+            rangBits_[static_cast<size_t>(r) * (P + 1) + p] = std::uint64_t{1} << id_[i];
+            rangFreqs_[static_cast<size_t>(r) * (P + 1) + p] = f_[i];
+        }
 }
 
 }  // namespace dv

@@ -35,6 +35,13 @@ public:
     // (always so for alleles written as one digit); see maskenGueltig().
     bool maskenGueltig() const { return K_ <= 64; }
     std::uint64_t maske(int p) const { return maske_[p]; }
+    // The populations' alleles rank by rank, while maskenGueltig(): for r < R() (the most
+    // alleles a population has here), rangBits(r)[p] is the bit (as in maske) of the r-th
+    // allele of population p in entry order and rangFreqs(r)[p] its frequency; 0 and 0.0
+    // where p has fewer alleles.
+    int R() const { return R_; }
+    const std::uint64_t* rangBits(int r) const { return rangBits_.data() + static_cast<size_t>(r) * (P_ + 1); }
+    const double* rangFreqs(int r) const { return rangFreqs_.data() + static_cast<size_t>(r) * (P_ + 1); }
 
 private:
     int nummer(std::int64_t wert);
@@ -42,9 +49,11 @@ private:
     static constexpr std::int64_t kDirekt = 256;  // allele values looked up without hashing
     int K_ = 0;
     int P_ = 0;
+    int R_ = 0;
     std::vector<int> n_, start_, id_;
     std::vector<double> f_, dicht_, quer_;
-    std::vector<std::uint64_t> maske_;
+    std::vector<std::uint64_t> maske_, rangBits_;
+    std::vector<double> rangFreqs_;
     std::vector<int> direkt_;                  // value -> number + 1, 0 = not met
     std::vector<std::int64_t> direktBenutzt_;  // values to forget before the next locus
     std::unordered_map<std::int64_t, int> sonst_;

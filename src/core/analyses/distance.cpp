@@ -19,33 +19,24 @@ namespace dv {
 
 namespace {
 
-// The alleles of population j that population i lacks, added to s in j's entry order:
-// the second part of the pair's union list. bitsI marks i's alleles. The walk through j's
-// entries ends once every allele that i lacks has been added; most pairs share all their
-// alleles and add nothing.
-inline double NurInJ(const LocusAllele& loc, int j, std::uint64_t bitsI, double s) {
-    std::uint64_t fehlt = loc.maske(j) & ~bitsI;
-    if (fehlt == 0) return s;
-    if ((fehlt & (fehlt - 1)) == 0) return s + std::fabs(0.0 - loc.dicht(j)[std::countr_zero(fehlt)]);  // just one
-    const int* idJ = loc.ids(j);
-    const double* fJ = loc.freqs(j);
-    for (int a = 0, n = loc.anzahl(j); a < n && fehlt != 0; ++a) {
-        const std::uint64_t bit = std::uint64_t{1} << idJ[a];
-        if (fehlt & bit) {
-            s = s + std::fabs(0.0 - fJ[a]);
-            fehlt &= ~bit;
-        }
-    }
-    return s;
-}
+// A function built twice, for processors with AVX2 and for all others; the one for the
+// processor at hand is chosen when the program starts.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define DV_AUCH_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define DV_AUCH_AVX2
+#endif
 
 // do of the pairs (i, j), j = i + 1 .. P, at one locus where i has data and at most 64
 // allele values occur; written to out[(j - i - 1) * schritt]. The union list of a pair is
 // i's alleles in entry order, then j's that i lacks, and each pair's sum runs in that
-// order. The pairs are summed side by side, allele after allele of i: summe[j - i - 1]
-// is the sum of pair (i, j) so far, and one allele's frequencies over the populations
-// lie in a run (LocusAllele::quer), so the processor adds several pairs in one step.
-void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe, double* out, size_t schritt) {
+// order. The pairs are summed side by side: summe[j - i - 1] is the sum of pair (i, j) so
+// far, and one allele's frequencies over the populations lie in a run
+// (LocusAllele::quer, LocusAllele::rangFreqs), so the processor adds several pairs in one
+// step; with AVX2 (a second build of this function, chosen when the program starts) four.
+// Every pair's sum is the same chain of additions either way.
+DV_AUCH_AVX2 void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe, double* out,
+                               size_t schritt) {
     const int* idI = loc.ids(i);
     const double* fI = loc.freqs(i);
     const int nI = loc.anzahl(i);
@@ -57,10 +48,20 @@ void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe
         const double* __restrict d = loc.quer(idI[a]) + i + 1;
         for (int k = 0; k < n; ++k) summe[k] = summe[k] + std::fabs(f - d[k]);
     }
-    for (int k = 0; k < n; ++k) {
-        const int j = i + 1 + k;
-        out[k * schritt] = loc.hatDaten(j) ? NurInJ(loc, j, bitsI, summe[k]) / 2 : kKeineDaten;
+    // Then j's alleles that i lacks, in j's entry order: rank after rank of j's alleles,
+    // adding 0 (which leaves a sum as it is) for one that i has or where j has no more.
+    for (int r = 0; r < loc.R(); ++r) {
+        const std::uint64_t* __restrict bits = loc.rangBits(r) + i + 1;
+        const double* __restrict fJ = loc.rangFreqs(r) + i + 1;
+        for (int k = 0; k < n; ++k) {
+            // All ones where i lacks the allele, else none: the frequency or +0, without a branch.
+            const std::uint64_t behalten = static_cast<std::uint64_t>((bits[k] & bitsI) != 0) - 1;
+            const double v = std::fabs(0.0 - fJ[k]);
+            const double dazu = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & behalten);
+            summe[k] = summe[k] + dazu;
+        }
     }
+    for (int k = 0; k < n; ++k) out[k * schritt] = loc.hatDaten(i + 1 + k) ? summe[k] / 2 : kKeineDaten;
 }
 
 // The same for a locus with more allele values than bits: i's alleles are marked in
