@@ -81,7 +81,8 @@ bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::Legend
     // The whole file is read and worked on in this process (the streaming mode, whose
     // memory must stay flat, reads otherwise).
     std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::is_regular_file(path, sizeError) ? std::filesystem::file_size(path, sizeError) : 0;
+    std::uintmax_t size = 0;
+    if (std::filesystem::is_regular_file(path, sizeError)) size = std::filesystem::file_size(path, sizeError);
     PrepareHeap(sizeError ? 0 : static_cast<std::uint64_t>(size));
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
