@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,25 +34,31 @@ std::string FlagsAt(const void* a) {
     return {};
 }
 
-TEST(PrepareHeap, LargeTablesOfEveryThreadLieInRoomAdvisedForLargePages) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer brings its own allocator";
-#endif
-    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) GTEST_SKIP() << "no large pages here";
+// In a process of its own, as in the tool: threads that ran before take heaps of their
+// own, which later threads may share.
+[[noreturn]] void TablesInRoomAdvisedForLargePages() {
     dv::cli::PrepareHeap(std::uint64_t{40} << 20);
     constexpr size_t kHier = size_t{96} << 20, kDort = size_t{48} << 20;
     void* hier = std::malloc(kHier);
     void* dort = nullptr;
     std::thread([&] { dort = std::malloc(kDort); }).join();
-    ASSERT_NE(hier, nullptr);
-    ASSERT_NE(dort, nullptr);
+    if (hier == nullptr || dort == nullptr) std::_Exit(2);
     // The bulk of each table: its middle.
     const std::string flagsHier = FlagsAt(static_cast<char*>(hier) + kHier / 2);
     const std::string flagsDort = FlagsAt(static_cast<char*>(dort) + kDort / 2);
-    EXPECT_NE(flagsHier.find(" hg"), std::string::npos) << flagsHier;
-    EXPECT_NE(flagsDort.find(" hg"), std::string::npos) << flagsDort;
-    std::free(dort);
-    std::free(hier);
+    const bool hierGross = flagsHier.find(" hg") != std::string::npos;
+    const bool dortGross = flagsDort.find(" hg") != std::string::npos;
+    std::fprintf(stderr, "this thread: %s\nanother thread: %s\n", flagsHier.c_str(), flagsDort.c_str());
+    std::_Exit(hierGross && dortGross ? 0 : 1);
+}
+
+TEST(PrepareHeap, LargeTablesOfEveryThreadLieInRoomAdvisedForLargePages) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer brings its own allocator";
+#endif
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) GTEST_SKIP() << "no large pages here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process that runs this test alone
+    EXPECT_EXIT(TablesInRoomAdvisedForLargePages(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
