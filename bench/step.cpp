@@ -1,0 +1,59 @@
+// One analysis on one file, timed on its own: the best of several runs in one process,
+// each on a fresh workspace (the file read, "Alle" ticked and the allelic structure
+// computed first, untimed). For comparing two builds of one step, without the noise that
+// a whole run of the command-line tool carries.
+//   dornaveltis-step FILE STEP [RUNS]
+//   STEP: read, allelic, diversity, heterozygosity, distance, differentiation (RUNS: 10)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "analyses/differentiation.h"
+#include "analyses/distance.h"
+#include "analyses/diversity.h"
+#include "analyses/heterozygosity.h"
+#include "analyses/structure.h"
+#include "genotype_data/locus_selection.h"
+#include "genotype_data/reader.h"
+#include "genotype_data/workspace.h"
+
+int main(int argc, char** argv) {
+    const std::map<std::string, std::function<void(dv::Workspace&)>> schritte = {
+        {"allelic", dv::allelischeStruktur1Click},   {"diversity", dv::Diversitt1Click},
+        {"heterozygosity", dv::Heterozygotie1Click}, {"distance", dv::GenAbstanddo1Click},
+        {"differentiation", dv::GenDifferenzierungDj1Click}, {"read", nullptr}};
+    const auto schritt = argc >= 3 ? schritte.find(argv[2]) : schritte.end();
+    const int laeufe = argc >= 4 ? std::atoi(argv[3]) : 10;
+    if (argc < 3 || argc > 4 || schritt == schritte.end() || laeufe < 1) {
+        std::fprintf(stderr, "usage: %s FILE STEP [RUNS]\n  STEP: read, allelic, diversity, heterozygosity, "
+                             "distance, differentiation\n", argv[0]);
+        return 2;
+    }
+    using Uhr = std::chrono::steady_clock;
+    auto ms = [](Uhr::time_point t0) { return std::chrono::duration<double, std::milli>(Uhr::now() - t0).count(); };
+    double best = 0;
+    for (int i = 0; i < laeufe; ++i) {
+        dv::Workspace ws;
+        auto t0 = Uhr::now();
+        if (dv::LeseGenotypDatei(ws, argv[1]) != dv::LeseErgebnis::Gelesen) {
+            std::fprintf(stderr, "%s: Datei nicht g\xfcltig\n", argv[1]);
+            return 1;
+        }
+        double zeit = ms(t0);
+        if (schritt->second) {
+            ws.CheckListBox1.checked.back() = 1;
+            dv::CheckListBox1Click(ws);
+            dv::allelischeStruktur1Click(ws);
+            t0 = Uhr::now();
+            schritt->second(ws);
+            zeit = ms(t0);
+        }
+        best = i == 0 ? zeit : std::min(best, zeit);
+    }
+    std::printf("%s %s: best of %d %.2f ms\n", argv[1], argv[2], laeufe, best);
+    return 0;
+}
