@@ -29,23 +29,29 @@ constexpr int kLaeufeJeKern = 8;
 // With kleineCodes (every code below 64) the rows are counted without noting first
 // appearances on the way, which keeps the loop free of branches that depend on the codes:
 // the codes met are known from a bit mask, and their order of first appearance comes from
-// a walk down the rows that stops once every one of them is found.
+// a walk down the rows that stops once every one of them is found. With more codes each
+// row's code is written to neue (room for n + 1) and kept only when it is new there, which
+// is as free of branches: the first appearances of a population with many genotypes
+// follow no pattern a branch could learn.
 template <bool kleineCodes>
 void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
                   std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
-                  std::vector<std::uint32_t>& folge) {
+                  std::vector<std::uint32_t>& folge, std::uint32_t* neue) {
     std::uint32_t* v0 = viertel[0].data();
     std::uint32_t* v1 = viertel[1].data();
     std::uint32_t* v2 = viertel[2].data();
     std::uint32_t* v3 = viertel[3].data();
     unsigned char* g = gesehen.data();
     std::uint64_t m[4] = {0, 0, 0, 0};  // kleineCodes: the codes met, four words in turn
+    std::int64_t nNeu = 0;              // otherwise: codes met for the first time, in neue
     auto neu = [&](int i, std::uint32_t c) {
         if constexpr (kleineCodes) {
             m[i] |= std::uint64_t{1} << c;
-        } else if (!g[c]) {
+        } else {
+            // Written every time, kept only the first time: no branch on the codes.
+            neue[nNeu] = c;
+            nNeu += 1 - g[c];
             g[c] = 1;
-            folge.push_back(c);
         }
     };
     std::int64_t r = 0;
@@ -78,6 +84,8 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
                 folge.push_back(c);
             }
         }
+    } else {
+        folge.insert(folge.end(), neue, neue + nNeu);
     }
     for (const std::uint32_t c : folge) {
         zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
@@ -209,6 +217,7 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
     std::array<std::vector<std::uint32_t>, 4> viertel;
     for (auto& v : viertel) v.assign(codes.anzahl(), 0);
     std::vector<unsigned char> gesehen(codes.anzahl(), 0);
+    std::vector<std::uint32_t> neue(static_cast<size_t>(Z) + 1);  // room for ZaehleZeilen
     const bool klein = codes.anzahl() <= 64;  // every code a bit of one word
     LocusGenotypen ergebnis;
     ergebnis.start_.assign(static_cast<size_t>(P_) + 2, 0);
@@ -275,9 +284,9 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                     }
                     if (e > a) {
                         if (klein)
-                            ZaehleZeilen<true>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                            ZaehleZeilen<true>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge, neue.data());
                         else
-                            ZaehleZeilen<false>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge);
+                            ZaehleZeilen<false>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge, neue.data());
                     }
                     if (nachher > 0) {
                         if (!gesehen[0]) {
