@@ -323,6 +323,30 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
             lf = l;
         }
     }
+    if (lf == 0) {
+        // No cell failed: every locus' entries go to their place in the table, loci on
+        // all cores, locus after locus as the run below would lay them out.
+        std::vector<size_t> anfang(static_cast<size_t>(L) + 2, 1);
+        for (int l = 1; l <= L; ++l) anfang[l + 1] = anfang[l] + loci[l].eintraege.size();
+        tab.bereitstellen(summe);
+        ParallelUeberLoci(L, [&](int l0, int l1) {
+            for (int l = l0; l < l1; ++l) {
+                std::vector<Eintrag>& e = loci[l].eintraege;
+                size_t ziel = anfang[l];
+                for (size_t i = 0, p = 1; i < e.size(); ++p) {
+                    const int anzahl = static_cast<int>(e[i][0]) + 1;
+                    tab.belegen(static_cast<int>(p), l, ziel, anzahl);
+                    std::copy(e.begin() + static_cast<std::ptrdiff_t>(i),
+                              e.begin() + static_cast<std::ptrdiff_t>(i) + anzahl, &tab.entry(static_cast<int>(p), l, 0));
+                    i += static_cast<size_t>(anzahl);
+                    ziel += static_cast<size_t>(anzahl);
+                }
+                std::vector<Eintrag>().swap(e);
+            }
+        });
+        zaehlung.populationsFehlerWerfen();
+        return;
+    }
     tab.reserve(summe);
     for (int l = 1; l <= L; ++l) {
         std::vector<Eintrag>& e = loci[l].eintraege;

@@ -24,6 +24,12 @@ void StrukturTabelle::allocate(int p, int l, int count) {
     d_->entries.resize(d_->entries.size() + count, Eintrag{0, 0, 0});
 }
 
+void StrukturTabelle::bereitstellen(size_t entries) {
+    eigen();
+    PlatzMitGrossenSeiten(d_->entries, entries);
+    d_->entries.resize(std::max<size_t>(entries, 1));
+}
+
 Workspace::Workspace() = default;
 
 std::array<TextTable*, 9> Workspace::grids() {

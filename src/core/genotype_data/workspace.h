@@ -171,6 +171,13 @@ public:
         eigen();
         PlatzMitGrossenSeiten(d_->entries, entries);
     }
+    // Filling the table from several threads at once: bereitstellen(n) gives the table n
+    // entries in all (entry 0 the shared (0, 0, 0), the others left unwritten); then each
+    // thread writes its cells' runs with belegen(p, l, start, count), start >= 1, and their
+    // entries at entry(p, l, a). Runs must not overlap, and every entry a run covers must
+    // be written.
+    void bereitstellen(size_t entries);
+    void belegen(int p, int l, std::uint64_t start, int count) { d_->cells[index(p, l)] = Run{start, count}; }
 
 private:
     struct Run {
@@ -179,7 +186,7 @@ private:
     };
     struct Daten {
         std::vector<Run> cells{Run{}};
-        std::vector<Eintrag> entries{Eintrag{0, 0, 0}};
+        std::vector<Eintrag, OhneNullen<Eintrag>> entries{Eintrag{0, 0, 0}};
         std::vector<std::string> lokusNamen;
     };
     size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
