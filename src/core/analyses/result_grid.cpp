@@ -171,30 +171,32 @@ bool SchnellFormat(int d, double x, std::string& out) {
 }  // namespace
 
 ZahlenText::ZahlenText(std::string_view muster)
-    : decimals_(DezimalStellen(muster)), slots_(static_cast<size_t>(1) << kSlotBits) {
+    : decimals_(DezimalStellen(muster)),
+      schluessel_(size_t{1} << kSlotBits),
+      laenge_(size_t{1} << kSlotBits, 0),
+      texte_(size_t{1} << kSlotBits) {
     buf_.reserve(64);
 }
 
-std::string_view ZahlenText::neu(Slot& s, std::uint64_t bits, double x) {
+std::string_view ZahlenText::neu(size_t i, std::uint64_t bits, double x) {
+    Text& t = texte_[i];
     // The common case straight into the slot, ending at its end: at most 9 + 1 + 9 + 1
     // bytes. KurzFormat writes nothing where it leaves the value to the general way.
-    if (const int n = KurzFormat(decimals_, x, s.text + sizeof s.text); n > 0) {
-        s.used = true;
-        s.bits = bits;
-        s.len = static_cast<std::uint8_t>(n);
-        s.start = static_cast<std::uint8_t>(sizeof s.text - n);
-        s.wort = n <= 8 ? KurzesWort(s.text + s.start, static_cast<size_t>(n)) : 0;
-        return {s.text + s.start, s.len};
+    if (const int n = KurzFormat(decimals_, x, t.text + sizeof t.text); n > 0) {
+        t.start = static_cast<std::uint8_t>(sizeof t.text - n);
+        laenge_[i] = static_cast<std::uint8_t>(n);
+        schluessel_[i] = {bits, n <= 8 ? KurzesWort(t.text + t.start, static_cast<size_t>(n)) : 0};
+        return {t.text + t.start, static_cast<size_t>(n)};
     }
     buf_.clear();
     if (!SchnellFormat(decimals_, x, buf_)) FormatFloatAppend(decimals_, x, buf_);
-    if (buf_.size() <= sizeof s.text) {
-        s.used = true;
-        s.bits = bits;
-        s.len = static_cast<std::uint8_t>(buf_.size());
-        s.start = 0;
-        std::memcpy(s.text, buf_.data(), buf_.size());
-        s.wort = buf_.size() <= 8 ? KurzesWort(s.text, buf_.size()) : 0;
+    if (!buf_.empty() && buf_.size() <= sizeof t.text) {
+        t.start = 0;
+        std::memcpy(t.text, buf_.data(), buf_.size());
+        laenge_[i] = static_cast<std::uint8_t>(buf_.size());
+        schluessel_[i] = {bits, buf_.size() <= 8 ? KurzesWort(t.text, buf_.size()) : 0};
+    } else {
+        laenge_[i] = 0;  // the slot's old value is gone
     }
     return buf_;
 }
@@ -259,7 +261,7 @@ private:
             if (i == n) return;
             const double* w =
                 q_.werte->data() + static_cast<size_t>(row) * q_.werteSpalten + (c0 + i - q_.versatz);
-            for (int k = 0; i < n; ++i, ++k) out[i] = zahl_.wort(w[k]);
+            for (int k = 0; i < n; ++i, ++k) zahl_.wort(w[k], out[i]);
         }
 
     private:

@@ -24,37 +24,52 @@ public:
     std::string_view operator()(double x) {
         std::uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
-        Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
-        if (s.used && s.bits == bits) return {s.text + s.start, s.len};
-        return neu(s, bits, x);
+        const size_t i = platz(bits);
+        if (laenge_[i] != 0 && schluessel_[i].bits == bits) return {texte_[i].text + texte_[i].start, laenge_[i]};
+        return neu(i, bits, x);
     }
-    // The text of x as a word (see ZellQuelle::Leser::Wort).
-    ZellQuelle::Leser::Wort wort(double x) {
+    // The text of x as a word (see ZellQuelle::Leser::Wort), written to out field by
+    // field: a word put together whole and then copied was read back before its parts had
+    // reached memory, which stalled every cell of a large grid.
+    void wort(double x, ZellQuelle::Leser::Wort& out) {
         std::uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
-        Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
-        if (!(s.used && s.bits == bits)) {
-            const std::string_view t = neu(s, bits, x);
-            if (!(s.used && s.bits == bits)) return {0, static_cast<std::uint32_t>(t.size()), false};  // too long for a slot
+        const size_t i = platz(bits);
+        if (!(laenge_[i] != 0 && schluessel_[i].bits == bits)) {
+            const std::string_view t = neu(i, bits, x);
+            if (!(laenge_[i] != 0 && schluessel_[i].bits == bits)) {  // too long for a slot
+                out.bytes = 0;
+                out.laenge = static_cast<std::uint32_t>(t.size());
+                out.passt = false;
+                return;
+            }
         }
-        return {s.wort, s.len, s.len <= 8};
+        out.bytes = schluessel_[i].wort;
+        out.laenge = laenge_[i];
+        out.passt = laenge_[i] <= 8;
     }
 
 private:
     static constexpr int kSlotBits = 12;  // 4096 remembered values
-    struct Slot {
+    static size_t platz(std::uint64_t bits) { return (bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits); }
+    // A remembered value in three tables, the ones every look-up reads small enough to
+    // stay in the cache: its bits and its text as a word, the text's length (0: slot
+    // unused), and the text itself.
+    struct Schluessel {
         std::uint64_t bits = 0;
         std::uint64_t wort = 0;  // a text of up to eight bytes as a word (KurzesWort)
-        std::uint8_t len = 0;
-        std::uint8_t start = 0;  // the text is text[start, start + len)
-        bool used = false;
+    };
+    struct Text {
+        std::uint8_t start = 0;  // the text is text[start, start + length)
         char text[24] = {};
     };
-    // Formats a value not remembered in its slot, and remembers it there.
-    std::string_view neu(Slot& s, std::uint64_t bits, double x);
+    // Formats a value not remembered in slot i, and remembers it there.
+    std::string_view neu(size_t i, std::uint64_t bits, double x);
 
     int decimals_;
-    std::vector<Slot> slots_;
+    std::vector<Schluessel> schluessel_;
+    std::vector<std::uint8_t> laenge_;
+    std::vector<Text> texte_;
     std::string buf_;
 };
 
