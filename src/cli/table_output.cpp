@@ -86,6 +86,10 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
                 const int k = std::min(kWoerter, C - c0);
                 leser->woerter(b0 + i, c0, k, woerter.data());
                 for (int j = 0; j < k; ++j) {
+                    if constexpr (requires { addCell.schlichtLauf(lines[i], c0, woerter.data(), j, k); }) {
+                        j = addCell.schlichtLauf(lines[i], c0, woerter.data(), j, k);
+                        if (j == k) break;
+                    }
                     const ZellQuelle::Leser::Wort& w = woerter[j];
                     if (w.passt && addCell.schlicht(lines[i], c0 + j, w.bytes, w.laenge)) continue;
                     addCell(lines[i], state[i], c0 + j, leser->text(c0 + j, b0 + i));
@@ -168,6 +172,25 @@ void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
             std::memcpy(p, &wort, 8);
             line.gesetzt(p + n);
             return true;
+        }
+        // The plain cells of w[j .. k) (columns c0 + j on) one after the other, as schlicht
+        // writes them; returns the index of the first other cell, or k. The line's end is
+        // kept in a local pointer meanwhile: written through the line itself, it would be
+        // read back from memory after every cell's bytes.
+        int schlichtLauf(Zeile& line, int c0, const ZellQuelle::Leser::Wort* w, int j, int k) const {
+            const char trenner = sep;
+            const bool csvLeer = csv && oneColumn, alsCsv = csv;
+            char* p = line.platz(9 * static_cast<size_t>(k - j));
+            for (; j < k; ++j) {
+                const std::uint64_t wort = w[j].bytes;
+                const std::uint32_t n = w[j].laenge;
+                if (!w[j].passt || !WortSchlicht(wort, alsCsv) || (csvLeer && n == 0)) break;
+                if (c0 + j > 0) *p++ = trenner;
+                std::memcpy(p, &wort, 8);
+                p += n;
+            }
+            line.gesetzt(p);
+            return j;
         }
         // A cell that holds its text itself (see TextTable::Spalte::kurz).
         bool kurz(Zeile& line, int c, const std::array<char, 8>& bytes, unsigned laenge) const {
