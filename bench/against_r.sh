@@ -5,7 +5,8 @@
 # and of
 #   Rscript peer.R FILE --skip-adegenet
 # run in turn (program, R, program, R, ...) in one go, so that both see the same load;
-# medians of RUNS runs and the median of the pairwise time ratios R / program.
+# medians of RUNS runs and the median of the pairwise time ratios R / program. Each run is
+# timed to the microsecond by bench/measure.py (time itself gives hundredths of a second).
 #
 #   bench/against_r.sh [RUNS]        (default 3; make bench runs it when R is installed)
 #
@@ -38,9 +39,10 @@ gen large 20 50 20000 2 3
 gen manypop 200 10 200 8 4
 gen medium 20 50 1000 6 2
 
-# One run: prints "seconds kilobytes".
+# One run: prints "seconds kilobytes" (bench/measure.py: wall time to the microsecond,
+# peak resident memory).
 mess() {
-    /usr/bin/time -f "%e %M" -o "$data/time.out" "$@" >/dev/null 2>"$data/stderr.out" || {
+    python3 "$here/bench/measure.py" "$data/time.out" "$@" >/dev/null 2>"$data/stderr.out" || {
         echo "against_r: failed: $*" >&2
         cat "$data/stderr.out" >&2
         exit 1
