@@ -19,6 +19,8 @@ std::atomic<int> gesetzteKerne{0};
 constexpr size_t kBlockZellen = size_t{1} << 18;
 // Rows gathered together.
 constexpr int kKachel = 16;
+// From this many codes on, rows are counted into one table instead of four.
+constexpr size_t kEineTafelAb = 2048;
 // Runs of loci per thread in ParallelUeberLoci.
 constexpr int kLaeufeJeKern = 8;
 
@@ -33,7 +35,7 @@ constexpr int kLaeufeJeKern = 8;
 // row's code is written to neue (room for n + 1) and kept only when it is new there, which
 // is as free of branches: the first appearances of a population with many genotypes
 // follow no pattern a branch could learn.
-template <bool kleineCodes>
+template <bool kleineCodes, int kTafeln = 4>
 void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>& zahl,
                   std::array<std::vector<std::uint32_t>, 4>& viertel, std::vector<unsigned char>& gesehen,
                   std::vector<std::uint32_t>& folge, std::uint32_t* neue) {
@@ -54,6 +56,7 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
             g[c] = 1;
         }
     };
+    if constexpr (kTafeln == 1) v1 = v2 = v3 = v0;
     std::int64_t r = 0;
     for (; r + 4 <= n; r += 4) {
         const std::uint32_t c0 = z[r], c1 = z[r + 1], c2 = z[r + 2], c3 = z[r + 3];
@@ -88,8 +91,13 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
         folge.insert(folge.end(), neue, neue + nNeu);
     }
     for (const std::uint32_t c : folge) {
-        zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
-        v0[c] = v1[c] = v2[c] = v3[c] = 0;
+        if constexpr (kTafeln == 1) {
+            zahl[c] += v0[c];
+            v0[c] = 0;
+        } else {
+            zahl[c] += static_cast<std::int64_t>(v0[c]) + v1[c] + v2[c] + v3[c];
+            v0[c] = v1[c] = v2[c] = v3[c] = 0;
+        }
     }
 }
 
@@ -215,15 +223,20 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
     std::vector<std::int64_t> zahl(codes.anzahl(), 0), genotypZahl(codes.anzahl(), 0);
     std::vector<std::uint32_t> folge, genotypFolge;
     std::array<std::vector<std::uint32_t>, 4> viertel;
-    for (auto& v : viertel) v.assign(codes.anzahl(), 0);
+    // Many codes: one table, four would not stay in the cache (and with many genotypes
+    // at a locus, runs of one code down the rows are rare).
+    const bool eineTafel = codes.anzahl() > kEineTafelAb;
+    for (auto& v : viertel) v.assign(eineTafel ? 0 : codes.anzahl(), 0);
+    viertel[0].resize(codes.anzahl(), 0);
     std::vector<unsigned char> gesehen(codes.anzahl(), 0);
     std::vector<std::uint32_t> neue(static_cast<size_t>(Z) + 1);  // room for ZaehleZeilen
     const bool klein = codes.anzahl() <= 64;  // every code a bit of one word
     LocusGenotypen ergebnis;
     ergebnis.start_.assign(static_cast<size_t>(P_) + 2, 0);
 
-    const int B = static_cast<int>(std::clamp<size_t>(kBlockZellen / std::max<size_t>(Z, 1), 1, 256));
-    std::vector<std::uint32_t> block(static_cast<size_t>(B) * static_cast<size_t>(Z));
+    const int B = std::min(l1 - l0, static_cast<int>(std::clamp<size_t>(kBlockZellen / std::max<size_t>(Z, 1), 1, 256)));
+    // Written before it is read: not cleared beforehand.
+    std::vector<std::uint32_t, OhneNullen<std::uint32_t>> block(static_cast<size_t>(B) * static_cast<size_t>(Z));
     for (int b0 = l0; b0 < l1; b0 += B) {
         const int bn = std::min(B, l1 - b0);
         // The codes of the block's loci, locus after locus, gathered in tiles of rows: the
@@ -285,6 +298,9 @@ void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, cons
                     if (e > a) {
                         if (klein)
                             ZaehleZeilen<true>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge, neue.data());
+                        else if (eineTafel)
+                            ZaehleZeilen<false, 1>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge,
+                                                   neue.data());
                         else
                             ZaehleZeilen<false>(spalte + (a - erste), e - a, zahl, viertel, gesehen, folge, neue.data());
                     }

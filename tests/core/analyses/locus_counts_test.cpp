@@ -176,18 +176,25 @@ TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
 
 // The genotypes of every population and locus in order of first appearance down the
 // population's rows, with their numbers, exactly as walking the table's texts gives them:
-// with few distinct texts (each a bit of one word) and with many, with missing ones and
-// texts that differ only in a leading blank.
+// with few distinct texts (each a bit of one word), with many and with thousands (more
+// than the counting keeps in several tables), with missing ones and texts that differ
+// only in a leading blank.
 TEST(LocusCounts, GenotypesInOrderOfFirstAppearanceWithTheirNumbers) {
-    for (const Form& f : {Form{4, 9, 12, 2, 4, false}, Form{3, 11, 9, 2, 0, false}, Form{5, 8, 10, 6, 5, true}}) {
+    struct Fall {
+        Form f;
+        size_t codesVon, codesBis;  // the file's distinct texts lie in this range
+    };
+    for (const Fall& fall : {Fall{{4, 9, 12, 2, 4, false}, 1, 64}, Fall{{3, 11, 9, 2, 0, false}, 1, 64},
+                             Fall{{5, 8, 10, 6, 5, true}, 65, 2048}, Fall{{6, 40, 40, 9, 5, true}, 2049, 1u << 20}}) {
+        const Form& f = fall.f;
         Workspace ws;
         ASSERT_EQ(LeseGenotypText(ws, Datei(f, 3), "f.txt"), LeseErgebnis::Gelesen);
         ws.CheckListBox1.checked.back() = 1;
         CheckListBox1Click(ws);
         const GenotypZaehlung zaehlung(ws);
         ASSERT_EQ(zaehlung.L(), f.L);
-        if (!f.bunt) ASSERT_LE(zaehlung.codes().anzahl(), 64u);
-        if (f.bunt) ASSERT_GT(zaehlung.codes().anzahl(), 64u);
+        ASSERT_GE(zaehlung.codes().anzahl(), fall.codesVon);
+        ASSERT_LE(zaehlung.codes().anzahl(), fall.codesBis);
         using Liste = std::vector<std::pair<std::string, std::int64_t>>;
         std::vector<std::vector<Liste>> ist(static_cast<size_t>(f.P) + 1, std::vector<Liste>(static_cast<size_t>(f.L) + 1));
         zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
