@@ -312,7 +312,8 @@ void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix&
     a.versatz = mitMittel ? 1 : 0;  // column of locus l is l + versatz
     a.zeilen = P + 1;
     a.muster = ws.FormatMuster;
-    ZahlenZeigen(grid, std::make_shared<const ZahlenQuelle>(std::move(a)), gespeichertBis);
+    ZahlenZeigen(grid, std::make_shared<const ZahlenQuelle>(std::move(a)),
+                 GespeichertBis(ws, gespeichertBis, kZahlenZellenGespeichert));
 }
 
 void ZeigePaarTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, const std::vector<double>& mittel,
@@ -341,7 +342,8 @@ void ZeigePaarTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte,
     a.versatz = 3;  // column of locus l is l + 3
     a.zeilen = Q + 1;
     a.muster = ws.FormatMuster;
-    ZahlenZeigen(grid, std::make_shared<const ZahlenQuelle>(std::move(a)), gespeichertBis);
+    ZahlenZeigen(grid, std::make_shared<const ZahlenQuelle>(std::move(a)),
+                 GespeichertBis(ws, gespeichertBis, kZahlenZellenGespeichert));
 }
 
 int AlleleAnzahl(const StrukturTabelle& s, int p, int l) {

@@ -89,20 +89,27 @@ private:
 // command-line tool writes the texts straight from the numbers on all cores.
 inline constexpr std::int64_t kZahlenZellenGespeichert = std::int64_t{1} << 16;
 
+// The cells up to which a grid holds its texts: gespeichertBis when given (>= 0), else
+// normal, or none at all when the workspace asks for texts computed when read.
+inline std::int64_t GespeichertBis(const Workspace& ws, std::int64_t gespeichertBis, std::int64_t normal) {
+    if (gespeichertBis >= 0) return gespeichertBis;
+    return ws.texteBeimLesen ? 0 : normal;
+}
+
 // Fills a grid with one row per population from a result table [p][l]: column 0 the
 // population names (column 0 of the population table), then, when mitMittel is set,
 // "Mittelwert" with [p][0], then one column per selected locus with [p][l], headed by
 // the locus name; row count P + 1. P and L are taken from the table itself, so a grid
 // always matches its numbers.
 void ZeigePopulationsTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, bool mitMittel,
-                             std::int64_t gespeichertBis = kZahlenZellenGespeichert);
+                             std::int64_t gespeichertBis = -1);
 
 // Fills a grid with one row per pair of populations from a distance table: "Paar", the
 // names of populations i and j, "Mittelwert" with the pair's mean, then one column per
 // selected locus, headed by the locus name. The pairs are (1,2), (1,3) .. (P-1,P) for
 // the P populations that give the table's pairs.
 void ZeigePaarTabelle(const Workspace& ws, TextTable& grid, const Matrix& werte, const std::vector<double>& mittel,
-                      std::int64_t gespeichertBis = kZahlenZellenGespeichert);
+                      std::int64_t gespeichertBis = -1);
 
 // n of population p at selected locus l in AllelStruktur, as every reader takes it:
 // the rounded count of entry 0, limited to the entries that exist; 0 for a cell that

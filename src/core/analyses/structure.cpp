@@ -259,7 +259,7 @@ void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, s
                    std::string_view absPrefix, const char* seite, std::int64_t gespeichertBis) {
     auto quelle = std::make_shared<const StrukturQuelle>(ws, tab, relPrefix, absPrefix);
     const int spalten = quelle->colCount(), zeilen = quelle->rowCount();
-    if (static_cast<std::int64_t>(spalten) * zeilen > gespeichertBis) {
+    if (static_cast<std::int64_t>(spalten) * zeilen > GespeichertBis(ws, gespeichertBis, kStrukturZellenGespeichert)) {
         grid.setQuelle(std::move(quelle));
     } else {
         if (grid.hatQuelle()) grid.clear();  // from now on the grid holds its texts again

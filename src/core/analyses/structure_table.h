@@ -30,12 +30,14 @@ inline std::int64_t GanzerWert(double x) {
 // wait for its texts.
 inline constexpr std::int64_t kStrukturZellenGespeichert = std::int64_t{1} << 16;
 
-// Shows a structure table in its grid: the values of all populations and selected loci
+// Shows a structure table in its grid (holding its texts up to gespeichertBis cells;
+// -1: up to kStrukturZellenGespeichert, or none when the workspace asks for texts
+// computed when read): the values of all populations and selected loci
 // in ascending order, relative frequencies (headed relPrefix + value) on the left, absolute
 // counts (absPrefix + value) on the right, the heading row repeated above every
 // population block, "   -" where a value does not occur. Brings the page to the front.
 void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, std::string_view relPrefix,
                    std::string_view absPrefix, const char* seite,
-                   std::int64_t gespeichertBis = kStrukturZellenGespeichert);
+                   std::int64_t gespeichertBis = -1);
 
 }  // namespace dv

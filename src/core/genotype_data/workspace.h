@@ -269,6 +269,10 @@ struct Workspace {
     std::vector<AuswahlZeile> AuswahlLoci;
     std::int32_t RechenStand = 0;
     std::string FormatMuster = "0.00000";
+    // Result and structure grids compute their texts when they are read, whatever their
+    // size, instead of holding them up to a size: the command-line tool's writer then
+    // makes the texts of a grid on other threads while the next analysis runs.
+    bool texteBeimLesen = false;
 
     StrukturTabelle AllelStruktur;
     StrukturTabelle GenotypStruktur;
