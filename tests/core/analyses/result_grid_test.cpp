@@ -16,6 +16,7 @@
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/result_grid.h"
+#include "analyses/structure.h"
 #include "number_format/number_format.h"
 #include "variation_test_support.h"
 
@@ -144,6 +145,29 @@ TEST(ResultGrid, GridsComputedWhenReadShowTheTextsOfGridsThatHoldThem) {
             EXPECT_FALSE(berechnet.hatQuelle());
             EXPECT_EQ(Zellen(berechnet), soll);
         }
+}
+
+// A workspace that asks for texts computed when read (the command-line tool's) gets
+// sources for small grids too, with the texts that grids holding them show.
+TEST(ResultGrid, AWorkspaceCanAskForEveryGridComputedWhenRead) {
+    std::mt19937 rng(8);
+    const Workspace basis = test::ZufallsStruktur(rng, 5, 9, true);
+    std::vector<std::vector<std::string>> gehalten;
+    for (const bool beimLesen : {false, true}) {
+        Workspace ws = basis;
+        ws.texteBeimLesen = beimLesen;
+        Diversitt1Click(ws);
+        GenAbstanddo1Click(ws);
+        ZeigenFreqAS(ws);
+        const std::vector<TextTable*> grids = {&ws.StringGrid7, &ws.StringGrid8, &ws.StringGrid4};
+        for (size_t i = 0; i < grids.size(); ++i) {
+            EXPECT_EQ(grids[i]->hatQuelle(), beimLesen) << i;
+            if (!beimLesen)
+                gehalten.push_back(Zellen(*grids[i]));
+            else
+                EXPECT_EQ(Zellen(*grids[i]), gehalten[i]) << i;
+        }
+    }
 }
 
 TEST(ResultGrid, AGridComputedWhenReadKeepsShowingItsRun) {
