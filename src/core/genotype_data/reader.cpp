@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "genotype_data/errors.h"
+#include "genotype_data/four_digit_cells.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/genotype_matrix.h"
 #include "genotype_data/memory_budget.h"
@@ -380,9 +381,6 @@ inline bool VierZiffern(const char* f) {
     return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
 }
 
-// "xxxx" read as four bytes in the machine's order.
-constexpr std::uint32_t kFehlendWort = 0x78787878u;
-
 // Sample lines are stored in batches of this many bytes or lines; from this many bytes on
 // the codes of a batch are found ahead on two threads.
 constexpr size_t kStapelBytes = size_t{8} << 20;
@@ -489,6 +487,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     std::vector<size_t> vorausStart;     // waiting line i: its cells from voraus[vorausStart[i]]
     std::vector<unsigned char> alleGefunden;  // waiting line i: every cell found ahead
     constexpr std::uint16_t kOffen = GenotypMatrix::kGross;  // not found ahead
+    static_assert(kOffen == kZelleOffen);
 
     // The cells of a sample line (the number field first) the file gives it.
     auto felderVon = [n](size_t len) {
@@ -506,32 +505,11 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const int felder = felderVon(w.laenge);
             const int voll = w.laenge > 7 ? std::min(felder, static_cast<int>((w.laenge - 7) / 5)) : 0;
             std::uint16_t* ziel = voraus.data() + vorausStart[i];
-            int k = 1;
-            bool alle = true;
-            if constexpr (std::endian::native == std::endian::little) {
-                const char* f = d + 7;
-                for (; k <= voll; ++k, f += 5) {
-                    std::uint32_t v;
-                    std::memcpy(&v, f, 4);
-                    std::uint32_t code = 0;
-                    if (static_cast<unsigned char>(f[4]) <= 32) {
-                        if (VierZiffern(f)) {
-                            // The digits' offsets from '0' give the direct index in two
-                            // multiplications.
-                            const std::uint32_t z = v - 0x30303030u;
-                            const std::uint32_t t = z * 10 + (z >> 8);  // bytes 0 and 2: two-digit pairs
-                            code = direkt[(t & 0xFF) * 100 + ((t >> 16) & 0xFF)];
-                        } else if (v == kFehlendWort) {
-                            code = xxxx;
-                        }
-                    }
-                    const bool da = code != 0 && code < kOffen;
-                    alle &= da;
-                    ziel[k - 1] = da ? static_cast<std::uint16_t>(code) : kOffen;
-                }
-            }
-            alle &= k > felder;
-            for (; k <= felder; ++k) ziel[k - 1] = kOffen;
+            // The full cells (the byte after the last lies in the batch: the next line's
+            // first, or the batch text's closing zero).
+            bool alle = VolleZellenFinden(d + 7, voll, direkt, xxxx, ziel);
+            alle &= voll == felder;
+            for (int k = voll + 1; k <= felder; ++k) ziel[k - 1] = kOffen;
             alleGefunden[i] = alle;
         }
     };

@@ -1,0 +1,24 @@
+#pragma once
+// The codes of a sample line's genotype cells of the common forms, found in one pass: a
+// cell of four decimal digits or "xxxx", followed by a byte of code up to 32 (the blank
+// or tab before the next cell), whose code is known already.
+#include <cstdint>
+
+namespace dv {
+
+// Not found: the cell needs the general way.
+inline constexpr std::uint16_t kZelleOffen = 0xFFFF;
+
+// Cells 1 .. voll of the line whose first cell starts at f, each five bytes (four and the
+// byte after them); the bytes up to f[5 * voll] may be read (the next one after the
+// last cell, which the line or the text it lies in holds). For each cell ziel[k] gets
+// its code: direkt[d0 * 1000 + d1 * 100 + d2 * 10 + d3] for four digits, xxxx for
+// "xxxx", where that code is not 0 and below kZelleOffen; kZelleOffen otherwise. True
+// when every cell got a code. Uses AVX2 where the processor has it.
+bool VolleZellenFinden(const char* f, int voll, const std::uint32_t* direkt, std::uint32_t xxxx, std::uint16_t* ziel);
+
+// The same, a cell at a time, without AVX2 (the way any processor takes).
+bool VolleZellenFindenEinzeln(const char* f, int voll, const std::uint32_t* direkt, std::uint32_t xxxx,
+                              std::uint16_t* ziel);
+
+}  // namespace dv
