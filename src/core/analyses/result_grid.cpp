@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,8 +64,9 @@ constexpr auto kZiffernpaare = [] {
 // the place that is shown rounds the same way as the exact decimal form does, and the
 // rounded product is the shown digits. Writes the text so that it ends at `ende` and
 // returns its length; 0 (rarely) where it leaves the value to SchnellFormat.
+constexpr double kZehnerD[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
 int KurzFormat(int d, double x, char* ende) {
-    static constexpr double kZehnerD[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (d < 0 || d > 9) return 0;
     const double a = std::fabs(x);
     if (a != 0.0 && a < std::numeric_limits<double>::min()) return 0;  // subnormal
@@ -95,6 +97,55 @@ int KurzFormat(int d, double x, char* ende) {
     } while (wert != 0);
     if (std::signbit(x) && gerundet != 0) *--p = '-';  // no sign on a value shown as zero
     return static_cast<int>(ende - p);
+}
+
+// The eight decimal digits of n < 10^8, the first in the lowest byte, as ASCII: each half
+// of four digits split into pairs and the pairs into digits, all lanes at once.
+inline std::uint64_t AchtZiffern(std::uint64_t n) {
+    const std::uint64_t x = (n / 10000) | ((n % 10000) << 32);
+    std::uint64_t y = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // / 100 in each 32-bit lane
+    y |= (x - y * 100) << 16;
+    std::uint64_t z = ((y * 103) >> 10) & 0x000F000F000F000FULL;  // / 10 in each 16-bit lane
+    z |= (y - z * 10) << 8;
+    return z + 0x3030303030303030ULL;
+}
+
+// KurzFormat's text of x as a word (see KurzesWort), worked out in registers, where it has
+// at most eight bytes; false where it leaves the value to KurzFormat. The same rounding
+// as there, so the same text.
+bool KurzWort(int d, double x, std::uint64_t& wort, std::uint32_t& laenge) {
+    if constexpr (std::endian::native != std::endian::little) return false;  // words in memory order
+    if (d < 0 || d > 7) return false;
+    const double a = std::fabs(x);
+    if (a != 0.0 && a < std::numeric_limits<double>::min()) return false;  // subnormal
+    const double y = a * kZehnerD[d];
+    if (!(y < 1e8)) return false;  // also not a number
+    const auto unten = static_cast<std::uint64_t>(y);
+    const double rest = y - static_cast<double>(unten);
+    if (std::fabs(rest - 0.5) <= 1e-6) return false;
+    const std::uint64_t gerundet = unten + (rest > 0.5 ? 1 : 0);
+    const std::uint64_t ganz = gerundet / kZehner[d];
+    int m = 1;  // digits of the whole part
+    while (m < 9 && ganz >= kZehner[m]) ++m;
+    const bool minus = std::signbit(x) && gerundet != 0;  // no sign on a value shown as zero
+    const int n = (minus ? 1 : 0) + m + (d > 0 ? 1 + d : 0);
+    if (n > 8) return false;
+    std::uint64_t w = AchtZiffern(ganz) >> (8 * (8 - m));
+    int pos = m;
+    if (d > 0) {
+        w |= std::uint64_t{'.'} << (8 * pos);
+        ++pos;
+        w |= (AchtZiffern(gerundet % kZehner[d]) >> (8 * (8 - d))) << (8 * pos);
+        pos += d;
+    }
+    if (minus) {
+        w = (w << 8) | std::uint64_t{'-'};
+        ++pos;
+    }
+    if (pos < 8) w |= 0x6161616161616161ULL << (8 * pos);
+    wort = w;
+    laenge = static_cast<std::uint32_t>(pos);
+    return true;
 }
 
 // The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
@@ -199,6 +250,30 @@ std::string_view ZahlenText::neu(size_t i, std::uint64_t bits, double x) {
         laenge_[i] = 0;  // the slot's old value is gone
     }
     return buf_;
+}
+
+void ZahlenText::neuesWort(size_t i, std::uint64_t bits, double x, ZellQuelle::Leser::Wort& out) {
+    std::uint64_t w;
+    std::uint32_t n;
+    if (KurzWort(decimals_, x, w, n)) {
+        schluessel_[i] = {bits, w};
+        laenge_[i] = static_cast<std::uint8_t>(n);
+        texte_[i].start = kNurWort;
+        out.bytes = w;
+        out.laenge = n;
+        out.passt = true;
+        return;
+    }
+    const std::string_view t = neu(i, bits, x);
+    if (!(laenge_[i] != 0 && schluessel_[i].bits == bits)) {  // too long for a slot
+        out.bytes = 0;
+        out.laenge = static_cast<std::uint32_t>(t.size());
+        out.passt = false;
+        return;
+    }
+    out.bytes = schluessel_[i].wort;
+    out.laenge = laenge_[i];
+    out.passt = laenge_[i] <= 8;
 }
 
 std::string_view GanzzahlText::operator()(std::int64_t v) {

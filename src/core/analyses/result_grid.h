@@ -25,7 +25,14 @@ public:
         std::uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
         const size_t i = platz(bits);
-        if (laenge_[i] != 0 && schluessel_[i].bits == bits) return {texte_[i].text + texte_[i].start, laenge_[i]};
+        if (laenge_[i] != 0 && schluessel_[i].bits == bits) {
+            Text& t = texte_[i];
+            if (t.start == kNurWort) {  // remembered as a word only: its text written out now
+                std::memcpy(t.text, &schluessel_[i].wort, 8);
+                t.start = 0;
+            }
+            return {t.text + t.start, laenge_[i]};
+        }
         return neu(i, bits, x);
     }
     // The text of x as a word (see ZellQuelle::Leser::Wort), written to out field by
@@ -36,13 +43,8 @@ public:
         std::memcpy(&bits, &x, sizeof bits);
         const size_t i = platz(bits);
         if (!(laenge_[i] != 0 && schluessel_[i].bits == bits)) {
-            const std::string_view t = neu(i, bits, x);
-            if (!(laenge_[i] != 0 && schluessel_[i].bits == bits)) {  // too long for a slot
-                out.bytes = 0;
-                out.laenge = static_cast<std::uint32_t>(t.size());
-                out.passt = false;
-                return;
-            }
+            neuesWort(i, bits, x, out);
+            return;
         }
         out.bytes = schluessel_[i].wort;
         out.laenge = laenge_[i];
@@ -60,11 +62,15 @@ private:
         std::uint64_t wort = 0;  // a text of up to eight bytes as a word (KurzesWort)
     };
     struct Text {
-        std::uint8_t start = 0;  // the text is text[start, start + length)
+        std::uint8_t start = 0;  // the text is text[start, start + length); kNurWort: not written yet
         char text[24] = {};
     };
+    static constexpr std::uint8_t kNurWort = 0xFF;
     // Formats a value not remembered in slot i, and remembers it there.
     std::string_view neu(size_t i, std::uint64_t bits, double x);
+    // The same for a word: a text of up to eight bytes is worked out as a word straight
+    // away and remembered as one (most values of a grid of distances are met only once).
+    void neuesWort(size_t i, std::uint64_t bits, double x, ZellQuelle::Leser::Wort& out);
 
     int decimals_;
     std::vector<Schluessel> schluessel_;

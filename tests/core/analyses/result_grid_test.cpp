@@ -17,6 +17,7 @@
 #include "analyses/diversity.h"
 #include "analyses/result_grid.h"
 #include "analyses/structure.h"
+#include "genotype_data/short_text.h"
 #include "number_format/number_format.h"
 #include "variation_test_support.h"
 
@@ -145,6 +146,36 @@ TEST(ResultGrid, GridsComputedWhenReadShowTheTextsOfGridsThatHoldThem) {
             EXPECT_FALSE(berechnet.hatQuelle());
             EXPECT_EQ(Zellen(berechnet), soll);
         }
+}
+
+// The words of a number source are the texts of the number format, byte for byte, for
+// values of every kind: signs, zero, values that round up to one more digit, ties near
+// the last place, too long for a word, read as words first and as texts after.
+TEST(ResultGrid, NumberWordsAreTheTextsOfTheNumberFormat) {
+    std::mt19937_64 rng(41);
+    std::vector<double> werte = {0.0,      -0.0,     0.5,       -0.5,      1.0,      9.99995,   -9.99995,
+                                 0.000004, -0.000004, 0.000005, -0.000005, 99.5,     999999.5,  12345678.0,
+                                 1e-300,   -1e-310,  1e7,       -1e7,      99999999, 0.123456789, 3.0000049999};
+    std::uniform_real_distribution<double> eins(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = eins(rng) * std::pow(10.0, static_cast<double>(rng() % 14) - 6.0);
+        werte.push_back(x);
+        werte.push_back(std::round(x * 1e5) / 1e5 + (rng() % 2 ? 5e-6 : -5e-6));  // near a tie at 5 places
+    }
+    for (const int d : {0, 1, 3, 5, 7, 9}) {
+        ZahlenText woerter(FormatMusterFuer(d)), texte(FormatMusterFuer(d));
+        for (int runde = 0; runde < 2; ++runde)  // the second time from the remembered words
+            for (const double x : werte) {
+                const std::string soll = FormatFloat(d, x);
+                ZellQuelle::Leser::Wort w;
+                woerter.wort(x, w);
+                ASSERT_EQ(w.laenge, soll.size()) << d << " " << x;
+                ASSERT_EQ(w.passt, soll.size() <= 8) << d << " " << x;
+                if (w.passt) ASSERT_EQ(w.bytes, KurzesWort(soll.data(), soll.size())) << d << " " << x;
+                ASSERT_EQ(woerter(x), soll) << d << " " << x << " as a text after its word";
+                ASSERT_EQ(texte(x), soll) << d << " " << x;
+            }
+    }
 }
 
 // A workspace that asks for texts computed when read (the command-line tool's) gets
