@@ -84,6 +84,8 @@ bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::Legend
     std::uintmax_t size = 0;
     if (std::filesystem::is_regular_file(path, sizeError)) size = std::filesystem::file_size(path, sizeError);
     PrepareHeap(sizeError ? 0 : static_cast<std::uint64_t>(size));
+    // Every grid's texts are made when it is written, on the writer's threads.
+    ws.texteBeimLesen = true;
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
     if (legend) *legend = imported->legend;
