@@ -315,51 +315,50 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     if (mitHa) ws.HaVorratHerkunft = std::move(herkunft);
 
     int pf = std::numeric_limits<int>::max(), lf = 0;  // the first failing cell
-    size_t summe = 1;
-    for (int l = 1; l <= L; ++l) {
-        summe += loci[l].eintraege.size();
+    for (int l = 1; l <= L; ++l)
         if (loci[l].fehlerP < pf) {
             pf = loci[l].fehlerP;
             lf = l;
         }
+    // A cell goes into the table when a run population by population, locus by locus
+    // reaches it before the first failing cell (every cell when none fails).
+    auto behalten = [&](size_t p, int l) {
+        return static_cast<int>(p) < pf || (static_cast<int>(p) == pf && l < lf);
+    };
+    // The entries that go into the table, locus after locus; then every locus' entries
+    // are copied to their place, loci on all cores.
+    std::vector<size_t> anfang(static_cast<size_t>(L) + 2, 1);
+    for (int l = 1; l <= L; ++l) {
+        const std::vector<Eintrag>& e = loci[l].eintraege;
+        size_t n = e.size();
+        if (lf > 0) {
+            n = 0;
+            for (size_t i = 0, p = 1; i < e.size(); ++p) {
+                const auto anzahl = static_cast<size_t>(e[i][0]) + 1;
+                if (behalten(p, l)) n += anzahl;
+                i += anzahl;
+            }
+        }
+        anfang[l + 1] = anfang[l] + n;
     }
-    if (lf == 0) {
-        // No cell failed: every locus' entries go to their place in the table, loci on
-        // all cores, locus after locus as the run below would lay them out.
-        std::vector<size_t> anfang(static_cast<size_t>(L) + 2, 1);
-        for (int l = 1; l <= L; ++l) anfang[l + 1] = anfang[l] + loci[l].eintraege.size();
-        tab.bereitstellen(summe);
-        ParallelUeberLoci(L, [&](int l0, int l1) {
-            for (int l = l0; l < l1; ++l) {
-                std::vector<Eintrag>& e = loci[l].eintraege;
-                size_t ziel = anfang[l];
-                for (size_t i = 0, p = 1; i < e.size(); ++p) {
-                    const int anzahl = static_cast<int>(e[i][0]) + 1;
+    tab.bereitstellen(anfang[static_cast<size_t>(L) + 1]);
+    ParallelUeberLoci(L, [&](int l0, int l1) {
+        for (int l = l0; l < l1; ++l) {
+            std::vector<Eintrag>& e = loci[l].eintraege;
+            size_t ziel = anfang[l];
+            for (size_t i = 0, p = 1; i < e.size(); ++p) {
+                const int anzahl = static_cast<int>(e[i][0]) + 1;
+                if (behalten(p, l)) {
                     tab.belegen(static_cast<int>(p), l, ziel, anzahl);
                     std::copy(e.begin() + static_cast<std::ptrdiff_t>(i),
                               e.begin() + static_cast<std::ptrdiff_t>(i) + anzahl, &tab.entry(static_cast<int>(p), l, 0));
-                    i += static_cast<size_t>(anzahl);
                     ziel += static_cast<size_t>(anzahl);
                 }
-                std::vector<Eintrag>().swap(e);
+                i += static_cast<size_t>(anzahl);
             }
-        });
-        zaehlung.populationsFehlerWerfen();
-        return;
-    }
-    tab.reserve(summe);
-    for (int l = 1; l <= L; ++l) {
-        std::vector<Eintrag>& e = loci[l].eintraege;
-        for (size_t i = 0, p = 1; i < e.size(); ++p) {
-            const int anzahl = static_cast<int>(e[i][0]) + 1;
-            if (static_cast<int>(p) < pf || (static_cast<int>(p) == pf && l < lf)) {
-                tab.allocate(static_cast<int>(p), l, anzahl);
-                for (int a = 0; a < anzahl; ++a) tab.entry(static_cast<int>(p), l, a) = e[i + a];
-            }
-            i += static_cast<size_t>(anzahl);
+            std::vector<Eintrag>().swap(e);
         }
-        std::vector<Eintrag>().swap(e);
-    }
+    });
     if (lf > 0) {
         try {
             StrToFloat(loci[lf].fehlerText);  // raises the conversion's message
