@@ -62,20 +62,28 @@ constexpr auto kZiffernpaare = [] {
 // is within 10^-7 of the exact one, and the 18-digit rounding moves it by less than
 // 10^-8: so wherever the fraction of the product is more than 10^-6 away from one half,
 // the place that is shown rounds the same way as the exact decimal form does, and the
-// rounded product is the shown digits. Writes the text so that it ends at `ende` and
-// returns its length; 0 (rarely) where it leaves the value to SchnellFormat.
+// rounded product is the shown digits. Sets gerundet to them (|x| * 10^d rounded) where
+// that holds, d <= 9 and the product is below grenze (at most 10^9); false otherwise.
 constexpr double kZehnerD[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-int KurzFormat(int d, double x, char* ende) {
-    if (d < 0 || d > 9) return 0;
+inline bool KurzGerundet(int d, double x, double grenze, std::uint64_t& gerundet) {
+    if (d < 0 || d > 9) return false;
     const double a = std::fabs(x);
-    if (a != 0.0 && a < std::numeric_limits<double>::min()) return 0;  // subnormal
+    if (a != 0.0 && a < std::numeric_limits<double>::min()) return false;  // subnormal
     const double y = a * kZehnerD[d];
-    if (!(y < 1e9)) return 0;  // also not a number
+    if (!(y < grenze)) return false;  // also not a number
     const auto unten = static_cast<std::uint64_t>(y);  // y >= 0: the whole part
     const double rest = y - static_cast<double>(unten);
-    if (std::fabs(rest - 0.5) <= 1e-6) return 0;
-    const std::uint64_t gerundet = unten + (rest > 0.5 ? 1 : 0);
+    if (std::fabs(rest - 0.5) <= 1e-6) return false;
+    gerundet = unten + (rest > 0.5 ? 1 : 0);
+    return true;
+}
+
+// KurzGerundet's digits as text, written so that it ends at `ende`; returns its length,
+// 0 (rarely) where it leaves the value to SchnellFormat.
+int KurzFormat(int d, double x, char* ende) {
+    std::uint64_t gerundet;
+    if (!KurzGerundet(d, x, 1e9, gerundet)) return 0;
     std::uint64_t wert = gerundet;
     char* p = ende;
     int stellen = d;
@@ -115,15 +123,8 @@ inline std::uint64_t AchtZiffern(std::uint64_t n) {
 // as there, so the same text.
 bool KurzWort(int d, double x, std::uint64_t& wort, std::uint32_t& laenge) {
     if constexpr (std::endian::native != std::endian::little) return false;  // words in memory order
-    if (d < 0 || d > 7) return false;
-    const double a = std::fabs(x);
-    if (a != 0.0 && a < std::numeric_limits<double>::min()) return false;  // subnormal
-    const double y = a * kZehnerD[d];
-    if (!(y < 1e8)) return false;  // also not a number
-    const auto unten = static_cast<std::uint64_t>(y);
-    const double rest = y - static_cast<double>(unten);
-    if (std::fabs(rest - 0.5) <= 1e-6) return false;
-    const std::uint64_t gerundet = unten + (rest > 0.5 ? 1 : 0);
+    std::uint64_t gerundet;
+    if (d > 7 || !KurzGerundet(d, x, 1e8, gerundet)) return false;
     const std::uint64_t ganz = gerundet / kZehner[d];
     int m = 1;  // digits of the whole part
     while (m < 9 && ganz >= kZehner[m]) ++m;

@@ -14,11 +14,6 @@ namespace {
 // "xxxx" read as four bytes in the machine's order.
 constexpr std::uint32_t kFehlendWort = 0x78787878u;
 
-// Four bytes that are all decimal digits.
-inline bool VierZiffern(std::uint32_t v) {
-    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
-}
-
 inline std::uint16_t Zelle(const char* f, const std::uint32_t* direkt, std::uint32_t xxxx, bool& alle) {
     if constexpr (std::endian::native != std::endian::little) {  // the words below are little-endian
         alle = false;
@@ -28,7 +23,7 @@ inline std::uint16_t Zelle(const char* f, const std::uint32_t* direkt, std::uint
     std::memcpy(&v, f, 4);
     std::uint32_t code = 0;
     if (static_cast<unsigned char>(f[4]) <= 32) {
-        if (VierZiffern(v)) {
+        if (VierZiffern(f)) {
             // The digits' offsets from '0' give the direct index in two multiplications.
             const std::uint32_t z = v - 0x30303030u;
             const std::uint32_t t = z * 10 + (z >> 8);  // bytes 0 and 2: two-digit pairs

@@ -3,8 +3,16 @@
 // cell of four decimal digits or "xxxx", followed by a byte of code up to 32 (the blank
 // or tab before the next cell), whose code is known already.
 #include <cstdint>
+#include <cstring>
 
 namespace dv {
+
+// Four bytes that are all decimal digits, the common genotype field.
+inline bool VierZiffern(const char* f) {
+    std::uint32_t v;
+    std::memcpy(&v, f, 4);
+    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
 
 // Not found: the cell needs the general way.
 inline constexpr std::uint16_t kZelleOffen = 0xFFFF;

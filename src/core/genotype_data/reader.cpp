@@ -374,13 +374,6 @@ private:
 // The line of the file where reading stopped, as the second line of the message.
 std::string ZeilenOrt(std::int64_t zeile) { return "Zeile " + std::to_string(zeile); }
 
-// Four bytes that are all decimal digits, the common genotype field.
-inline bool VierZiffern(const char* f) {
-    std::uint32_t v;
-    std::memcpy(&v, f, 4);
-    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
-}
-
 // Sample lines are stored in batches of this many bytes or lines; from this many bytes on
 // the codes of a batch are found ahead on two threads.
 constexpr size_t kStapelBytes = size_t{8} << 20;
