@@ -337,7 +337,7 @@ private:
             if (i == n) return;
             const double* w =
                 q_.werte->data() + static_cast<size_t>(row) * q_.werteSpalten + (c0 + i - q_.versatz);
-            for (int k = 0; i < n; ++i, ++k) zahl_.wort(w[k], out[i]);
+            zahl_.woerter(w, n - i, out + i);
         }
 
     private:

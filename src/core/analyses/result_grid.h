@@ -51,6 +51,26 @@ public:
         out.passt = laenge_[i] <= 8;
     }
 
+    // The words of n values, as wort() gives them one by one.
+    void woerter(const double* x, int n, ZellQuelle::Leser::Wort* out) {
+        // The tables never move: their places are read once, not after every word written.
+        const Schluessel* schluessel = schluessel_.data();
+        const std::uint8_t* laenge = laenge_.data();
+        for (int k = 0; k < n; ++k) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &x[k], sizeof bits);
+            const size_t i = platz(bits);
+            const std::uint8_t l = laenge[i];
+            if (l != 0 && schluessel[i].bits == bits) {
+                out[k].bytes = schluessel[i].wort;
+                out[k].laenge = l;
+                out[k].passt = l <= 8;
+            } else {
+                neuesWort(i, bits, x[k], out[k]);
+            }
+        }
+    }
+
 private:
     static constexpr int kSlotBits = 12;  // 4096 remembered values
     static size_t platz(std::uint64_t bits) { return (bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits); }
