@@ -306,11 +306,16 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
         if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat);
         LocusStruktur& e = loci[l];
+        // Room for the entries of a locus like the last one this thread filled, so that
+        // the list is not moved again and again while it grows.
+        static thread_local size_t vorige = 0;
+        e.eintraege.reserve(vorige + vorige / 8 + 4);
         for (int p = 1; p <= zaehlung.P(); ++p)
             if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), e.eintraege, e.fehlerText)) {
                 e.fehlerP = p;
                 break;
             }
+        vorige = e.eintraege.size();
     });
     if (mitHa) ws.HaVorratHerkunft = std::move(herkunft);
 
