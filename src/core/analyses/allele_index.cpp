@@ -22,7 +22,7 @@ int LocusAllele::nummer(std::int64_t wert) {
     return it->second;
 }
 
-void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
+void LocusAllele::lade(const StrukturTabelle& s, int P, int l, bool fuerPaare) {
     if (direkt_.empty()) direkt_.assign(kDirekt, 0);
     for (std::int64_t w : direktBenutzt_) direkt_[static_cast<size_t>(w)] = 0;
     direktBenutzt_.clear();
@@ -53,6 +53,18 @@ void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
 
     P_ = P;
     dicht_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
+    R_ = 0;
+    if (!fuerPaare) {
+        quer_.clear();
+        maske_.clear();
+        rangBits_.clear();
+        rangFreqs_.clear();
+        for (int p = 1; p <= P; ++p) {
+            double* row = dicht_.data() + static_cast<size_t>(p) * K_;
+            for (int i = start_[p]; i < start_[p + 1]; ++i) row[id_[i]] = f_[i];
+        }
+        return;
+    }
     quer_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
     maske_.assign(static_cast<size_t>(P) + 1, 0);
     for (int p = 1; p <= P; ++p) {
@@ -65,7 +77,6 @@ void LocusAllele::lade(const StrukturTabelle& s, int P, int l) {
         }
         maske_[p] = m;
     }
-    R_ = 0;
     if (!maskenGueltig()) return;
     for (int p = 1; p <= P; ++p) R_ = std::max(R_, start_[p + 1] - start_[p]);
     rangBits_.assign(static_cast<size_t>(R_) * (P + 1), 0);

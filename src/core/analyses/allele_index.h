@@ -14,8 +14,10 @@ namespace dv {
 
 class LocusAllele {
 public:
-    // Reads selected locus l of AllelStruktur for the populations 1 .. P.
-    void lade(const StrukturTabelle& s, int P, int l);
+    // Reads selected locus l of AllelStruktur for the populations 1 .. P. The tables for
+    // pairs of populations (quer, maske, rangBits, rangFreqs) are built only with
+    // fuerPaare; without it they are left empty.
+    void lade(const StrukturTabelle& s, int P, int l, bool fuerPaare = true);
 
     // Number of distinct allele values over all populations at the locus.
     int K() const { return K_; }

@@ -29,7 +29,7 @@ void GenDifferenzierungDj1Click(Workspace& ws) {
         DjAmLocus dj;
         std::vector<double> spalte(static_cast<size_t>(P) + 1);
         for (int l = l0; l < l1; ++l) {
-            loc.lade(ws.AllelStruktur, P, l);
+            loc.lade(ws.AllelStruktur, P, l, false);
             dj.rechne(loc, P, nullptr, spalte.data());
             for (int j = 1; j <= P; ++j) werte.at(j, l) = spalte[j];
         }

@@ -51,7 +51,7 @@ TotalDifferentiation GesamtDifferenzierung(Workspace& ws, DjWeights weights) {
     DjAmLocus kernel;
     std::vector<double> column(static_cast<size_t>(P) + 1), copies(static_cast<size_t>(P) + 1, 0.0);
     for (int l = 1; l <= L; ++l) {
-        loc.lade(ws.AllelStruktur, P, l);
+        loc.lade(ws.AllelStruktur, P, l, false);
         for (int p = 1; p <= P; ++p) copies[p] = AlleleCopies(ws.AllelStruktur, p, l);
         kernel.rechne(loc, P, weights == DjWeights::Size ? copies.data() : nullptr, column.data());
         for (int p = 1; p <= P; ++p) r.dj.at(p, l) = column[p];
