@@ -35,23 +35,12 @@ public:
         }
         return neu(i, bits, x);
     }
-    // The text of x as a word (see ZellQuelle::Leser::Wort), written to out field by
-    // field: a word put together whole and then copied was read back before its parts had
-    // reached memory, which stalled every cell of a large grid.
-    void wort(double x, ZellQuelle::Leser::Wort& out) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        const size_t i = platz(bits);
-        if (!(laenge_[i] != 0 && schluessel_[i].bits == bits)) {
-            neuesWort(i, bits, x, out);
-            return;
-        }
-        out.bytes = schluessel_[i].wort;
-        out.laenge = laenge_[i];
-        out.passt = laenge_[i] <= 8;
-    }
+    // The text of x as a word (see ZellQuelle::Leser::Wort).
+    void wort(double x, ZellQuelle::Leser::Wort& out) { woerter(&x, 1, &out); }
 
-    // The words of n values, as wort() gives them one by one.
+    // The texts of n values as words, written to out field by field: a word put together
+    // whole and then copied was read back before its parts had reached memory, which
+    // stalled every cell of a large grid.
     void woerter(const double* x, int n, ZellQuelle::Leser::Wort* out) {
         // The tables never move: their places are read once, not after every word written.
         const Schluessel* schluessel = schluessel_.data();
