@@ -379,60 +379,130 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
 
 }  // namespace
 
+namespace {
+
+// Allele counting by genotype: what each genotype text adds to the allele counts of a
+// population, worked out once per text. Lanes 0..9 hold how many of the four copies carry
+// the label '0'..'9' (valid labels are digits), lane kArt what kind of text it is, lanes
+// kMaske and kMaske + 1 the set of its labels as bits 0..9.
+using Vielfach = std::uint8_t __attribute__((vector_size(16)));
+using Halbe = std::uint16_t __attribute__((vector_size(16)));  // lanes 0..7 or 8..15 widened
+constexpr int kArt = 12, kMaske = 14;
+constexpr std::uint8_t kGueltig = 0, kFehlend = 1, kAllelFehler = 2;
+// A run of genotypes adds at most this many copies to a lane of 16 bits before the lanes
+// are carried over into the counts: 4 * 16383 < 2^16.
+constexpr std::int64_t kLaufBis = 16383;
+
+// The lanes 0..7 (oben: 8..15) of a genotype's record, widened to 16 bits.
+inline Halbe Unten(Vielfach r) {
+    return reinterpret_cast<Halbe>(__builtin_shufflevector(r, Vielfach{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+inline Halbe Oben(Vielfach r) {
+    return reinterpret_cast<Halbe>(
+        __builtin_shufflevector(r, Vielfach{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+}
+
+// Carries the lanes of a run into the counts (the registers written out once, so that
+// the lanes are not looked at one by one where they are summed).
+inline void Uebertragen(Halbe unten, Halbe oben, std::array<std::int64_t, 10>& zahl) {
+    std::uint16_t lanes[16];
+    std::memcpy(lanes, &unten, sizeof unten);
+    std::memcpy(lanes + 8, &oben, sizeof oben);
+    for (int d = 0; d < 10; ++d) zahl[d] += lanes[d];
+}
+
+std::vector<Vielfach> AlleleJeGenotyp(const GenotypCodes& codes) {
+    std::vector<Vielfach> v(codes.anzahl());
+    for (std::uint32_t c = 0; c < codes.anzahl(); ++c) {
+        const GenotypInfo& info = codes.info(c);
+        Vielfach r{};
+        if (info.fehlend) {
+            r[kArt] = kFehlend;
+        } else if (info.allelFehler >= 0) {
+            r[kArt] = kAllelFehler;
+        } else {
+            unsigned maske = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int d = info.allele[i] - '0';
+                ++r[d];
+                maske |= 1u << d;
+            }
+            r[kMaske] = static_cast<std::uint8_t>(maske);
+            r[kMaske + 1] = static_cast<std::uint8_t>(maske >> 8);
+        }
+        v[c] = r;
+    }
+    return v;
+}
+
+}  // namespace
+
 void allelischeStruktur1Click(Workspace& ws) {
     AnalyseGroessePruefen(ws, Analyse::AllelStruktur);
+    // Worked out on the first cell, from the codes every cell is counted with.
+    std::once_flag gebildet;
+    std::vector<Vielfach> jeGenotyp;
     StrukturFuellen(ws, ws.AllelStruktur,
-                    [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
-                       const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
-                        // Label number of each allele character in order of first appearance
-                        // (-1: not met), kept per thread and emptied after each cell.
-                        struct Labels {
-                            Labels() { index.fill(-1); }
-                            std::array<std::int16_t, 256> index;
-                            std::array<unsigned char, 256> label{};
-                            std::array<std::int64_t, 256> zahl{};
-                        };
-                        static thread_local Labels lab;
-                        auto& index = lab.index;
-                        auto& label = lab.label;
-                        auto& zahl = lab.zahl;
+                    [&](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
+                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
+                        std::call_once(gebildet, [&] { jeGenotyp = AlleleJeGenotyp(codes); });
+                        const Vielfach* tabelle = jeGenotyp.data();
+                        // The copies of each label, summed in the lanes of a register over a
+                        // run of genotypes and then carried into zahl; the labels in order of
+                        // first appearance (genotype after genotype, copy after copy).
+                        std::array<std::int64_t, 10> zahl{};
+                        std::array<unsigned char, 10> label{};
                         int n = 0;
-                        auto leeren = [&] {
-                            for (int k = 0; k < n; ++k) {
-                                index[label[k]] = -1;
-                                zahl[k] = 0;
-                            }
-                        };
+                        unsigned gesehen = 0;
+                        Halbe unten{}, oben{};  // digits 0..7, then 8 and 9
+                        std::int64_t imLauf = 0;
                         std::int64_t G = 0;
                         for (const auto* g = anfang; g != ende; ++g) {
-                            const GenotypInfo& info = codes.info(g->code);
-                            if (info.fehlend) continue;
-                            G += g->anzahl;
-                            if (info.allelFehler >= 0) {
+                            // Kind and labels read as bytes from the table, not from the register.
+                            const auto* bytes = reinterpret_cast<const std::uint8_t*>(tabelle + g->code);
+                            const std::uint8_t art = bytes[kArt];
+                            if (art != kGueltig) {
+                                if (art == kFehlend) continue;
                                 // A copy that is no digit, or the empty label past the end of a short code.
+                                const GenotypInfo& info = codes.info(g->code);
                                 const std::string_view text = codes.text(g->code);
                                 const auto i = static_cast<size_t>(info.allelFehler);
                                 fehler.assign(i < text.size() ? text.substr(i, 1) : std::string_view{});
-                                leeren();
                                 return false;
                             }
-                            for (int i = 0; i < 4; ++i) {
-                                const unsigned char ch = info.allele[i];
-                                int k = index[ch];
-                                if (k < 0) {
-                                    k = n++;
-                                    index[ch] = static_cast<std::int16_t>(k);
-                                    label[k] = ch;
+                            G += g->anzahl;
+                            const unsigned maske = bytes[kMaske] | static_cast<unsigned>(bytes[kMaske + 1]) << 8;
+                            if (maske & ~gesehen) {  // labels met for the first time, in copy order
+                                const GenotypInfo& info = codes.info(g->code);
+                                for (int i = 0; i < 4; ++i) {
+                                    const unsigned bit = 1u << (info.allele[i] - '0');
+                                    if (!(gesehen & bit)) {
+                                        gesehen |= bit;
+                                        label[n++] = info.allele[i];
+                                    }
                                 }
-                                zahl[k] += g->anzahl;
                             }
+                            if (g->anzahl > kLaufBis) {  // a population of many samples
+                                for (int d = 0; d < 10; ++d) zahl[d] += bytes[d] * g->anzahl;
+                                continue;
+                            }
+                            if (imLauf + g->anzahl > kLaufBis) {
+                                Uebertragen(unten, oben, zahl);
+                                unten = oben = Halbe{};
+                                imLauf = 0;
+                            }
+                            imLauf += g->anzahl;
+                            const Vielfach r = tabelle[g->code];
+                            const auto a = static_cast<std::uint16_t>(g->anzahl);
+                            unten += Unten(r) * a;
+                            oben += Oben(r) * a;
                         }
+                        Uebertragen(unten, oben, zahl);
                         out.push_back(Eintrag{static_cast<double>(n), 0, 0});
                         for (int k = 0; k < n; ++k) {
-                            const double count = static_cast<double>(zahl[k]);
+                            const double count = static_cast<double>(zahl[label[k] - '0']);
                             out.push_back(Eintrag{AllelWert(label[k]), count, count / (4.0 * static_cast<double>(G))});
                         }
-                        leeren();
                         return true;
                     },
                     true);

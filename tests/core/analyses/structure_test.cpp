@@ -57,6 +57,8 @@ std::vector<Eintrag> AllelEntries(const std::vector<std::string>& codes) {
     return Entries(ws.AllelStruktur, 1, 1);
 }
 
+std::vector<Eintrag> NaiveStructure(const std::vector<std::string>& cells, bool alleles);
+
 std::vector<Eintrag> GenotypEntries(const std::vector<std::string>& codes) {
     Population pop{"P", {}};
     for (const auto& c : codes) pop.samples.push_back({c});
@@ -104,6 +106,22 @@ TEST(AllelStruktur, CasesOfOnePopulation) {
          {{2, 0, 0}, {7, 6, 0.5}, {8, 6, 0.5}}},
     };
     for (const Case& c : cases) EXPECT_EQ(AllelEntries(c.codes), c.entries) << c.what;
+}
+
+// Copies are summed in lanes of 16 bits over runs of genotypes; populations large enough
+// to overflow such a lane keep every copy: a genotype met 70,000 times (210,000 copies of
+// one label) and two of 10,001 each that share a label (70,007 copies).
+TEST(AllelStruktur, LargePopulationsKeepEveryCopy) {
+    std::vector<std::string> cells = {"3334", "xxxx", "1112", "3333"};
+    for (int i = 1; i < 70000; ++i) cells.push_back("1112");
+    for (int i = 1; i < 20000; ++i) cells.push_back(i % 2 ? "3333" : "3334");
+    cells.push_back("3334");
+    for (int i = 1; i < 500; ++i) cells.push_back("xxxx");
+    const std::vector<Eintrag> expected = NaiveStructure(cells, true);
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(expected[3][1], 210000);  // '1', after '3' and '4'
+    EXPECT_EQ(expected[1][1], 70007);   // '3'
+    EXPECT_EQ(AllelEntries(cells), expected);
 }
 
 TEST(AllelStruktur, PopulationWithoutSamplesAfterOneWithData) {
