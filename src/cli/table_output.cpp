@@ -68,8 +68,10 @@ template <class AddCell, class After>
 void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, const char* eol, AddCell& addCell,
                std::string& out, After after) {
     const int C = grid.colCount();
-    // About a megabyte of cells per block, at most 256 rows.
-    const int block = std::clamp((1 << 17) / std::max(C, 1), 1, 256);
+    // A grid that holds its texts is read column by column over a block of about a
+    // megabyte of cells, at most 256 rows; one that computes them, row by row (a block of
+    // one row keeps the lines small).
+    const int block = leser ? 1 : std::clamp((1 << 17) / std::max(C, 1), 1, 256);
     std::vector<Zeile> lines(static_cast<size_t>(block));
     std::vector<size_t> state(static_cast<size_t>(block));
     constexpr int kWoerter = 1024;  // cells of a row asked of a source at a time

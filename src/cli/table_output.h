@@ -43,7 +43,7 @@ public:
     int blocks = 0;
 
 private:
-    static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kBlock = 1 << 18;
     std::FILE* f_;
     std::string buf_;
     bool failed_ = false;

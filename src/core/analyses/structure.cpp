@@ -71,7 +71,11 @@ public:
                 }
             }
         std::sort(werte_.begin(), werte_.end());
-        direkt_.assign(gesehen.size(), -1);
+        // Room up to the largest value of the direct range met (allele values are digits).
+        std::int64_t bis = 0;
+        for (const std::int64_t v : werte_)
+            if (v >= 0 && v < kDirekt) bis = v + 1;
+        direkt_.assign(static_cast<size_t>(bis), -1);
         for (size_t b = 0; b < werte_.size(); ++b) {
             const std::int64_t v = werte_[b];
             if (v >= 0 && v < kDirekt)
