@@ -118,11 +118,33 @@ inline std::uint64_t AchtZiffern(std::uint64_t n) {
     return z + 0x3030303030303030ULL;
 }
 
+// The common case of KurzWort: 1 to 6 decimals and one digit before the point (a
+// frequency, a distance), all d + 1 digits converted at once and the point put in
+// between. False where the general way is needed.
+inline bool EinStelligesWort(int d, double x, std::uint64_t& wort, std::uint32_t& laenge) {
+    if (d < 1 || d > 6) return false;
+    std::uint64_t gerundet;
+    if (!KurzGerundet(d, x, kZehnerD[d + 1], gerundet) || gerundet >= kZehner[d + 1]) return false;
+    const std::uint64_t ziffern = AchtZiffern(gerundet) >> (8 * (7 - d));  // the d + 1 digits, the first lowest
+    std::uint64_t w = (ziffern & 0xFF) | (std::uint64_t{'.'} << 8) | ((ziffern >> 8) << 16);
+    int pos = d + 2;
+    if (std::signbit(x) && gerundet != 0) {  // no sign on a value shown as zero
+        if (pos == 8) return false;
+        w = (w << 8) | std::uint64_t{'-'};
+        ++pos;
+    }
+    if (pos < 8) w |= 0x6161616161616161ULL << (8 * pos);
+    wort = w;
+    laenge = static_cast<std::uint32_t>(pos);
+    return true;
+}
+
 // KurzFormat's text of x as a word (see KurzesWort), worked out in registers, where it has
 // at most eight bytes; false where it leaves the value to KurzFormat. The same rounding
 // as there, so the same text.
 bool KurzWort(int d, double x, std::uint64_t& wort, std::uint32_t& laenge) {
     if constexpr (std::endian::native != std::endian::little) return false;  // words in memory order
+    if (EinStelligesWort(d, x, wort, laenge)) return true;
     std::uint64_t gerundet;
     if (d > 7 || !KurzGerundet(d, x, 1e8, gerundet)) return false;
     const std::uint64_t ganz = gerundet / kZehner[d];
