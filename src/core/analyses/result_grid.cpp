@@ -118,6 +118,20 @@ inline std::uint64_t AchtZiffern(std::uint64_t n) {
     return z + 0x3030303030303030ULL;
 }
 
+// The digits w of a word (pos bytes) with the sign put before them and the bytes past
+// the end padded (see KurzesWort); false when the sign does not fit.
+inline bool WortFertig(std::uint64_t w, int pos, bool minus, std::uint64_t& wort, std::uint32_t& laenge) {
+    if (minus) {
+        if (pos == 8) return false;
+        w = (w << 8) | std::uint64_t{'-'};
+        ++pos;
+    }
+    if (pos < 8) w |= 0x6161616161616161ULL << (8 * pos);
+    wort = w;
+    laenge = static_cast<std::uint32_t>(pos);
+    return true;
+}
+
 // The common case of KurzWort: 1 to 6 decimals and one digit before the point (a
 // frequency, a distance), all d + 1 digits converted at once and the point put in
 // between. False where the general way is needed.
@@ -127,16 +141,7 @@ inline bool EinStelligesWort(int d, double x, std::uint64_t& wort, std::uint32_t
     if (!KurzGerundet(d, x, kZehnerD[d + 1], gerundet) || gerundet >= kZehner[d + 1]) return false;
     const std::uint64_t ziffern = AchtZiffern(gerundet) >> (8 * (7 - d));  // the d + 1 digits, the first lowest
     std::uint64_t w = (ziffern & 0xFF) | (std::uint64_t{'.'} << 8) | ((ziffern >> 8) << 16);
-    int pos = d + 2;
-    if (std::signbit(x) && gerundet != 0) {  // no sign on a value shown as zero
-        if (pos == 8) return false;
-        w = (w << 8) | std::uint64_t{'-'};
-        ++pos;
-    }
-    if (pos < 8) w |= 0x6161616161616161ULL << (8 * pos);
-    wort = w;
-    laenge = static_cast<std::uint32_t>(pos);
-    return true;
+    return WortFertig(w, d + 2, std::signbit(x) && gerundet != 0, wort, laenge);  // no sign on a value shown as zero
 }
 
 // KurzFormat's text of x as a word (see KurzesWort), worked out in registers, where it has
@@ -161,14 +166,7 @@ bool KurzWort(int d, double x, std::uint64_t& wort, std::uint32_t& laenge) {
         w |= (AchtZiffern(gerundet % kZehner[d]) >> (8 * (8 - d))) << (8 * pos);
         pos += d;
     }
-    if (minus) {
-        w = (w << 8) | std::uint64_t{'-'};
-        ++pos;
-    }
-    if (pos < 8) w |= 0x6161616161616161ULL << (8 * pos);
-    wort = w;
-    laenge = static_cast<std::uint32_t>(pos);
-    return true;
+    return WortFertig(w, pos, minus, wort, laenge);
 }
 
 // The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
