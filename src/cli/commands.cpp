@@ -207,9 +207,12 @@ std::string PathIn(const std::string& dir, const char* name, const char* extensi
 namespace {
 
 // Writes one grid to DIR/<name>.<ext>.
-bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name) {
-    return WriteFile(PathIn(dir, name, Extension(format)),
-                     [&](Sink& sink) { WriteGrid(sink, grid, format, name, false); });
+bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name,
+                   bool zuletzt = false) {
+    return WriteFile(PathIn(dir, name, Extension(format)), [&](Sink& sink) {
+        sink.zuletzt = zuletzt;
+        WriteGrid(sink, grid, format, name, false);
+    });
 }
 
 // Writes one tidy table: to standard output after its "##" line, or to DIR/<name>.<ext>.
@@ -305,22 +308,31 @@ int RunAnalyse(const AnalyseOptions& o) {
     // analysis that first computes the allelic structure again and so fills its grid
     // again, waits for the writing. A grid large enough to be written on two threads is
     // written in turn, as the analyses would only take the cores from it.
+    // The last grid is written when nothing is computed any more: it is written in turn
+    // on two threads from a smaller size on.
     Sink out(stdout);
     bool writeFailed = false;  // touched by one thread at a time, read once all is written
     BackgroundWriter writer;
+    const Block* letzter = nullptr;
+    for (int a = 0; a < kAnalysisCount; ++a)
+        if (wanted[a]) letzter = &Analyses()[a].blocks[Analyses()[a].blockCount - 1];
     const bool ran = RunWanted(
         ws, wanted,
         [&](const Block& block) {
             const TextTable* grid = &(ws.*block.grid);
             const char* name = block.name;
-            auto write = [&, grid, name] {
-                if (o.outputDir.empty())
+            const bool zuletzt = &block == letzter;
+            auto write = [&, grid, name, zuletzt] {
+                if (o.outputDir.empty()) {
+                    out.zuletzt = zuletzt;
                     WriteGrid(out, *grid, o.format, name, true);
-                else
-                    writeFailed |= !WriteGridFile(*grid, o.format, o.outputDir, name);
+                    out.zuletzt = false;
+                } else {
+                    writeFailed |= !WriteGridFile(*grid, o.format, o.outputDir, name, zuletzt);
+                }
                 out.flush();
             };
-            if (WrittenOnTwoThreads(*grid)) {
+            if (WrittenOnTwoThreads(*grid, zuletzt)) {
                 writer.wait();
                 write();
             } else {

@@ -116,6 +116,9 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
 }
 
 constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
+// The last grid of a run is built on two threads from this many cells on: about a
+// millisecond of texts for each.
+constexpr std::int64_t kZuletztZweiAb = std::int64_t{1} << 16;
 
 // Writes the rows of a grid in order. A large grid (WrittenOnTwoThreads) is built on two
 // threads, each a run of rows at a time, and the runs are written in order: a grid that
@@ -129,12 +132,13 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     const auto flush = [&](std::string&) { sink.maybeFlush(); };
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     std::unique_ptr<ZellQuelle::Leser> leser = quelle ? quelle->leser() : nullptr;
-    if (!WrittenOnTwoThreads(grid)) {
+    if (!WrittenOnTwoThreads(grid, sink.zuletzt)) {
         BuildRows(grid, leser.get(), 0, R, eol, addCell, sink.buffer(), flush);
         return;
     }
     std::unique_ptr<ZellQuelle::Leser> zweiterLeser = quelle ? quelle->leser() : nullptr;
-    const int lauf = static_cast<int>(std::max<std::int64_t>(kLauf / C, 1));
+    // Runs of at most kLauf cells; a grid of fewer than two such runs is cut in halves.
+    const int lauf = static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(kLauf / C, (R + 1) / 2), 1));
     // Each thread builds its run into a text of its own, which then goes out as it is.
     std::string erster, zweiter;
     for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
@@ -255,11 +259,11 @@ void WriteText(Sink& sink, const TextTable& grid) {
 
 }  // namespace
 
-bool WrittenOnTwoThreads(const TextTable& grid) {
+bool WrittenOnTwoThreads(const TextTable& grid, bool zuletzt) {
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     if (grid.hatQuelle() && !(quelle && quelle->leser())) return false;  // read on one thread
     const std::int64_t zellen = static_cast<std::int64_t>(std::max(grid.colCount(), 1)) * grid.rowCount();
-    return zellen >= 2 * kLauf && std::thread::hardware_concurrency() >= 2;
+    return zellen >= (zuletzt ? kZuletztZweiAb : 2 * kLauf) && std::thread::hardware_concurrency() >= 2;
 }
 
 const char* Extension(Format f) {

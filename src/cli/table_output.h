@@ -41,6 +41,9 @@ public:
 
     // Number of blocks written so far (the text format separates blocks by a blank line).
     int blocks = 0;
+    // The grid written now is the last of the run: nothing is computed beside it any
+    // more, so it is built on two threads from a smaller size on (WrittenOnTwoThreads).
+    bool zuletzt = false;
 
 private:
     static constexpr size_t kBlock = 1 << 18;
@@ -63,7 +66,8 @@ private:
 //      cell is shown as \t, \r or \n.
 void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_view name, bool heading);
 
-// The grid is large enough for WriteGrid to build its rows on two threads.
-bool WrittenOnTwoThreads(const TextTable& grid);
+// The grid is large enough for WriteGrid to build its rows on two threads (zuletzt: as
+// the last grid of a run, see Sink::zuletzt).
+bool WrittenOnTwoThreads(const TextTable& grid, bool zuletzt = false);
 
 }  // namespace dv::cli

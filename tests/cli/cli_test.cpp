@@ -27,6 +27,7 @@
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/reader.h"
 #include "cli/cli_fixture.h"
+#include "cli/table_output.h"
 #include "genotype_data/workspace.h"
 
 namespace {
@@ -850,7 +851,7 @@ TEST_F(Cli, RelaxedPhylipAndNexusAreReadByPhangorn) {
 // Every grid of the file in menu order, whether it is written on two threads (the
 // distance grid), on one or while the next analysis is computed (the others).
 TEST_F(Cli, LargeGridRowsInOrder) {
-    constexpr int P = 80, L = 700;  // 3160 pairs x 704 columns
+    constexpr int P = 80, L = 820;  // 3160 pairs x 824 columns
     std::string d = "Dornaveltis\r\nGross\r\n" + std::to_string(L) + "\r\n";
     for (int l = 1; l <= L; ++l) d += "L" + std::to_string(l) + "\r\n";
     for (int p = 1; p <= P; ++p) {
@@ -877,6 +878,10 @@ TEST_F(Cli, LargeGridRowsInOrder) {
     dv::GenDifferenzierungDj1Click(ws);
     ASSERT_GT(static_cast<long>(ws.StringGrid8.colCount()) * ws.StringGrid8.rowCount(), 2L << 20);
     ASSERT_LT(static_cast<long>(ws.StringGrid7.colCount()) * ws.StringGrid7.rowCount(), 1L << 19);
+    // The last grid (differentiation) is written on two threads, in two halves, the others
+    // of its size on one.
+    ASSERT_TRUE(dv::cli::WrittenOnTwoThreads(ws.StringGrid9, true));
+    ASSERT_FALSE(dv::cli::WrittenOnTwoThreads(ws.StringGrid9, false));
     std::string expected;
     const std::pair<const char*, const dv::TextTable*> bloecke[] = {
         {"allelic-structure", &ws.StringGrid4}, {"genotypic-structure", &ws.StringGrid3},
