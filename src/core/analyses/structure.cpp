@@ -387,11 +387,12 @@ namespace {
 
 // Allele counting by genotype: what each genotype text adds to the allele counts of a
 // population, worked out once per text. Lanes 0..9 hold how many of the four copies carry
-// the label '0'..'9' (valid labels are digits), lane kArt what kind of text it is, lanes
+// the label '0'..'9' (valid labels are digits), lanes kFolge and kFolge + 1 the four
+// labels in copy order as digits of four bits, lane kArt what kind of text it is, lanes
 // kMaske and kMaske + 1 the set of its labels as bits 0..9.
 using Vielfach = std::uint8_t __attribute__((vector_size(16)));
 using Halbe = std::uint16_t __attribute__((vector_size(16)));  // lanes 0..7 or 8..15 widened
-constexpr int kArt = 12, kMaske = 14;
+constexpr int kFolge = 10, kArt = 12, kMaske = 14;
 constexpr std::uint8_t kGueltig = 0, kFehlend = 1, kAllelFehler = 2;
 // A run of genotypes adds at most this many copies to a lane of 16 bits before the lanes
 // are carried over into the counts: 4 * 16383 < 2^16.
@@ -425,12 +426,15 @@ std::vector<Vielfach> AlleleJeGenotyp(const GenotypCodes& codes) {
         } else if (info.allelFehler >= 0) {
             r[kArt] = kAllelFehler;
         } else {
-            unsigned maske = 0;
+            unsigned maske = 0, folge = 0;
             for (int i = 0; i < 4; ++i) {
                 const int d = info.allele[i] - '0';
                 ++r[d];
                 maske |= 1u << d;
+                folge |= static_cast<unsigned>(d) << (4 * i);
             }
+            r[kFolge] = static_cast<std::uint8_t>(folge);
+            r[kFolge + 1] = static_cast<std::uint8_t>(folge >> 8);
             r[kMaske] = static_cast<std::uint8_t>(maske);
             r[kMaske + 1] = static_cast<std::uint8_t>(maske >> 8);
         }
@@ -477,12 +481,12 @@ void allelischeStruktur1Click(Workspace& ws) {
                             G += g->anzahl;
                             const unsigned maske = bytes[kMaske] | static_cast<unsigned>(bytes[kMaske + 1]) << 8;
                             if (maske & ~gesehen) {  // labels met for the first time, in copy order
-                                const GenotypInfo& info = codes.info(g->code);
+                                const unsigned folge = bytes[kFolge] | static_cast<unsigned>(bytes[kFolge + 1]) << 8;
                                 for (int i = 0; i < 4; ++i) {
-                                    const unsigned bit = 1u << (info.allele[i] - '0');
-                                    if (!(gesehen & bit)) {
-                                        gesehen |= bit;
-                                        label[n++] = info.allele[i];
+                                    const unsigned d = (folge >> (4 * i)) & 15;
+                                    if (!(gesehen & (1u << d))) {
+                                        gesehen |= 1u << d;
+                                        label[n++] = static_cast<unsigned char>('0' + d);
                                     }
                                 }
                             }
