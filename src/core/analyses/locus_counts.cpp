@@ -196,8 +196,8 @@ ZaehlHerkunft GenotypZaehlung::herkunft() const {
     return h;
 }
 
-void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int l, Matrix& werte) {
-    for (int p = 1; p <= bis; ++p) {
+void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int l, Matrix& werte, int von) {
+    for (int p = von; p <= bis; ++p) {
         std::int64_t N = 0, H = 0;  // genotypes, heterozygous ones
         for (const auto* e = g.begin(p); e != g.end(p); ++e) {
             const GenotypInfo& info = codes.info(e->code);
@@ -205,7 +205,7 @@ void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int 
             N += e->anzahl;
             if (info.heterozygot) H += e->anzahl;
         }
-        werte.at(p, l) = N == 0 ? kKeineDaten : static_cast<double>(H) / static_cast<double>(N);
+        werte.at(p, l) = HaAus(N, H);
     }
 }
 

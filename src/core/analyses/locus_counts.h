@@ -80,9 +80,14 @@ private:
     std::unique_ptr<GenotypMatrix> eigene_;  // codes of an edited table
 };
 
-// Ha of populations 1 .. bis at selected locus l from the locus' counts, written to
+// Ha of populations von .. bis at selected locus l from the locus' counts, written to
 // werte.at(p, l): the heterozygous genotypes over all genotypes (missing ones left out),
 // kKeineDaten where a population has none.
-void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int l, Matrix& werte);
+void HaAmLocus(const GenotypCodes& codes, const LocusGenotypen& g, int bis, int l, Matrix& werte, int von = 1);
+// The same from the numbers of genotypes (N, missing ones left out) and of heterozygous
+// ones (H) of a population.
+inline double HaAus(std::int64_t N, std::int64_t H) {
+    return N == 0 ? kKeineDaten : static_cast<double>(H) / static_cast<double>(N);
+}
 
 }  // namespace dv

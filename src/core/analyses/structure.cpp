@@ -285,9 +285,16 @@ struct LocusStruktur {
     std::string fehlerText;
 };
 
+// What a cell's counting may also find out on the way: the population's genotypes
+// (missing ones left out) and its heterozygous ones, for Ha.
+struct HaZahlen {
+    std::int64_t N = 0, H = 0;
+    bool gezaehlt = false;
+};
+
 // Fills a structure table from the genotype counts, locus by locus on all cores.
-// zelle(counts, p, entries, failing text) appends the entries of population p or returns
-// false when a text there is no number. The cells are filled exactly as far as a run
+// zelle(counts, p, entries, failing text, ha) appends the entries of population p or
+// returns false when a text there is no number; it may count ha on the way. The cells are filled exactly as far as a run
 // population by population, locus by locus would get before its first failure, which is
 // then raised by converting that text again. mitHa: Ha is worked out from the same counts
 // on the way and kept in the workspace for the heterozygosity (when the counts are the
@@ -308,17 +315,25 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     }
     std::vector<LocusStruktur> loci(static_cast<size_t>(L) + 1);
     zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
-        if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat);
         LocusStruktur& e = loci[l];
         // Room for the entries of a locus like the last one this thread filled, so that
         // the list is not moved again and again while it grows.
         static thread_local size_t vorige = 0;
         e.eintraege.reserve(vorige + vorige / 8 + 4);
-        for (int p = 1; p <= zaehlung.P(); ++p)
-            if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), e.eintraege, e.fehlerText)) {
+        int haBis = 0;  // Ha is written for populations 1 .. haBis
+        for (int p = 1; p <= zaehlung.P(); ++p) {
+            HaZahlen ha;
+            if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), e.eintraege, e.fehlerText, ha)) {
                 e.fehlerP = p;
                 break;
             }
+            if (mitHa && ha.gezaehlt && haBis == p - 1) {
+                ws.HaVorrat.at(p, l) = HaAus(ha.N, ha.H);
+                haBis = p;
+            }
+        }
+        // The populations whose cells did not count Ha (after a failing one, for one).
+        if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat, haBis + 1);
         vorige = e.eintraege.size();
     });
     if (mitHa) ws.HaVorratHerkunft = std::move(herkunft);
@@ -388,11 +403,12 @@ namespace {
 // Allele counting by genotype: what each genotype text adds to the allele counts of a
 // population, worked out once per text. Lanes 0..9 hold how many of the four copies carry
 // the label '0'..'9' (valid labels are digits), lanes kFolge and kFolge + 1 the four
-// labels in copy order as digits of four bits, lane kArt what kind of text it is, lanes
-// kMaske and kMaske + 1 the set of its labels as bits 0..9.
+// labels in copy order as digits of four bits, lane kArt what kind of text it is, lane
+// kHeterozygot 1 for a heterozygous genotype, lanes kMaske and kMaske + 1 the set of its
+// labels as bits 0..9.
 using Vielfach = std::uint8_t __attribute__((vector_size(16)));
 using Halbe = std::uint16_t __attribute__((vector_size(16)));  // lanes 0..7 or 8..15 widened
-constexpr int kFolge = 10, kArt = 12, kMaske = 14;
+constexpr int kFolge = 10, kArt = 12, kHeterozygot = 13, kMaske = 14;
 constexpr std::uint8_t kGueltig = 0, kFehlend = 1, kAllelFehler = 2;
 // A run of genotypes adds at most this many copies to a lane of 16 bits before the lanes
 // are carried over into the counts: 4 * 16383 < 2^16.
@@ -433,6 +449,7 @@ std::vector<Vielfach> AlleleJeGenotyp(const GenotypCodes& codes) {
                 maske |= 1u << d;
                 folge |= static_cast<unsigned>(d) << (4 * i);
             }
+            r[kHeterozygot] = info.heterozygot ? 1 : 0;
             r[kFolge] = static_cast<std::uint8_t>(folge);
             r[kFolge + 1] = static_cast<std::uint8_t>(folge >> 8);
             r[kMaske] = static_cast<std::uint8_t>(maske);
@@ -452,7 +469,8 @@ void allelischeStruktur1Click(Workspace& ws) {
     std::vector<Vielfach> jeGenotyp;
     StrukturFuellen(ws, ws.AllelStruktur,
                     [&](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
-                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
+                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler,
+                        HaZahlen& ha) {
                         std::call_once(gebildet, [&] { jeGenotyp = AlleleJeGenotyp(codes); });
                         const Vielfach* tabelle = jeGenotyp.data();
                         // The copies of each label, summed in the lanes of a register over a
@@ -464,7 +482,7 @@ void allelischeStruktur1Click(Workspace& ws) {
                         unsigned gesehen = 0;
                         Halbe unten{}, oben{};  // digits 0..7, then 8 and 9
                         std::int64_t imLauf = 0;
-                        std::int64_t G = 0;
+                        std::int64_t G = 0, H = 0;  // genotypes (not missing), heterozygous ones
                         for (const auto* g = anfang; g != ende; ++g) {
                             // Kind and labels read as bytes from the table, not from the register.
                             const auto* bytes = reinterpret_cast<const std::uint8_t*>(tabelle + g->code);
@@ -479,6 +497,7 @@ void allelischeStruktur1Click(Workspace& ws) {
                                 return false;
                             }
                             G += g->anzahl;
+                            H += g->anzahl & -static_cast<std::int64_t>(bytes[kHeterozygot]);
                             const unsigned maske = bytes[kMaske] | static_cast<unsigned>(bytes[kMaske + 1]) << 8;
                             if (maske & ~gesehen) {  // labels met for the first time, in copy order
                                 const unsigned folge = bytes[kFolge] | static_cast<unsigned>(bytes[kFolge + 1]) << 8;
@@ -506,6 +525,7 @@ void allelischeStruktur1Click(Workspace& ws) {
                             oben += Oben(r) * a;
                         }
                         Uebertragen(unten, oben, zahl);
+                        ha = HaZahlen{G, H, true};
                         out.push_back(Eintrag{static_cast<double>(n), 0, 0});
                         for (int k = 0; k < n; ++k) {
                             const double count = static_cast<double>(zahl[label[k] - '0']);
@@ -526,7 +546,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
     AnalyseGroessePruefen(ws, Analyse::GenotypStruktur);
     StrukturFuellen(ws, ws.GenotypStruktur,
                     [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
-                       const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler) {
+                       const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler, HaZahlen&) {
                         std::int64_t G = 0;
                         int n = 0;
                         for (const auto* g = anfang; g != ende; ++g) {

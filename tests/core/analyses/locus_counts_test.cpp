@@ -259,6 +259,15 @@ TEST(LocusCounts, FirstConversionErrorAndWhatItLeavesOnEveryCore) {
                     EXPECT_EQ(t.entryCount(p, l) > 1, gefuellt) << p << "," << l << " on " << kerne;
                 }
             EXPECT_NE(ws.RechenStand, kStrukturAktuell);
+            // Ha, counted along with the structure that failed, for every cell: the failing
+            // ones and those after them too.
+            Workspace frisch;
+            ASSERT_EQ(LeseGenotypText(frisch, datei, "f.txt"), LeseErgebnis::Gelesen);
+            frisch.CheckListBox1.checked.back() = 1;
+            CheckListBox1Click(frisch);
+            HeterozygotieHa(frisch);
+            HeterozygotieHa(ws);
+            EXPECT_EQ(Werte(ws.HaWerte), Werte(frisch.HaWerte)) << kerne << (bearbeitet ? ", edited" : "");
         }
     }
 }
