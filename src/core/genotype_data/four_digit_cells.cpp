@@ -39,7 +39,9 @@ inline std::uint16_t Zelle(const char* f, const std::uint32_t* direkt, std::uint
 
 #ifdef DV_MIT_AVX2
 // Six cells at a time: cells 0-2 in the low half of a register, cells 3-5 in the high
-// half, each half checked and turned into indexes of the direct table alike.
+// half, each half checked and turned into indexes of the direct table alike. Every cell
+// gets a lane of 32 bits (lanes 0-2 and 4-5): its four bytes' checks side by side, its
+// index, its code looked up; lanes 3 and 7 stay empty.
 __attribute__((target("avx2"))) bool Avx2(const char* f, int voll, const std::uint32_t* direkt, std::uint32_t xxxx,
                                           std::uint16_t* ziel) {
     bool alle = true;
@@ -47,35 +49,53 @@ __attribute__((target("avx2"))) bool Avx2(const char* f, int voll, const std::ui
     const __m256i neun = _mm256_set1_epi8(9);
     const __m256i leer = _mm256_set1_epi8(32);
     const __m256i x = _mm256_set1_epi8('x');
-    // The four digits of each cell side by side, then two-digit pairs, then the index.
+    const __m256i eins = _mm256_set1_epi32(-1);
+    // The four bytes of each cell side by side in its lane, then two-digit pairs, then the index.
     const __m256i ordnen = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, -1, -1, -1, -1,  //
                                             0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, -1, -1, -1, -1);
+    // The byte after each cell, four times in its lane.
+    const __m256i danach = _mm256_setr_epi8(4, 4, 4, 4, 9, 9, 9, 9, 14, 14, 14, 14, -1, -1, -1, -1,  //
+                                            4, 4, 4, 4, 9, 9, 9, 9, 14, 14, 14, 14, -1, -1, -1, -1);
     const __m256i zehnEins = _mm256_set1_epi16(0x010A);  // bytes 10, 1
     const __m256i hundertEins = _mm256_set1_epi32(0x00010064);  // words 100, 1
+    const __m256i fehlendCode = _mm256_set1_epi32(static_cast<int>(xxxx));
+    const __m256i offen = _mm256_set1_epi32(kZelleOffen);
+    const __m256i hoechster = _mm256_set1_epi32(kZelleOffen - 1);
+    // Codes of 16 bits, the first two bytes of each lane, to the low 6 bytes of each half.
+    const __m256i packen = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                            0, 1, 4, 5, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     int k = 0;
     for (; k + 6 <= voll; k += 6, f += 30) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 15));
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
         const __m256i d = _mm256_sub_epi8(v, null);
-        const auto ziffer = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, neun), d)));
-        const auto istX = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, x)));
-        const auto trenner = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, leer), v)));
+        const __m256i ziffer = _mm256_cmpeq_epi8(_mm256_min_epu8(d, neun), d);
+        const __m256i istX = _mm256_cmpeq_epi8(v, x);
+        const __m256i trenner = _mm256_cmpeq_epi8(_mm256_min_epu8(v, leer), v);
+        const __m256i ziffern = _mm256_cmpeq_epi32(_mm256_shuffle_epi8(ziffer, ordnen), eins);
+        const __m256i fehlend = _mm256_cmpeq_epi32(_mm256_shuffle_epi8(istX, ordnen), eins);
+        const __m256i getrennt = _mm256_cmpeq_epi32(_mm256_shuffle_epi8(trenner, danach), eins);
         const __m256i paare = _mm256_maddubs_epi16(_mm256_shuffle_epi8(d, ordnen), zehnEins);
-        alignas(32) std::uint32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_madd_epi16(paare, hundertEins));
-        for (int i = 0; i < 6; ++i) {
-            const int b = 5 * (i % 3) + 16 * (i / 3);  // the cell's first byte in the register
-            const bool ziffern = ((ziffer >> b) & 0xF) == 0xF;
-            const bool fehlend = ((istX >> b) & 0xF) == 0xF;
-            const bool getrennt = (trenner >> (b + 4)) & 1;
-            const std::uint32_t j = ziffern ? index[i % 3 + 4 * (i / 3)] : 0;
-            std::uint32_t code = ziffern ? direkt[j] : fehlend ? xxxx : 0;
-            code = getrennt ? code : 0;
-            const bool da = code != 0 && code < kZelleOffen;
-            alle &= da;
-            ziel[k + i] = da ? static_cast<std::uint16_t>(code) : kZelleOffen;
-        }
+        // Indexes only where a cell is four digits (0 elsewhere: a lane looked up in vain).
+        const __m256i index = _mm256_and_si256(_mm256_madd_epi16(paare, hundertEins), ziffern);
+        alignas(32) std::uint32_t i[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+        const __m256i nachgeschlagen =
+            _mm256_setr_epi32(static_cast<int>(direkt[i[0]]), static_cast<int>(direkt[i[1]]),
+                              static_cast<int>(direkt[i[2]]), 0, static_cast<int>(direkt[i[4]]),
+                              static_cast<int>(direkt[i[5]]), static_cast<int>(direkt[i[6]]), 0);
+        __m256i code = _mm256_or_si256(_mm256_and_si256(nachgeschlagen, ziffern), _mm256_and_si256(fehlendCode, fehlend));
+        code = _mm256_and_si256(code, getrennt);
+        // Found: a code that is not 0 and below kZelleOffen.
+        const __m256i da = _mm256_andnot_si256(_mm256_cmpeq_epi32(code, _mm256_setzero_si256()),
+                                               _mm256_cmpeq_epi32(_mm256_min_epu32(code, hoechster), code));
+        alle &= (_mm256_movemask_ps(_mm256_castsi256_ps(da)) & 0x77) == 0x77;
+        const __m256i gepackt = _mm256_shuffle_epi8(_mm256_blendv_epi8(offen, code, da), packen);
+        const std::uint64_t erste = static_cast<std::uint64_t>(_mm256_extract_epi64(gepackt, 0));
+        const std::uint64_t zweite = static_cast<std::uint64_t>(_mm256_extract_epi64(gepackt, 2));
+        std::memcpy(ziel + k, &erste, 6);
+        std::memcpy(ziel + k + 3, &zweite, 6);
     }
     for (; k < voll; ++k, f += 5) ziel[k] = Zelle(f, direkt, xxxx, alle);
     return alle;
