@@ -189,7 +189,9 @@ private:
         std::vector<Eintrag, OhneNullen<Eintrag>> entries{Eintrag{0, 0, 0}};
         std::vector<std::string> lokusNamen;
     };
-    size_t index(int p, int l) const { return static_cast<size_t>(p) * (L_ + 1) + l; }
+    // The cells of one locus lie side by side: the analyses go locus by locus and read
+    // every population there.
+    size_t index(int p, int l) const { return static_cast<size_t>(l) * (P_ + 1) + p; }
     static int nGerundet(double x);
     // Copies are cheap and share their storage; a change first takes a copy of its own.
     void eigen() {
