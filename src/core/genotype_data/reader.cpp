@@ -553,12 +553,9 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint16_t* gefunden = voraus.data() + vorausStart[i];
             // Every cell found ahead and no column with a gap above this row: the row is its
             // codes as found.
-            bool ganz = alleGefunden[i];
-            if (ganz) {
-                int ohneLuecke = 1;  // every column, without stopping early: one pass in wide steps
-                for (int j = 0; j < felder; ++j) ohneLuecke &= bis[j] == r;
-                ganz = ohneLuecke != 0;
-            }
+            int ohneLuecke = 1;  // every column, without stopping early: one pass in wide steps
+            for (int j = 0; j < felder; ++j) ohneLuecke &= bis[j] == r;
+            const bool ganz = alleGefunden[i] && ohneLuecke;
             if (ganz && felder > 0) {
                 std::fill(bis, bis + felder, r + 1);
                 matrix.neueZeile(gefunden, felder);
@@ -567,16 +564,9 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             }
             std::uint16_t* ziel = matrix.offeneZeile();
             int gefuellt = 0;
-            for (int k = 1; k <= felder && !ganz; ++k) {
-                const std::uint16_t code = gefunden[k - 1];
-                if (code != kOffen && bis[k - 1] == r) {
-                    bis[k - 1] = r + 1;
-                    ziel[k - 1] = code;
-                    gefuellt = k;
-                    continue;
-                }
-                // The general way: any text, a gap in its column above it (which counts
-                // against the memory budget), a code not known yet or beyond 16 bits.
+            // The general way for cell k: any text, a gap in its column above it (which
+            // counts against the memory budget), a code not known yet or beyond 16 bits.
+            auto allgemein = [&](int k) {
                 const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
                 const char* f = d + anfang;
                 const size_t rest = len - anfang;
@@ -586,7 +576,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 } else {
                     size_t m = std::min<size_t>(5, rest);
                     while (m > 0 && static_cast<unsigned char>(f[m - 1]) <= 32) --m;
-                    if (m == 0) continue;  // the cell stays empty
+                    if (m == 0) return;  // the cell stays empty
                     c = codes.code(std::string_view(f, m));
                     if (fehlendCode == 0 && m == 4 && std::memcmp(f, "xxxx", 4) == 0) fehlendCode = c;
                 }
@@ -601,6 +591,32 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 }
                 gespeichert = r + 1;
                 matrix.set(k - 1, c);
+            };
+            if (!ganz && ohneLuecke) {
+                // No gap above the row: the cells found ahead go in at once, the others the
+                // general way, in their order, each with its column where it was before.
+                for (int j = 0; j < felder; ++j) {
+                    const std::uint16_t code = gefunden[j];
+                    ziel[j] = code == kOffen ? 0 : code;
+                    gefuellt = code == kOffen ? gefuellt : j + 1;
+                }
+                std::fill(bis, bis + felder, r + 1);
+                for (int k = 1; k <= felder; ++k)
+                    if (gefunden[k - 1] == kOffen) {
+                        bis[k - 1] = r;
+                        allgemein(k);
+                    }
+            } else {
+                for (int k = 1; k <= felder && !ganz; ++k) {
+                    const std::uint16_t code = gefunden[k - 1];
+                    if (code != kOffen && bis[k - 1] == r) {
+                        bis[k - 1] = r + 1;
+                        ziel[k - 1] = code;
+                        gefuellt = k;
+                        continue;
+                    }
+                    allgemein(k);
+                }
             }
             matrix.benutzt(gefuellt);
             tabelle->zeileFertig(w.S);
