@@ -294,11 +294,11 @@ struct HaZahlen {
 
 // Fills a structure table from the genotype counts, locus by locus on all cores.
 // zelle(counts, p, entries, failing text, ha) appends the entries of population p or
-// returns false when a text there is no number; it may count ha on the way. The cells are filled exactly as far as a run
-// population by population, locus by locus would get before its first failure, which is
-// then raised by converting that text again. mitHa: Ha is worked out from the same counts
-// on the way and kept in the workspace for the heterozygosity (when the counts are the
-// reader's codes).
+// returns false when a text there is no number; it may count ha on the way. The cells are
+// filled exactly as far as a run population by population, locus by locus would get
+// before its first failure, which is then raised by converting that text again. mitHa:
+// Ha is worked out from the same counts on the way and kept in the workspace for the
+// heterozygosity (when the counts are the reader's codes).
 template <class Zelle>
 void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitHa = false) {
     const int P = Populationen(ws);
