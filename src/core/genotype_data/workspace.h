@@ -165,12 +165,6 @@ public:
         return l >= 1 && static_cast<size_t>(l) <= d_->lokusNamen.size() ? std::string_view(d_->lokusNamen[l - 1])
                                                                          : std::string_view();
     }
-    // Makes room for that many entries in all, so that filling the table (p, l) after
-    // (p, l) does not reallocate and copy it on the way.
-    void reserve(size_t entries) {
-        eigen();
-        PlatzMitGrossenSeiten(d_->entries, entries);
-    }
     // Filling the table from several threads at once: bereitstellen(n) gives the table n
     // entries in all (entry 0 the shared (0, 0, 0), the others left unwritten); then each
     // thread writes its cells' runs with belegen(p, l, start, count), start >= 1, and their
