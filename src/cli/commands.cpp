@@ -80,10 +80,7 @@ bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::Legend
     if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
     // The whole file is read and worked on in this process (the streaming mode, whose
     // memory must stay flat, reads otherwise).
-    std::error_code sizeError;
-    std::uintmax_t size = 0;
-    if (std::filesystem::is_regular_file(path, sizeError)) size = std::filesystem::file_size(path, sizeError);
-    PrepareHeap(sizeError ? 0 : static_cast<std::uint64_t>(size));
+    PrepareHeap();
     // Every grid's texts are made when it is written, on the writer's threads.
     ws.texteBeimLesen = true;
     const std::optional<import::Imported> imported = Convert(in);

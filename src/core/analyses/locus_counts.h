@@ -65,13 +65,15 @@ public:
     // Counts every selected locus 1 .. L() and calls f(l, counts) for it, loci in
     // parallel; f runs on several threads at once, for different loci.
     void fuerJedenLocus(const std::function<void(int l, const LocusGenotypen&)>& f) const;
+    // Counts loci l0 .. l1 - 1 in order on the calling thread and calls f(l, counts) for
+    // each: for callers that share the loci out themselves (ParallelUeberLoci) and keep
+    // something per run of loci.
+    void zaehlen(int l0, int l1, const std::function<void(int l, const LocusGenotypen&)>& f) const;
 
     // What this counting counts; its matrix number is 0 when the table was coded afresh.
     ZaehlHerkunft herkunft() const;
 
 private:
-    void zaehlen(int l0, int l1, const std::function<void(int, const LocusGenotypen&)>& f) const;
-
     int P_ = 0;
     std::exception_ptr popFehler_;
     std::vector<std::int64_t> r1_, r2_;  // rows of population p (from 1)

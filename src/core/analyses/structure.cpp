@@ -277,10 +277,12 @@ void ZeigeStruktur(Workspace& ws, const StrukturTabelle& tab, TextTable& grid, s
 
 namespace {
 
-// One locus of a structure table: the entries (entry 0 first) of populations 1, 2, ...
-// up to the first whose conversion fails there, and the text that fails.
+// One locus of a structure table: where its entries lie (entry 0 first, populations 1,
+// 2, ... up to the first whose conversion fails there) in the list of its run of loci,
+// and the text that fails.
 struct LocusStruktur {
-    std::vector<Eintrag> eintraege;
+    int lauf = 0;  // the first locus of its run: the list is laeufe[lauf]
+    size_t anfang = 0, ende = 0;
     int fehlerP = std::numeric_limits<int>::max();
     std::string fehlerText;
 };
@@ -314,27 +316,34 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
         if (mitHa) ws.HaVorrat.reset(P + 1, L + 1);
     }
     std::vector<LocusStruktur> loci(static_cast<size_t>(L) + 1);
-    zaehlung.fuerJedenLocus([&](int l, const LocusGenotypen& g) {
-        LocusStruktur& e = loci[l];
-        // Room for the entries of a locus like the last one this thread filled, so that
-        // the list is not moved again and again while it grows.
-        static thread_local size_t vorige = 0;
-        e.eintraege.reserve(vorige + vorige / 8 + 4);
-        int haBis = 0;  // Ha is written for populations 1 .. haBis
-        for (int p = 1; p <= zaehlung.P(); ++p) {
-            HaZahlen ha;
-            if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), e.eintraege, e.fehlerText, ha)) {
-                e.fehlerP = p;
-                break;
+    // The entries of a run of loci go into one list, its loci one after another: a few
+    // large blocks of memory rather than one per locus, which the threads would take from
+    // the heap in turn.
+    std::vector<std::vector<Eintrag>> laeufe(static_cast<size_t>(L) + 1);
+    ParallelUeberLoci(zaehlung.L(), [&](int l0, int l1) {
+        std::vector<Eintrag>& liste = laeufe[static_cast<size_t>(l0)];
+        zaehlung.zaehlen(l0, l1, [&](int l, const LocusGenotypen& g) {
+            LocusStruktur& e = loci[l];
+            e.lauf = l0;
+            e.anfang = liste.size();
+            int haBis = 0;  // Ha is written for populations 1 .. haBis
+            for (int p = 1; p <= zaehlung.P(); ++p) {
+                HaZahlen ha;
+                if (!zelle(zaehlung.codes(), g.begin(p), g.end(p), liste, e.fehlerText, ha)) {
+                    e.fehlerP = p;
+                    break;
+                }
+                if (mitHa && ha.gezaehlt && haBis == p - 1) {
+                    ws.HaVorrat.at(p, l) = HaAus(ha.N, ha.H);
+                    haBis = p;
+                }
             }
-            if (mitHa && ha.gezaehlt && haBis == p - 1) {
-                ws.HaVorrat.at(p, l) = HaAus(ha.N, ha.H);
-                haBis = p;
-            }
-        }
-        // The populations whose cells did not count Ha (after a failing one, for one).
-        if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat, haBis + 1);
-        vorige = e.eintraege.size();
+            // The populations whose cells did not count Ha (after a failing one, for one).
+            if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat, haBis + 1);
+            e.ende = liste.size();
+            // Room for the run's other loci, taken to be like its first.
+            if (l == l0) liste.reserve(liste.size() * static_cast<size_t>(l1 - l0) + liste.size() / 8 + 16);
+        });
     });
     if (mitHa) ws.HaVorratHerkunft = std::move(herkunft);
 
@@ -352,12 +361,17 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     // The entries that go into the table, locus after locus; then every locus' entries
     // are copied to their place, loci on all cores.
     std::vector<size_t> anfang(static_cast<size_t>(L) + 2, 1);
+    auto eintraege = [&](int l) {
+        const LocusStruktur& e = loci[l];
+        const Eintrag* a = laeufe[static_cast<size_t>(e.lauf)].data();
+        return std::pair<const Eintrag*, size_t>(a + e.anfang, e.ende - e.anfang);
+    };
     for (int l = 1; l <= L; ++l) {
-        const std::vector<Eintrag>& e = loci[l].eintraege;
-        size_t n = e.size();
+        const auto [e, groesse] = eintraege(l);
+        size_t n = groesse;
         if (lf > 0) {
             n = 0;
-            for (size_t i = 0, p = 1; i < e.size(); ++p) {
+            for (size_t i = 0, p = 1; i < groesse; ++p) {
                 const auto anzahl = static_cast<size_t>(e[i][0]) + 1;
                 if (behalten(p, l)) n += anzahl;
                 i += anzahl;
@@ -368,21 +382,20 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     tab.bereitstellen(anfang[static_cast<size_t>(L) + 1]);
     ParallelUeberLoci(L, [&](int l0, int l1) {
         for (int l = l0; l < l1; ++l) {
-            std::vector<Eintrag>& e = loci[l].eintraege;
+            const auto [e, groesse] = eintraege(l);
             size_t ziel = anfang[l];
-            for (size_t i = 0, p = 1; i < e.size(); ++p) {
+            for (size_t i = 0, p = 1; i < groesse; ++p) {
                 const int anzahl = static_cast<int>(e[i][0]) + 1;
                 if (behalten(p, l)) {
                     tab.belegen(static_cast<int>(p), l, ziel, anzahl);
-                    std::copy(e.begin() + static_cast<std::ptrdiff_t>(i),
-                              e.begin() + static_cast<std::ptrdiff_t>(i) + anzahl, &tab.entry(static_cast<int>(p), l, 0));
+                    std::copy(e + i, e + i + static_cast<size_t>(anzahl), &tab.entry(static_cast<int>(p), l, 0));
                     ziel += static_cast<size_t>(anzahl);
                 }
                 i += static_cast<size_t>(anzahl);
             }
-            std::vector<Eintrag>().swap(e);
         }
     });
+    std::vector<std::vector<Eintrag>>().swap(laeufe);
     if (lf > 0) {
         try {
             StrToFloat(loci[lf].fehlerText);  // raises the conversion's message

@@ -6,7 +6,6 @@
 
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
-#include "genotype_data/huge_pages.h"
 
 namespace dv {
 namespace {
@@ -109,7 +108,7 @@ void GenotypCodes::wachsen() {
     }
 }
 
-void GenotypMatrix::reserve(std::uint64_t zellen) { PlatzMitGrossenSeiten(zellen_, zellen); }
+void GenotypMatrix::reserve(std::uint64_t zellen) { zellen_.reserve(zellen); }
 
 void GenotypMatrix::neueZeile(int spalten) {
     offen_ = zellen_.size();

@@ -25,7 +25,7 @@ void ZellQuelle::Leser::woerter(int row, int c0, int n, Wort* out) {
 
 namespace {
 
-// Blocks from this size on are mapped on their own, aligned to and marked for huge pages.
+// Blocks from this size on are mapped on their own.
 constexpr size_t kGrossSeite = size_t{2} << 20;
 // No block holds more cells than this (16 TB).
 constexpr size_t kMaxZellen = size_t{1} << 41;
@@ -58,21 +58,13 @@ TextTable::Arena::Arena(int spalten, int kapSpalten, int zeilen) {
     if (n > kMaxZellen) throw std::bad_alloc();
     const size_t bytes = n * sizeof(Cell);
     if (bytes >= kGrossSeite) {
-        // Mapped memory comes zeroed; a little more is mapped so that the block can
-        // start on a huge-page boundary, and the rest is given back.
-        const size_t laenge = (bytes + kGrossSeite - 1) / kGrossSeite * kGrossSeite;
-        void* roh = ::mmap(nullptr, laenge + kGrossSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Mapped memory comes zeroed, and whole pages of it can be handed back when the
+        // table is cleared (nullen).
+        const size_t s = SeitenGroesse();
+        const size_t laenge = (bytes + s - 1) / s * s;
+        void* roh = ::mmap(nullptr, laenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (roh == MAP_FAILED) throw std::bad_alloc();
-        const auto anfang = reinterpret_cast<std::uintptr_t>(roh);
-        const std::uintptr_t ausgerichtet = (anfang + kGrossSeite - 1) & ~(std::uintptr_t{kGrossSeite} - 1);
-        if (ausgerichtet > anfang) ::munmap(roh, ausgerichtet - anfang);
-        const std::uintptr_t ende = anfang + laenge + kGrossSeite;
-        if (ende > ausgerichtet + laenge)
-            ::munmap(reinterpret_cast<void*>(ausgerichtet + laenge), ende - (ausgerichtet + laenge));
-#ifdef MADV_HUGEPAGE
-        ::madvise(reinterpret_cast<void*>(ausgerichtet), laenge, MADV_HUGEPAGE);  // a hint; may be refused
-#endif
-        zellen_ = reinterpret_cast<Cell*>(ausgerichtet);
+        zellen_ = static_cast<Cell*>(roh);
         gemappt_ = laenge;
     } else {
         zellen_ = static_cast<Cell*>(std::calloc(n, sizeof(Cell)));
