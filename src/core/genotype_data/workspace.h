@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "genotype_data/fresh_memory.h"
 #include "genotype_data/text_table.h"
 
 namespace dv {
@@ -92,7 +93,7 @@ public:
             v_.reset();
             v_ = std::make_shared<Zahlen>();
         }
-        v_->reserve(n);
+        PlatzVorbelegt(*v_, n);
         v_->resize(n);
         d_ = v_->data();
     }

@@ -166,9 +166,12 @@ TEST(Reader, TextLayer) {
     }
 }
 
-// The file is read in blocks; a line end split between two blocks (CR at the end of
-// one, LF at the start of the next), lines longer than a block and byte 26 in a later
-// block must read exactly as the same bytes in memory do.
+LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos = false);
+
+// The file is read in blocks (a regular file through a window over its mapping, a pipe
+// through the buffer); a line end split between two blocks (CR at the end of one, LF at
+// the start of the next), lines longer than a block and byte 26 in a later block must
+// read exactly as the same bytes in memory do.
 TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     const int n = 20;
     std::string s = "Dornaveltis\r\nBloecke\r\n" + std::to_string(n) + "\r\n";
@@ -227,6 +230,12 @@ TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     const int letzte = pops.rowCount() - 1;
     EXPECT_EQ(pops.cell(0, letzte), std::string(2 * grenze + 17, 'N'));
     EXPECT_EQ(ausDatei.StringGrid1.cell(3, StrToInt(pops.cell(2, letzte))), "1111");
+
+    // The same bytes through a pipe, read into the buffer as they come.
+    Workspace ausRohr;
+    ASSERT_EQ(DurchRohr(ausRohr, s), LeseErgebnis::Gelesen);
+    EXPECT_EQ(Zellen(ausRohr.StringGrid1), Zellen(ausText.StringGrid1));
+    EXPECT_EQ(Zellen(ausRohr.StringGrid2), Zellen(ausText.StringGrid2));
 }
 
 TEST(Reader, ReadsFromAPipe) {
@@ -322,7 +331,7 @@ TEST(Reader, LocusCountBeyondTheFileIsRefused) {
 
 // Reads the bytes through a pipe: a writer thread feeds them (all of them, or without
 // end when endlos is set) until the reader closes its end.
-LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos = false) {
+LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos) {
     TempDir dir;
     const std::string fifo = (dir.pfad() / "rohr").string();
     if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
