@@ -11,7 +11,6 @@
 #include "genotype_data/reader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,30 +97,11 @@ public:
         len_ = z ? static_cast<const char*>(z) - text.data() : text.size();
         ende_ = true;
     }
-    // An open file; groesse is its size when it is a regular file, otherwise unknown. A
-    // regular file is mapped into memory where the system allows it: its bytes are then
-    // read where the system keeps them, not copied into the buffer, and the window over
-    // them grows by `block` bytes at a time as a read would.
+    // An open file; groesse is its size when it is a regular file, otherwise unknown.
     ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse, size_t block)
         : puffer_(block > 0 ? block : 1), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
         data_ = puffer_.data();
-        if (groesseBekannt && groesse > 0 && groesse <= std::numeric_limits<size_t>::max() / 2) {
-            void* m = ::mmap(nullptr, static_cast<size_t>(groesse), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (m != MAP_FAILED) {
-                abbild_ = static_cast<const char*>(m);
-                abbildGroesse_ = static_cast<size_t>(groesse);
-                ::madvise(m, abbildGroesse_, MADV_SEQUENTIAL);
-                data_ = abbild_;
-                block_ = puffer_.size();
-                std::vector<char>().swap(puffer_);
-            }
-        }
     }
-    ~ZeilenLeser() {
-        if (abbild_) ::munmap(const_cast<char*>(abbild_), abbildGroesse_);
-    }
-    ZeilenLeser(const ZeilenLeser&) = delete;
-    ZeilenLeser& operator=(const ZeilenLeser&) = delete;
 
     // True at the physical end of the file or before a byte 26.
     bool Eof() {
@@ -286,7 +266,6 @@ private:
     // more came (end of the file or a byte 26).
     bool Nachladen() {
         if (ende_) return false;
-        if (abbild_) return FensterWeiter();
         if (pos_ > 0) {
             std::memmove(puffer_.data(), puffer_.data() + pos_, len_ - pos_);
             basis_ += pos_;
@@ -322,42 +301,7 @@ private:
         return true;
     }
 
-    // Nachladen for a mapped file: the next block joins the window, searched for a byte
-    // 26 like a block read. The pages before the current line are let go: they were
-    // read, and the process should not hold the whole file (the system keeps it anyway
-    // and would bring a page back if it were looked at again).
-    bool FensterWeiter() {
-        const size_t n = std::min(block_, abbildGroesse_ - len_);
-        if (n == 0) {
-            ende_ = true;
-            return false;
-        }
-        const long seite = ::sysconf(_SC_PAGESIZE);
-        if (seite > 0 && pos_ >= freigegeben_ + kFreigebenAb) {
-            const size_t bis = pos_ / static_cast<size_t>(seite) * static_cast<size_t>(seite);
-            ::madvise(const_cast<char*>(abbild_) + freigegeben_, bis - freigegeben_, MADV_DONTNEED);
-            freigegeben_ = bis;
-        }
-        const char* neu = abbild_ + len_;
-        const void* z = std::memchr(neu, kDateiEnde, n);
-        if (z) {
-            const size_t dazu = static_cast<const char*>(z) - neu;
-            len_ += dazu;
-            ende_ = true;
-            return dazu > 0;
-        }
-        len_ += n;
-        return true;
-    }
-
-    // Bytes of a mapped file let go from this many on at a time.
-    static constexpr size_t kFreigebenAb = size_t{8} << 20;
-
     const char* data_ = nullptr;  // the unread bytes are data_[pos_ .. len_)
-    const char* abbild_ = nullptr;  // a mapped file: data_ is abbild_, basis_ stays 0
-    size_t abbildGroesse_ = 0;
-    size_t freigegeben_ = 0;  // pages of the mapped file let go up to here
-    size_t block_ = kBlockGroesse;
     size_t pos_ = 0;
     size_t len_ = 0;
     std::vector<char> puffer_;

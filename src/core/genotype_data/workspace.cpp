@@ -26,7 +26,7 @@ void StrukturTabelle::allocate(int p, int l, int count) {
 
 void StrukturTabelle::bereitstellen(size_t entries) {
     eigen();
-    PlatzVorbelegt(d_->entries, std::max<size_t>(entries, 1));
+    d_->entries.reserve(std::max<size_t>(entries, 1));
     d_->entries.resize(std::max<size_t>(entries, 1));
 }
 

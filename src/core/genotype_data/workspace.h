@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "genotype_data/fresh_memory.h"
 #include "genotype_data/text_table.h"
 
 namespace dv {
@@ -93,7 +92,7 @@ public:
             v_.reset();
             v_ = std::make_shared<Zahlen>();
         }
-        PlatzVorbelegt(*v_, n);
+        v_->reserve(n);
         v_->resize(n);
         d_ = v_->data();
     }

@@ -168,10 +168,10 @@ TEST(Reader, TextLayer) {
 
 LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos = false);
 
-// The file is read in blocks (a regular file through a window over its mapping, a pipe
-// through the buffer); a line end split between two blocks (CR at the end of one, LF at
-// the start of the next), lines longer than a block and byte 26 in a later block must
-// read exactly as the same bytes in memory do.
+// The file is read in blocks (from a regular file as from a pipe, whose reads may end
+// anywhere); a line end split between two blocks (CR at the end of one, LF at the start
+// of the next), lines longer than a block and byte 26 in a later block must read exactly
+// as the same bytes in memory do.
 TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     const int n = 20;
     std::string s = "Dornaveltis\r\nBloecke\r\n" + std::to_string(n) + "\r\n";
@@ -231,7 +231,7 @@ TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     EXPECT_EQ(pops.cell(0, letzte), std::string(2 * grenze + 17, 'N'));
     EXPECT_EQ(ausDatei.StringGrid1.cell(3, StrToInt(pops.cell(2, letzte))), "1111");
 
-    // The same bytes through a pipe, read into the buffer as they come.
+    // The same bytes through a pipe, as they come.
     Workspace ausRohr;
     ASSERT_EQ(DurchRohr(ausRohr, s), LeseErgebnis::Gelesen);
     EXPECT_EQ(Zellen(ausRohr.StringGrid1), Zellen(ausText.StringGrid1));
