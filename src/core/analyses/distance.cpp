@@ -2,6 +2,9 @@
 // of either population, of the absolute difference of their frequencies.
 #include "analyses/distance.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -91,6 +94,34 @@ void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned
     }
 }
 
+// Backs the whole pages of a fresh table of rows of `breite` values with memory before
+// the loci fill it, each core a contiguous part, where its rows are short: the loci are
+// shared out by columns, so with a few pages to a row or less both threads would fault on
+// the same pages and wait for each other (long rows are split between the threads as
+// they are filled). A request only.
+void SeitenVorbelegen(double* p, size_t n, size_t breite) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t kAb = size_t{4} << 20;  // smaller tables fault in quickly enough
+    const long s = ::sysconf(_SC_PAGESIZE);
+    if (n * sizeof(double) < kAb || s <= 0 || breite * sizeof(double) >= 4 * static_cast<size_t>(s)) return;
+    const auto seite = static_cast<std::uintptr_t>(s);
+    const auto anfang = (reinterpret_cast<std::uintptr_t>(p) + seite - 1) & ~(seite - 1);
+    const auto ende = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(seite - 1);
+    if (ende <= anfang) return;
+    constexpr std::uintptr_t kStueck = std::uintptr_t{1} << 20;
+    const int stuecke = static_cast<int>((ende - anfang + kStueck - 1) / kStueck);
+    ParallelUeberLoci(stuecke, [&](int k0, int k1) {
+        const std::uintptr_t a = anfang + static_cast<std::uintptr_t>(k0 - 1) * kStueck;
+        const std::uintptr_t e = std::min(ende, anfang + static_cast<std::uintptr_t>(k1 - 1) * kStueck);
+        ::madvise(reinterpret_cast<void*>(a), e - a, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)p;
+    (void)n;
+    (void)breite;
+#endif
+}
+
 // The do of every pair at every locus and their means, into t (sized, row 0 written).
 void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t) {
     // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P),
@@ -173,6 +204,8 @@ void GenAbstanddo1Click(Workspace& ws) {
     // cell is written below: row 0 here, the others by the loci and the means.
     AbstandTabelle& t = ws.AbstandDo;
     t.d.resetUngefuellt(Q + 1, L + 1);
+    const auto breite = static_cast<size_t>(L) + 1;
+    SeitenVorbelegen(&t.d.at(0, 0), static_cast<size_t>(Q + 1) * breite, breite);
     std::fill(&t.d.at(0, 0), &t.d.at(0, 0) + (L + 1), 0.0);
     t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
     t.d.at(0, 0) = Q;
