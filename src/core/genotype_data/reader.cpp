@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <new>
 #include <thread>
@@ -38,7 +40,8 @@ namespace {
 
 constexpr std::string_view kMagisch = "Dornaveltis";
 constexpr char kDateiEnde = 26;              // Ctrl-Z ends a text file
-constexpr size_t kBlockGroesse = 1 << 20;    // bytes read from the file at a time
+constexpr size_t kBlockGroesse = 1 << 20;    // bytes searched ahead at a time (MindestensNoch)
+constexpr size_t kLeseBlock = size_t{8} << 20;  // bytes read from the file at a time
 constexpr size_t kAlles = static_cast<size_t>(-1);
 constexpr std::uint64_t kPruefAbstand = std::uint64_t{16} << 20;  // bytes read between looks at the memory
 
@@ -130,22 +133,33 @@ public:
                 std::string_view z(data_ + pos_, std::min(ende - pos_, behalten));
                 pos_ = ende + 1;
                 ZeilenEnde();
+                imPuffer_ = true;
                 return z;
             }
             if (len_ - pos_ > behalten) {
                 rest_.assign(data_ + pos_, behalten);
                 pos_ = len_;
                 ZeileUeberspringen();
+                imPuffer_ = false;
                 return rest_;
             }
             gesucht = len_ - pos_;
             if (!Nachladen()) {  // the last line, without a line end
                 std::string_view z(data_ + pos_, std::min(len_ - pos_, behalten));
                 pos_ = len_;
+                imPuffer_ = false;
                 return z;
             }
         }
     }
+
+    // Whether the last line Zeile gave lies in the buffer with at least one more byte of
+    // the buffer after it (its line end or the rest of the line): it then stays there
+    // until the buffer is next filled, which first calls vorDemNachladen.
+    bool ImPuffer() const { return imPuffer_; }
+    // Called before the buffer's bytes are moved or overwritten, for whoever holds lines
+    // in it.
+    std::function<void()> vorDemNachladen;
 
     // Skips the rest of the current line and its line end.
     void ZeileUeberspringen() {
@@ -266,6 +280,7 @@ private:
     // more came (end of the file or a byte 26).
     bool Nachladen() {
         if (ende_) return false;
+        if (vorDemNachladen && fd_ >= 0) vorDemNachladen();
         if (pos_ > 0) {
             std::memmove(puffer_.data(), puffer_.data() + pos_, len_ - pos_);
             basis_ += pos_;
@@ -304,11 +319,14 @@ private:
     const char* data_ = nullptr;  // the unread bytes are data_[pos_ .. len_)
     size_t pos_ = 0;
     size_t len_ = 0;
-    std::vector<char> puffer_;
+    // Not cleared when made or grown: only the bytes read into it are looked at, and a
+    // large buffer is then first touched where the file's bytes land.
+    std::vector<char, OhneNullen<char>> puffer_;
     std::string rest_;
     int fd_ = -1;
     bool ende_ = false;  // nothing more will come from the file
     bool lfOffen_ = false;
+    bool imPuffer_ = false;
     bool groesseBekannt_ = true;
     std::uint64_t groesse_ = 0;
     std::uint64_t basis_ = 0;  // file offset of data_[0]
@@ -465,16 +483,20 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     Speicherbudget budget;
     std::uint32_t fehlendCode = 0;  // the code of "xxxx", once met
 
-    // Sample lines read but not yet stored: their bytes one after the other in stapel, and
-    // for each its place there, its line number, its sample number and the bytes of the
-    // file read up to its end (for the memory budget).
+    // Sample lines read but not yet stored: for each its bytes (where the reader holds
+    // them, or a copy in kopien), the bytes of the batch before it, its line number, its
+    // sample number and the bytes of the file read up to its end (for the memory budget).
+    // Lines stay where the reader holds them until it next fills its buffer, and the
+    // batch is stored before that (vorDemNachladen).
     struct Wartend {
-        size_t anfang, laenge;
+        const char* daten;
+        size_t laenge, davor;
         std::int64_t zeilenNr;
         std::int32_t S;
         std::uint64_t gelesen;
     };
-    std::string stapel;
+    size_t stapelBytes = 0;  // bytes of the waiting lines
+    std::deque<std::string> kopien;  // lines the reader does not hold, with a closing zero
     std::vector<Wartend> wartend;
     std::vector<std::uint16_t> voraus;   // per waiting line and cell: its code, found ahead
     std::vector<size_t> vorausStart;     // waiting line i: its cells from voraus[vorausStart[i]]
@@ -494,7 +516,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         const std::uint32_t* direkt = codes.direkt();
         for (size_t i = i0; i < i1; ++i) {
             const Wartend& w = wartend[i];
-            const char* d = stapel.data() + w.anfang;
+            const char* d = w.daten;
             const int felder = felderVon(w.laenge);
             const int voll = w.laenge > 7 ? std::min(felder, static_cast<int>((w.laenge - 7) / 5)) : 0;
             std::uint16_t* ziel = voraus.data() + vorausStart[i];
@@ -520,10 +542,10 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         voraus.resize(vorausStart.back());
         alleGefunden.resize(wartend.size());
         const std::uint32_t xxxx = fehlendCode;
-        if (wartend.size() >= 2 && stapel.size() >= kStapelParallel && std::thread::hardware_concurrency() >= 2) {
+        if (wartend.size() >= 2 && stapelBytes >= kStapelParallel && std::thread::hardware_concurrency() >= 2) {
             // Split by bytes: half of the text each.
             size_t mitte = 0;
-            while (mitte + 1 < wartend.size() && wartend[mitte].anfang < stapel.size() / 2) ++mitte;
+            while (mitte + 1 < wartend.size() && wartend[mitte].davor < stapelBytes / 2) ++mitte;
             std::exception_ptr fehler;
             std::thread zweiter([&] {
                 try {
@@ -547,7 +569,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const int r = zeilenZahl - 1;
             if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
             budget.Dazu(Speicherbudget::NamensKopie(N), w.gelesen, w.zeilenNr);
-            const char* d = stapel.data() + w.anfang;
+            const char* d = w.daten;
             const size_t len = w.laenge;
             const int felder = felderVon(len);
             const std::uint16_t* gefunden = voraus.data() + vorausStart[i];
@@ -623,8 +645,16 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             zeilenZahl = r + 2;
             R = r;
         }
-        stapel.clear();
+        stapelBytes = 0;
+        kopien.clear();
     };
+    // The reader stores the waiting lines before it fills its buffer again, and no longer
+    // once this reading ends.
+    struct Haken {
+        ZeilenLeser& in;
+        ~Haken() { in.vorDemNachladen = nullptr; }
+    } haken{in};
+    in.vorDemNachladen = speichern;
 
     try {
         while (!in.Eof()) {
@@ -649,9 +679,11 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                     speichern();  // a fault in an earlier line comes first
                     throw;
                 }
-                wartend.push_back(Wartend{stapel.size(), zeile.size(), zeilenNr, S, in.Gelesen()});
-                stapel.append(zeile);
-                if (stapel.size() >= kStapelBytes || wartend.size() >= kStapelZeilen) speichern();
+                const char* daten = zeile.data();
+                if (!in.ImPuffer()) daten = kopien.emplace_back(zeile).data();
+                wartend.push_back(Wartend{daten, zeile.size(), stapelBytes, zeilenNr, S, in.Gelesen()});
+                stapelBytes += zeile.size();
+                if (stapelBytes >= kStapelBytes || wartend.size() >= kStapelZeilen) speichern();
             }
             speichern();
 
@@ -705,7 +737,7 @@ LeseErgebnis DateiLesen(Workspace& ws, const std::string& path, size_t blockGroe
 }  // namespace
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
-    return LeseGenotypDatei(ws, path, kBlockGroesse);
+    return LeseGenotypDatei(ws, path, kLeseBlock);
 }
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse) {
