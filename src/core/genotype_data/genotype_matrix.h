@@ -133,6 +133,13 @@ public:
     void fertig();
     void verwerfen();
     void reserve(std::uint64_t zellen);
+    // The room that reserve made: cells [0, raumZellen()) from raum() on, of which the
+    // first zellenAnzahl() are stored. A thread may back the part not stored yet with
+    // memory ahead of the rows (see the reader); the room moves only when a row goes
+    // beyond it.
+    std::uint16_t* raum() { return zellen_.data(); }
+    std::uint64_t raumZellen() const { return zellen_.capacity(); }
+    std::uint64_t zellenAnzahl() const { return zellen_.size(); }
 
     // The cells of some columns of a table as it is now (an edited sample table): all rows
     // from 0, stored column j being table column spalten[j].

@@ -11,10 +11,12 @@
 #include "genotype_data/reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -389,6 +391,22 @@ private:
     std::uint64_t zusatz_ = 0;
 };
 
+// Backs the whole pages inside [p, p + bytes) with memory now (a request only): the
+// reading thread then stores into pages that are there already.
+void SeitenVorbelegen(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const long s = ::sysconf(_SC_PAGESIZE);
+    if (s <= 0) return;
+    const auto seite = static_cast<std::uintptr_t>(s);
+    const std::uintptr_t anfang = (reinterpret_cast<std::uintptr_t>(p) + seite - 1) & ~(seite - 1);
+    const std::uintptr_t ende = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(seite - 1);
+    if (ende > anfang) ::madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // The line of the file where reading stopped, as the second line of the message.
 std::string ZeilenOrt(std::int64_t zeile) { return "Zeile " + std::to_string(zeile); }
 
@@ -520,8 +538,8 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const int felder = felderVon(w.laenge);
             const int voll = w.laenge > 7 ? std::min(felder, static_cast<int>((w.laenge - 7) / 5)) : 0;
             std::uint16_t* ziel = voraus.data() + vorausStart[i];
-            // The full cells (the byte after the last lies in the batch: the next line's
-            // first, or the batch text's closing zero).
+            // The full cells (the byte after the last lies in the line or is its line end,
+            // which the reader's buffer holds; a copied line has a closing zero).
             bool alle = VolleZellenFinden(d + 7, voll, direkt, xxxx, ziel);
             alle &= voll == felder;
             for (int k = voll + 1; k <= felder; ++k) ziel[k - 1] = kOffen;
@@ -535,6 +553,14 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // the order of the file), any failure where that line meets it.
     auto speichern = [&] {
         if (wartend.empty()) return;
+        // The second thread of the batch, joined once the batch is stored (or fails).
+        std::thread zweiterFaden;
+        struct Zusammen {
+            std::thread& t;
+            ~Zusammen() {
+                if (t.joinable()) t.join();
+            }
+        } zusammen{zweiterFaden};
         vorausStart.resize(wartend.size() + 1);
         vorausStart[0] = 0;
         for (size_t i = 0; i < wartend.size(); ++i)
@@ -546,16 +572,26 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             // Split by bytes: half of the text each.
             size_t mitte = 0;
             while (mitte + 1 < wartend.size() && wartend[mitte].davor < stapelBytes / 2) ++mitte;
+            // Then, while this thread stores the batch, the second one backs the room of
+            // the codes of a batch like it after this one with memory.
+            const std::uint64_t zellen = vorausStart.back();
+            const std::uint64_t ab = std::min(matrix.raumZellen(), matrix.zellenAnzahl() + zellen);
+            const std::uint64_t bis = std::min(matrix.raumZellen(), ab + zellen);
+            std::uint16_t* raum = matrix.raum() + ab;
             std::exception_ptr fehler;
-            std::thread zweiter([&] {
+            std::atomic<bool> gefunden{false};
+            zweiterFaden = std::thread([&, raum, ab, bis] {
                 try {
                     vorausFinden(mitte, wartend.size(), xxxx);
                 } catch (...) {
                     fehler = std::current_exception();
                 }
+                gefunden.store(true, std::memory_order_release);
+                gefunden.notify_one();
+                SeitenVorbelegen(raum, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
             });
             vorausFinden(0, mitte, xxxx);
-            zweiter.join();
+            gefunden.wait(false, std::memory_order_acquire);
             if (fehler) std::rethrow_exception(fehler);
         } else {
             vorausFinden(0, wartend.size(), xxxx);
