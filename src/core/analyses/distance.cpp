@@ -2,9 +2,6 @@
 // of either population, of the absolute difference of their frequencies.
 #include "analyses/distance.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,6 +12,7 @@
 #include "analyses/allele_index.h"
 #include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
+#include "genotype_data/fresh_memory.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 
@@ -94,32 +92,24 @@ void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned
     }
 }
 
-// Backs the whole pages of a fresh table of rows of `breite` values with memory before
-// the loci fill it, each core a contiguous part, where its rows are short: the loci are
-// shared out by columns, so with a few pages to a row or less both threads would fault on
-// the same pages and wait for each other (long rows are split between the threads as
-// they are filled). A request only.
-void SeitenVorbelegen(double* p, size_t n, size_t breite) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr size_t kAb = size_t{4} << 20;  // smaller tables fault in quickly enough
-    const long s = ::sysconf(_SC_PAGESIZE);
-    if (n * sizeof(double) < kAb || s <= 0 || breite * sizeof(double) >= 4 * static_cast<size_t>(s)) return;
-    const auto seite = static_cast<std::uintptr_t>(s);
-    const auto anfang = (reinterpret_cast<std::uintptr_t>(p) + seite - 1) & ~(seite - 1);
-    const auto ende = (reinterpret_cast<std::uintptr_t>(p + n)) & ~(seite - 1);
-    if (ende <= anfang) return;
-    constexpr std::uintptr_t kStueck = std::uintptr_t{1} << 20;
-    const int stuecke = static_cast<int>((ende - anfang + kStueck - 1) / kStueck);
+// Backs a fresh table of n values in rows of `breite` with memory before the loci fill
+// it, each core a contiguous part, where its rows are short: the loci are shared out by
+// columns, so with a few pages to a row or less both threads would fault on the same
+// pages and wait for each other (long rows are split between the threads as they are
+// filled).
+void TabelleVorbelegen(double* p, size_t n, size_t breite) {
+    constexpr size_t kAb = size_t{4} << 20;      // smaller tables fault in quickly enough
+    constexpr size_t kKurzeZeile = size_t{16} << 10;  // a few pages
+    constexpr size_t kStueck = size_t{1} << 20;
+    const size_t bytes = n * sizeof(double);
+    if (bytes < kAb || breite * sizeof(double) >= kKurzeZeile) return;
+    char* anfang = reinterpret_cast<char*>(p);
+    const int stuecke = static_cast<int>((bytes + kStueck - 1) / kStueck);
     ParallelUeberLoci(stuecke, [&](int k0, int k1) {
-        const std::uintptr_t a = anfang + static_cast<std::uintptr_t>(k0 - 1) * kStueck;
-        const std::uintptr_t e = std::min(ende, anfang + static_cast<std::uintptr_t>(k1 - 1) * kStueck);
-        ::madvise(reinterpret_cast<void*>(a), e - a, MADV_POPULATE_WRITE);
+        const size_t a = static_cast<size_t>(k0 - 1) * kStueck;
+        const size_t e = std::min(bytes, static_cast<size_t>(k1 - 1) * kStueck);
+        SeitenVorbelegen(anfang + a, e - a);
     });
-#else
-    (void)p;
-    (void)n;
-    (void)breite;
-#endif
 }
 
 // The do of every pair at every locus and their means, into t (sized, row 0 written).
@@ -205,7 +195,7 @@ void GenAbstanddo1Click(Workspace& ws) {
     AbstandTabelle& t = ws.AbstandDo;
     t.d.resetUngefuellt(Q + 1, L + 1);
     const auto breite = static_cast<size_t>(L) + 1;
-    SeitenVorbelegen(&t.d.at(0, 0), static_cast<size_t>(Q + 1) * breite, breite);
+    TabelleVorbelegen(&t.d.at(0, 0), static_cast<size_t>(Q + 1) * breite, breite);
     std::fill(&t.d.at(0, 0), &t.d.at(0, 0) + (L + 1), 0.0);
     t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
     t.d.at(0, 0) = Q;

@@ -11,7 +11,6 @@
 #include "genotype_data/reader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +20,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -32,6 +31,7 @@
 
 #include "genotype_data/errors.h"
 #include "genotype_data/four_digit_cells.h"
+#include "genotype_data/fresh_memory.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/genotype_matrix.h"
 #include "genotype_data/memory_budget.h"
@@ -390,22 +390,6 @@ public:
 private:
     std::uint64_t zusatz_ = 0;
 };
-
-// Backs the whole pages inside [p, p + bytes) with memory now (a request only): the
-// reading thread then stores into pages that are there already.
-void SeitenVorbelegen(void* p, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    const long s = ::sysconf(_SC_PAGESIZE);
-    if (s <= 0) return;
-    const auto seite = static_cast<std::uintptr_t>(s);
-    const std::uintptr_t anfang = (reinterpret_cast<std::uintptr_t>(p) + seite - 1) & ~(seite - 1);
-    const std::uintptr_t ende = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(seite - 1);
-    if (ende > anfang) ::madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
 
 // The line of the file where reading stopped, as the second line of the message.
 std::string ZeilenOrt(std::int64_t zeile) { return "Zeile " + std::to_string(zeile); }
