@@ -537,7 +537,10 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // the order of the file), any failure where that line meets it.
     auto speichern = [&] {
         if (wartend.empty()) return;
-        // The second thread of the batch, joined once the batch is stored (or fails).
+        // The second thread of the batch, joined once the batch is stored (or fails),
+        // before what it reports through goes out of scope.
+        std::exception_ptr fehler;
+        std::atomic<bool> vorausFertig{false};  // the second thread has found its half
         std::thread zweiterFaden;
         struct Zusammen {
             std::thread& t;
@@ -562,20 +565,18 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint64_t ab = std::min(matrix.raumZellen(), matrix.zellenAnzahl() + zellen);
             const std::uint64_t bis = std::min(matrix.raumZellen(), ab + zellen);
             std::uint16_t* raum = matrix.raum() + ab;
-            std::exception_ptr fehler;
-            std::atomic<bool> gefunden{false};
             zweiterFaden = std::thread([&, raum, ab, bis] {
                 try {
                     vorausFinden(mitte, wartend.size(), xxxx);
                 } catch (...) {
                     fehler = std::current_exception();
                 }
-                gefunden.store(true, std::memory_order_release);
-                gefunden.notify_one();
+                vorausFertig.store(true, std::memory_order_release);
+                vorausFertig.notify_one();
                 SeitenVorbelegen(raum, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
             });
             vorausFinden(0, mitte, xxxx);
-            gefunden.wait(false, std::memory_order_acquire);
+            vorausFertig.wait(false, std::memory_order_acquire);
             if (fehler) std::rethrow_exception(fehler);
         } else {
             vorausFinden(0, wartend.size(), xxxx);
