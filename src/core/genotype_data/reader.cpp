@@ -42,8 +42,7 @@ namespace {
 
 constexpr std::string_view kMagisch = "Dornaveltis";
 constexpr char kDateiEnde = 26;              // Ctrl-Z ends a text file
-constexpr size_t kBlockGroesse = 1 << 20;    // bytes searched ahead at a time (MindestensNoch)
-constexpr size_t kLeseBlock = size_t{8} << 20;  // bytes read from the file at a time
+constexpr size_t kBlockGroesse = 1 << 20;    // bytes read from the file at a time
 constexpr size_t kAlles = static_cast<size_t>(-1);
 constexpr std::uint64_t kPruefAbstand = std::uint64_t{16} << 20;  // bytes read between looks at the memory
 
@@ -758,7 +757,7 @@ LeseErgebnis DateiLesen(Workspace& ws, const std::string& path, size_t blockGroe
 }  // namespace
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
-    return LeseGenotypDatei(ws, path, kLeseBlock);
+    return LeseGenotypDatei(ws, path, kBlockGroesse);
 }
 
 LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse) {
