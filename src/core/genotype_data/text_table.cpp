@@ -26,7 +26,7 @@ void ZellQuelle::Leser::woerter(int row, int c0, int n, Wort* out) {
 namespace {
 
 // Blocks from this size on are mapped on their own.
-constexpr size_t kGrossSeite = size_t{2} << 20;
+constexpr size_t kAbgebildetAb = size_t{2} << 20;
 // No block holds more cells than this (16 TB).
 constexpr size_t kMaxZellen = size_t{1} << 41;
 // A block larger than this must be at least one eighth full of cells, else the table
@@ -57,7 +57,7 @@ TextTable::Arena::Arena(int spalten, int kapSpalten, int zeilen) {
     if (n == 0) return;
     if (n > kMaxZellen) throw std::bad_alloc();
     const size_t bytes = n * sizeof(Cell);
-    if (bytes >= kGrossSeite) {
+    if (bytes >= kAbgebildetAb) {
         // Mapped memory comes zeroed, and whole pages of it can be handed back when the
         // table is cleared (nullen).
         const size_t s = SeitenGroesse();
@@ -123,7 +123,7 @@ void TextTable::Arena::freigeben() noexcept {
 void TextTable::Arena::nullen(Cell* p, size_t n) {
     char* a = reinterpret_cast<char*>(p);
     char* e = a + n * sizeof(Cell);
-    if (gemappt_ && n * sizeof(Cell) >= kGrossSeite) {
+    if (gemappt_ && n * sizeof(Cell) >= kAbgebildetAb) {
         // Whole pages are handed back and read as zeros when next touched.
         const std::uintptr_t s = SeitenGroesse();
         char* a2 = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(a) + s - 1) & ~(s - 1));
