@@ -29,15 +29,14 @@ namespace {
 #endif
 
 // do of the pairs (i, j), j = i + 1 .. P, at one locus where i has data and at most 64
-// allele values occur; written to out[(j - i - 1) * schritt]. The union list of a pair is
+// allele values occur; written to out[j - i - 1]. The union list of a pair is
 // i's alleles in entry order, then j's that i lacks, and each pair's sum runs in that
 // order. The pairs are summed side by side: summe[j - i - 1] is the sum of pair (i, j) so
 // far, and one allele's frequencies over the populations lie in a run
 // (LocusAllele::quer, LocusAllele::rangFreqs), so the processor adds several pairs in one
 // step; with AVX2 (a second build of this function, chosen when the program starts) four.
 // Every pair's sum is the same chain of additions either way.
-DV_AUCH_AVX2 void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe, double* out,
-                               size_t schritt) {
+DV_AUCH_AVX2 void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe, double* out) {
     const int* idI = loc.ids(i);
     const double* fI = loc.freqs(i);
     const int nI = loc.anzahl(i);
@@ -62,17 +61,16 @@ DV_AUCH_AVX2 void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __r
             summe[k] = summe[k] + dazu;
         }
     }
-    for (int k = 0; k < n; ++k) out[k * schritt] = loc.hatDaten(i + 1 + k) ? summe[k] / 2 : kKeineDaten;
+    for (int k = 0; k < n; ++k) out[k] = loc.hatDaten(i + 1 + k) ? summe[k] / 2 : kKeineDaten;
 }
 
 // The same for a locus with more allele values than bits: i's alleles are marked in
 // marke with the pair number.
-void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned* marke, double* out,
-                          size_t schritt) {
+void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned* marke, double* out) {
     const int* idI = loc.ids(i);
     const double* fI = loc.freqs(i);
     for (int j = i + 1; j <= P; ++j) {
-        double& ziel = out[(j - i - 1) * schritt];
+        double& ziel = out[j - i - 1];
         if (!loc.hatDaten(j)) {
             ziel = kKeineDaten;
             continue;
@@ -114,18 +112,21 @@ void TabelleVorbelegen(double* p, size_t n, size_t breite) {
 
 // The do of every pair at every locus and their means, into t (sized, row 0 written).
 void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t) {
-    // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P),
-    // each row of the table being written in runs. The blocks are shared out over the
-    // cores; each locus has its own cells. With many populations a block has fewer loci,
-    // so that their allele tables stay in the cache while every pair is done.
-    const int lociJeBlock = std::clamp(2048 / (P + 1), 8, 32);
+    // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P).
+    // The pairs of one population are worked out locus by locus into a small buffer and
+    // then go to the table row by row, each row getting the block's loci in one run: a
+    // row's cache lines are then fetched once per block, where writing a column down the
+    // rows fetched them once per locus. The blocks are shared out over the cores; each
+    // locus has its own cells. With many populations a block has fewer loci, so that
+    // their allele tables stay in the cache while every pair is done.
+    const int lociJeBlock = std::clamp(4096 / (P + 1), 8, 32);
     std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
-    const size_t schritt = static_cast<size_t>(L) + 1;  // from one pair's row to the next
     const int bloecke = (L + lociJeBlock - 1) / lociJeBlock;
     ParallelUeberLoci(bloecke, [&](int k0, int k1) {
         std::vector<LocusAllele> block(lociJeBlock);
         std::vector<std::vector<unsigned>> marke(lociJeBlock);  // for loci with more than 64 allele values
         std::vector<double> summe(static_cast<size_t>(P) + 1);
+        std::vector<double> zwischen(static_cast<size_t>(lociJeBlock) * P);  // [b][pair of i]
         for (int l0 = 1 + (k0 - 1) * lociJeBlock; l0 <= L && l0 < 1 + (k1 - 1) * lociJeBlock;
              l0 += lociJeBlock) {
             const int bl = L - l0 + 1 < lociJeBlock ? L - l0 + 1 : lociJeBlock;
@@ -137,18 +138,23 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
             }
             int q0 = 0;  // pairs before (i, i + 1)
             for (int i = 1; i < P; ++i) {
+                const int n = P - i;
                 for (int b = 0; b < bl; ++b) {
                     const LocusAllele& loc = block[b];
-                    double* spalte = &t.d.at(q0 + 1, l0 + b);  // pairs (i, i + 1) .. (i, P) at this locus
+                    double* spalte = zwischen.data() + static_cast<size_t>(b) * P;  // pairs (i, i + 1) .. (i, P) at this locus
                     if (!loc.hatDaten(i)) {
-                        for (int j = i + 1; j <= P; ++j) spalte[(j - i - 1) * schritt] = kKeineDaten;
+                        std::fill(spalte, spalte + n, kKeineDaten);
                     } else if (loc.maskenGueltig()) {
-                        AbstaendeVon(loc, i, P, summe.data(), spalte, schritt);
+                        AbstaendeVon(loc, i, P, summe.data(), spalte);
                     } else {
-                        AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte, schritt);
+                        AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte);
                     }
                 }
-                q0 += P - i;
+                for (int k = 0; k < n; ++k) {
+                    double* zeile = &t.d.at(q0 + 1 + k, l0);
+                    for (int b = 0; b < bl; ++b) zeile[b] = zwischen[static_cast<size_t>(b) * P + static_cast<size_t>(k)];
+                }
+                q0 += n;
             }
         }
     });
