@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "genotype_data/processor_cores.h"
+
 namespace dv::cli {
 
 namespace {
@@ -263,7 +265,7 @@ bool WrittenOnTwoThreads(const TextTable& grid, bool zuletzt) {
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     if (grid.hatQuelle() && !(quelle && quelle->leser())) return false;  // read on one thread
     const std::int64_t zellen = static_cast<std::int64_t>(std::max(grid.colCount(), 1)) * grid.rowCount();
-    return zellen >= (zuletzt ? kZuletztZweiAb : 2 * kLauf) && std::thread::hardware_concurrency() >= 2;
+    return zellen >= (zuletzt ? kZuletztZweiAb : 2 * kLauf) && ProzessorKerne() >= 2;
 }
 
 const char* Extension(Format f) {

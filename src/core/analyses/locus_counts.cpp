@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/processor_cores.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -106,7 +107,7 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
 int RechenKerne() {
     const int k = gesetzteKerne.load();
     if (k > 0) return k;
-    const unsigned h = std::thread::hardware_concurrency();
+    const unsigned h = ProzessorKerne();
     return h > 0 ? static_cast<int>(h) : 1;
 }
 

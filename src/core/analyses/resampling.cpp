@@ -7,6 +7,7 @@
 #include "analyses/result_grid.h"
 #include "analyses/trees.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/processor_cores.h"
 
 namespace dv {
 
@@ -49,7 +50,7 @@ namespace {
 // cancel. True when all ran.
 template <class Body>
 bool RunReplicates(int B, int batch, unsigned threads, Progress* progress, Body body) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::max(1u, ProzessorKerne());
     const int units = (B + batch - 1) / batch;
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(units, 1)));
     std::atomic<int> next{0};
@@ -130,7 +131,7 @@ BootstrapResult BootstrapLoci(const Workspace& ws, const TotalDifferentiation& t
     std::vector<double> pairValues(static_cast<std::size_t>(B) * Q), djValues(static_cast<std::size_t>(B) * P),
         deltaValues(static_cast<std::size_t>(B));
     std::vector<char> allPairs(static_cast<std::size_t>(B), 0), gaveTree(static_cast<std::size_t>(B), 0), held(static_cast<std::size_t>(B) * E, 0);
-    const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = o.threads ? o.threads : std::max(1u, ProzessorKerne());
     std::vector<std::vector<double>> times(threads, std::vector<double>(static_cast<std::size_t>(kBatch) * (L + 1)));
 
     const bool complete = RunReplicates(B, kBatch, threads, o.progress, [&](int first, int last, unsigned worker) {
@@ -318,7 +319,7 @@ PermutationResult PermutationTest(const Workspace& ws, const TotalDifferentiatio
     int Kmax = 1;
     for (int l = 1; l <= L; ++l) Kmax = std::max(Kmax, g.K[l]);
 
-    const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = o.threads ? o.threads : std::max(1u, ProzessorKerne());
     std::vector<PermutationScratch> scratch(threads);
     // Per worker: how many permutations reached the observed value, [p] and [0] for δ.
     std::vector<std::vector<int>> reached(threads, std::vector<int>(static_cast<std::size_t>(P) + 1, 0));

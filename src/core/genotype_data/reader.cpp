@@ -35,6 +35,7 @@
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/genotype_matrix.h"
 #include "genotype_data/memory_budget.h"
+#include "genotype_data/processor_cores.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -554,7 +555,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         voraus.resize(vorausStart.back());
         alleGefunden.resize(wartend.size());
         const std::uint32_t xxxx = fehlendCode;
-        if (wartend.size() >= 2 && stapelBytes >= kStapelParallel && std::thread::hardware_concurrency() >= 2) {
+        if (wartend.size() >= 2 && stapelBytes >= kStapelParallel && ProzessorKerne() >= 2) {
             // Split by bytes: half of the text each.
             size_t mitte = 0;
             while (mitte + 1 < wartend.size() && wartend[mitte].davor < stapelBytes / 2) ++mitte;
