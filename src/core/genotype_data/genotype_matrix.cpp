@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "genotype_data/errors.h"
+#include "genotype_data/four_digit_cells.h"
 #include "genotype_data/genotype_code.h"
 
 namespace dv {
@@ -56,6 +57,7 @@ GenotypCodes::GenotypCodes() : slots_(1024, Slot{kLeer, 0}), direkt_(10000, 0) {
 }
 
 std::uint32_t GenotypCodes::code(std::string_view text) {
+    if (text.size() == 4 && VierZiffern(text.data())) return vierZiffern(text.data());
     if (text.size() > 7) {
         auto it = lang_.find(std::string(text));
         if (it != lang_.end()) return it->second;

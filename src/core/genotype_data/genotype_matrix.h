@@ -33,12 +33,13 @@ public:
     GenotypCodes();
     // The code of a text, added when it is new.
     std::uint32_t code(std::string_view text);
-    // The code of a four-digit text, looked up without hashing.
+    // The code of a four-digit text, looked up without hashing. Such texts are kept in
+    // this table alone: code() of one comes here too.
     std::uint32_t vierZiffern(const char* d) {
         const unsigned i = static_cast<unsigned>(d[0] - '0') * 1000 + static_cast<unsigned>(d[1] - '0') * 100 +
                            static_cast<unsigned>(d[2] - '0') * 10 + static_cast<unsigned>(d[3] - '0');
         std::uint32_t c = direkt_[i];
-        if (c == 0) c = direkt_[i] = code(std::string_view(d, 4));
+        if (c == 0) c = direkt_[i] = neu(std::string_view(d, 4));
         return c;
     }
     // The table behind vierZiffern(): entry d0 * 1000 + d1 * 100 + d2 * 10 + d3 is the
@@ -64,7 +65,7 @@ private:
     std::vector<std::uint32_t> genotyp_;
     bool mitLeerzeichen_ = false;
     // Texts of up to seven bytes packed into one key, in an open-addressing table
-    // (at most half full); longer texts in a map of their own.
+    // (at most half full); longer texts in a map of their own; four digits in direkt_.
     struct Slot {
         std::uint64_t key;
         std::uint32_t code;
