@@ -4,7 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
+#include <vector>
 
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/workspace.h"
@@ -21,26 +22,56 @@ bool Angehakt(const CheckList& liste, int i) {
 // The sample-table columns by locus name: each heading of the locus columns (3 on),
 // less its leading blanks, mapped to the leftmost column that bears it. Built once per
 // selection, so that finding every locus costs time in proportion to the number of
-// loci.
+// loci: the headings are copied into one text and found through an open-addressing
+// table of their numbers (at most half full).
 class Spaltensuche {
 public:
     explicit Spaltensuche(const TextTable& proben) {
         const int spalten = proben.colCount();
-        if (spalten > 3) spalte_.reserve(static_cast<size_t>(spalten - 3));
-        for (int c = 3; c < spalten; ++c) spalte_.try_emplace(std::string(TrimLeadingBlanks(proben.cell(c, 0))), c);
+        const size_t n = spalten > 3 ? static_cast<size_t>(spalten - 3) : 0;
+        // Copies of the headings: a table that shows its cells from a source keeps no text
+        // of them for long.
+        anfang_.reserve(n + 1);
+        for (int c = 3; c < spalten; ++c) {
+            anfang_.push_back(text_.size());
+            text_ += TrimLeadingBlanks(proben.cell(c, 0));
+        }
+        anfang_.push_back(text_.size());
+        size_t groesse = 16;
+        while (groesse < 2 * n) groesse *= 2;
+        maske_ = groesse - 1;
+        tafel_.assign(groesse, -1);
+        for (size_t k = 0; k < n; ++k) {
+            const std::string_view name = Name(static_cast<int>(k));
+            for (size_t i = std::hash<std::string_view>{}(name) & maske_;; i = (i + 1) & maske_) {
+                if (tafel_[i] < 0) {
+                    tafel_[i] = static_cast<int>(k);
+                    break;
+                }
+                if (Name(tafel_[i]) == name) break;  // a column further left bears it
+            }
+        }
     }
     // The column of a checklist entry, 0 when none bears its name. The entry is matched
     // without its leading blanks too, so that a locus whose name begins with a blank
     // finds its own column.
     int Spalte(std::string_view eintrag) const {
-        const auto it = spalte_.find(std::string(TrimLeadingBlanks(eintrag)));
-        return it == spalte_.end() ? 0 : it->second;
+        const std::string_view name = TrimLeadingBlanks(eintrag);
+        for (size_t i = std::hash<std::string_view>{}(name) & maske_;; i = (i + 1) & maske_) {
+            if (tafel_[i] < 0) return 0;
+            if (Name(tafel_[i]) == name) return tafel_[i] + 3;
+        }
     }
 
 private:
-    // Copies of the headings: a table that shows its cells from a source keeps no text
-    // of them for long.
-    std::unordered_map<std::string, int> spalte_;
+    std::string_view Name(int k) const {
+        return std::string_view(text_).substr(anfang_[k], anfang_[k + 1] - anfang_[k]);
+    }
+
+    std::string text_;            // the headings one after the other
+    std::vector<size_t> anfang_;  // heading k (column k + 3) is text_[anfang_[k], anfang_[k + 1])
+    std::vector<int> tafel_;      // heading numbers by hash, -1: free
+    size_t maske_ = 0;
 };
 
 }  // namespace
