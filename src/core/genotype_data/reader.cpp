@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -45,6 +48,7 @@ constexpr std::string_view kMagisch = "Dornaveltis";
 constexpr char kDateiEnde = 26;              // Ctrl-Z ends a text file
 constexpr size_t kBlockGroesse = 1 << 20;    // bytes read from the file at a time
 constexpr size_t kAlles = static_cast<size_t>(-1);
+constexpr std::uint64_t kVorausAbBloecken = 16;  // files of more blocks are read a block ahead
 constexpr std::uint64_t kPruefAbstand = std::uint64_t{16} << 20;  // bytes read between looks at the memory
 
 // Locus counts on line 3 may exceed the bytes left in the file by this much: each
@@ -89,6 +93,93 @@ private:
     int fd_;
 };
 
+// One block of a regular file: up to n bytes at offset into ziel. r is what came (0 at
+// the end of the file; -1 with err on a failure), vor26 the bytes before the first byte
+// 26 among them (r when there is none).
+struct Block {
+    ssize_t r = 0;
+    int err = 0;
+    size_t vor26 = 0;
+};
+
+Block BlockLesen(int fd, char* ziel, size_t n, std::uint64_t offset) {
+    Block b;
+    do {
+        b.r = ::pread(fd, ziel, n, static_cast<off_t>(offset));
+    } while (b.r < 0 && errno == EINTR);
+    if (b.r < 0) {
+        b.err = errno;
+        return b;
+    }
+    const void* z = std::memchr(ziel, kDateiEnde, static_cast<size_t>(b.r));
+    b.vor26 = z ? static_cast<size_t>(static_cast<const char*>(z) - ziel) : static_cast<size_t>(b.r);
+    return b;
+}
+
+// Reads the blocks of a regular file one ahead, on a thread of its own: while the lines
+// of one block are taken apart and stored, the system copies the next one from the file
+// (on a large file that copy is as much work as everything else the reading does).
+class BlockVoraus {
+public:
+    explicit BlockVoraus(int fd) : fd_(fd), faden_([this] { Laufen(); }) {}
+    ~BlockVoraus() {
+        {
+            std::lock_guard<std::mutex> sperre(m_);
+            aus_ = true;
+        }
+        cv_.notify_all();
+        faden_.join();
+    }
+    BlockVoraus(const BlockVoraus&) = delete;
+    BlockVoraus& operator=(const BlockVoraus&) = delete;
+
+    // Starts reading a block; ziel stays untouched by anyone else until Abholen.
+    void Starten(char* ziel, size_t n, std::uint64_t offset) {
+        {
+            std::lock_guard<std::mutex> sperre(m_);
+            auftrag_ = Auftrag{ziel, n, offset};
+            offen_ = true;
+        }
+        cv_.notify_all();
+    }
+    // Waits for the block started last.
+    Block Abholen() {
+        std::unique_lock<std::mutex> sperre(m_);
+        cv_.wait(sperre, [this] { return !offen_; });
+        return block_;
+    }
+
+private:
+    struct Auftrag {
+        char* ziel = nullptr;
+        size_t n = 0;
+        std::uint64_t offset = 0;
+    };
+    void Laufen() {
+        std::unique_lock<std::mutex> sperre(m_);
+        for (;;) {
+            cv_.wait(sperre, [this] { return offen_ || aus_; });
+            if (!offen_) return;  // asked to stop, with no block open
+            const Auftrag a = auftrag_;
+            sperre.unlock();
+            const Block b = BlockLesen(fd_, a.ziel, a.n, a.offset);
+            sperre.lock();
+            block_ = b;
+            offen_ = false;
+            cv_.notify_all();
+        }
+    }
+
+    int fd_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    Auftrag auftrag_;
+    Block block_;
+    bool offen_ = false;  // a block is being read
+    bool aus_ = false;
+    std::thread faden_;  // last: started once everything it uses is there
+};
+
 // The text layer of a genotype file: lines ending at CR (an LF right after it skipped),
 // the file ending at its physical end or at the first byte 26, a line read at the end
 // giving the empty line. Reads an open file in large blocks, keeping only the current
@@ -105,6 +196,15 @@ public:
     // An open file; groesse is its size when it is a regular file, otherwise unknown.
     ZeilenLeser(int fd, bool groesseBekannt, std::uint64_t groesse, size_t block)
         : puffer_(block > 0 ? block : 1), fd_(fd), groesseBekannt_(groesseBekannt), groesse_(groesse) {
+        // A regular file of many blocks is read a block ahead when a second core is there
+        // to copy it (on a few blocks, handing them over costs more than it saves). Each of
+        // the two buffers then has room for the unread end of the last block before the
+        // new one (see NachladenVoraus).
+        if (groesseBekannt_ && groesse_ / kVorausAbBloecken > puffer_.size() && ProzessorKerne() >= 2) {
+            block_ = puffer_.size();
+            puffer_.resize(2 * block_);
+            zweiter_.resize(2 * block_);
+        }
         data_ = puffer_.data();
     }
 
@@ -283,18 +383,14 @@ private:
     bool Nachladen() {
         if (ende_) return false;
         if (vorDemNachladen && fd_ >= 0) vorDemNachladen();
+        if (block_ > 0) return NachladenVoraus();
         if (pos_ > 0) {
             std::memmove(puffer_.data(), puffer_.data() + pos_, len_ - pos_);
             basis_ += pos_;
             len_ -= pos_;
             pos_ = 0;
         }
-        if (basis_ + len_ >= naechstePruefung_) {
-            // Whatever the file brings, the process stays within the memory limit: an
-            // endless pipe stops here instead of filling the machine.
-            naechstePruefung_ = basis_ + len_ + kPruefAbstand;
-            if (VerfuegbarerSpeicher() < 2 * puffer_.size()) throw std::bad_alloc();
-        }
+        SpeicherPruefen(puffer_.size());
         if (len_ == puffer_.size()) puffer_.resize(puffer_.size() * 2);
         data_ = puffer_.data();
         ssize_t r;
@@ -318,12 +414,71 @@ private:
         return true;
     }
 
+    // Nachladen for a file read a block ahead. The block lands in the second half of the
+    // spare buffer; the unread end of the current one is copied just before it, and the
+    // two buffers change places. An unread end longer than that room (a line longer than a
+    // block) stays in the current buffer instead, and the block is copied behind it.
+    bool NachladenVoraus() {
+        SpeicherPruefen(puffer_.size());
+        if (!voraus_) {  // the first block, read here; from now on one is read ahead
+            naechster_ = basis_ + len_;
+            vorausBlock_ = BlockLesen(fd_, zweiter_.data() + block_, block_, naechster_);
+            voraus_ = std::make_unique<BlockVoraus>(fd_);
+        } else {
+            vorausBlock_ = voraus_->Abholen();
+        }
+        const Block b = vorausBlock_;
+        if (b.r < 0) EAFehler(b.err);
+        const char* neu = zweiter_.data() + block_;
+        const size_t rest = len_ - pos_;
+        if (rest <= block_) {
+            char* anfang = zweiter_.data() + block_ - rest;
+            if (rest > 0) std::memcpy(anfang, data_ + pos_, rest);
+            puffer_.swap(zweiter_);
+            data_ = anfang;
+        } else {
+            const size_t vorne = static_cast<size_t>(data_ - puffer_.data());
+            std::memmove(puffer_.data(), puffer_.data() + vorne + pos_, rest);
+            if (puffer_.size() < rest + b.vor26) puffer_.resize(std::max(2 * puffer_.size(), rest + b.vor26));
+            std::memcpy(puffer_.data() + rest, neu, b.vor26);
+            data_ = puffer_.data();
+        }
+        basis_ += pos_;
+        pos_ = 0;
+        len_ = rest + b.vor26;
+        naechster_ += static_cast<std::uint64_t>(b.r);
+        if (b.r == 0 || b.vor26 < static_cast<size_t>(b.r)) {
+            ende_ = true;
+            return b.vor26 > 0;
+        }
+        // The next block goes to the buffer just left, whose lines are all stored.
+        voraus_->Starten(zweiter_.data() + block_, block_, naechster_);
+        return true;
+    }
+
+    // Whatever the file brings, the process stays within the memory limit: an endless
+    // pipe stops here instead of filling the machine.
+    void SpeicherPruefen(size_t puffer) {
+        if (basis_ + len_ >= naechstePruefung_) {
+            naechstePruefung_ = basis_ + len_ + kPruefAbstand;
+            if (VerfuegbarerSpeicher() < 2 * puffer) throw std::bad_alloc();
+        }
+    }
+
     const char* data_ = nullptr;  // the unread bytes are data_[pos_ .. len_)
     size_t pos_ = 0;
     size_t len_ = 0;
     // Not cleared when made or grown: only the bytes read into it are looked at, and a
     // large buffer is then first touched where the file's bytes land.
     std::vector<char, OhneNullen<char>> puffer_;
+    // Reading a block ahead: the block size (0: not read ahead), the spare buffer, the file
+    // offset of the block after the one being read, the thread that reads it and what the
+    // last block brought. Declared after the buffers, so it ends before them.
+    size_t block_ = 0;
+    std::vector<char, OhneNullen<char>> zweiter_;
+    std::uint64_t naechster_ = 0;
+    Block vorausBlock_;
+    std::unique_ptr<BlockVoraus> voraus_;
     std::string rest_;
     int fd_ = -1;
     bool ende_ = false;  // nothing more will come from the file

@@ -231,6 +231,15 @@ TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     EXPECT_EQ(pops.cell(0, letzte), std::string(2 * grenze + 17, 'N'));
     EXPECT_EQ(ausDatei.StringGrid1.cell(3, StrToInt(pops.cell(2, letzte))), "1111");
 
+    // Read in small blocks, the file is read a block ahead on a second thread; lines
+    // longer than a block join the block after them.
+    for (const size_t block : {size_t{4093}, size_t{65536}}) {
+        Workspace inBloecken;
+        ASSERT_EQ(LeseGenotypDatei(inBloecken, pfad, block), LeseErgebnis::Gelesen) << block;
+        EXPECT_EQ(Zellen(inBloecken.StringGrid1), Zellen(ausText.StringGrid1)) << block;
+        EXPECT_EQ(Zellen(inBloecken.StringGrid2), Zellen(ausText.StringGrid2)) << block;
+    }
+
     // The same bytes through a pipe, as they come.
     Workspace ausRohr;
     ASSERT_EQ(DurchRohr(ausRohr, s), LeseErgebnis::Gelesen);
