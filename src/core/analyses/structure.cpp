@@ -358,44 +358,21 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     auto behalten = [&](size_t p, int l) {
         return static_cast<int>(p) < pf || (static_cast<int>(p) == pf && l < lf);
     };
-    // The entries that go into the table, locus after locus; then every locus' entries
-    // are copied to their place, loci on all cores.
-    std::vector<size_t> anfang(static_cast<size_t>(L) + 2, 1);
-    auto eintraege = [&](int l) {
-        const LocusStruktur& e = loci[l];
-        const Eintrag* a = laeufe[static_cast<size_t>(e.lauf)].data();
-        return std::pair<const Eintrag*, size_t>(a + e.anfang, e.ende - e.anfang);
-    };
+    // The lists of the runs become pieces of the table, and every cell that goes into it
+    // points to its entries there.
+    std::vector<std::uint32_t> stueck(laeufe.size(), 0);
+    for (size_t lauf = 1; lauf < laeufe.size(); ++lauf)
+        if (!laeufe[lauf].empty()) stueck[lauf] = tab.aufnehmen(std::move(laeufe[lauf]));
     for (int l = 1; l <= L; ++l) {
-        const auto [e, groesse] = eintraege(l);
-        size_t n = groesse;
-        if (lf > 0) {
-            n = 0;
-            for (size_t i = 0, p = 1; i < groesse; ++p) {
-                const auto anzahl = static_cast<size_t>(e[i][0]) + 1;
-                if (behalten(p, l)) n += anzahl;
-                i += anzahl;
-            }
+        const LocusStruktur& e = loci[l];
+        const std::uint32_t s = stueck[static_cast<size_t>(e.lauf)];
+        const Eintrag* a = tab.stueckAnfang(s);
+        for (size_t i = e.anfang, p = 1; i < e.ende; ++p) {
+            const int anzahl = static_cast<int>(a[i][0]) + 1;
+            if (behalten(p, l)) tab.belegen(static_cast<int>(p), l, s, i, anzahl);
+            i += static_cast<size_t>(anzahl);
         }
-        anfang[l + 1] = anfang[l] + n;
     }
-    tab.bereitstellen(anfang[static_cast<size_t>(L) + 1]);
-    ParallelUeberLoci(L, [&](int l0, int l1) {
-        for (int l = l0; l < l1; ++l) {
-            const auto [e, groesse] = eintraege(l);
-            size_t ziel = anfang[l];
-            for (size_t i = 0, p = 1; i < groesse; ++p) {
-                const int anzahl = static_cast<int>(e[i][0]) + 1;
-                if (behalten(p, l)) {
-                    tab.belegen(static_cast<int>(p), l, ziel, anzahl);
-                    std::copy(e + i, e + i + static_cast<size_t>(anzahl), &tab.entry(static_cast<int>(p), l, 0));
-                    ziel += static_cast<size_t>(anzahl);
-                }
-                i += static_cast<size_t>(anzahl);
-            }
-        }
-    });
-    std::vector<std::vector<Eintrag>>().swap(laeufe);
     if (lf > 0) {
         try {
             StrToFloat(loci[lf].fehlerText);  // raises the conversion's message

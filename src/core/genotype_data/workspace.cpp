@@ -10,7 +10,6 @@ void StrukturTabelle::reset(int P, int L) {
     P_ = P < 0 ? 0 : P;
     L_ = L < 0 ? 0 : L;
     d_ = std::make_shared<Daten>();
-    d_->entries.assign(1, Eintrag{0, 0, 0});  // shared (0, 0, 0) of every untouched cell
     d_->cells.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
 }
 
@@ -18,16 +17,15 @@ int StrukturTabelle::nGerundet(double x) { return static_cast<int>(Runde(x)); }
 
 void StrukturTabelle::allocate(int p, int l, int count) {
     eigen();
-    Run& r = d_->cells[index(p, l)];
-    r.start = d_->entries.size();
-    r.count = count;
-    d_->entries.resize(d_->entries.size() + count, Eintrag{0, 0, 0});
+    std::vector<Eintrag>& stueck = d_->stuecke[0];
+    d_->cells[index(p, l)] = Run{stueck.size(), count, 0};
+    stueck.resize(stueck.size() + count, Eintrag{0, 0, 0});
 }
 
-void StrukturTabelle::bereitstellen(size_t entries) {
+std::uint32_t StrukturTabelle::aufnehmen(std::vector<Eintrag>&& liste) {
     eigen();
-    d_->entries.reserve(std::max<size_t>(entries, 1));
-    d_->entries.resize(std::max<size_t>(entries, 1));
+    d_->stuecke.push_back(std::move(liste));
+    return static_cast<std::uint32_t>(d_->stuecke.size() - 1);
 }
 
 Workspace::Workspace() = default;

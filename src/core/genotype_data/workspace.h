@@ -128,7 +128,7 @@ using Eintrag = std::array<double, 3>;
 // AllelStruktur / GenotypStruktur: [p][l][a][f] for population row p = 0..P and
 // selected locus l = 0..L; entry a = 0 is (n, 0, 0), entries 1..n the distinct alleles
 // (genotypes) in order of first appearance. Stored flat: each (p, l) cell points to a
-// run of entries in one shared vector.
+// run of entries in one of a few lists (pieces) of entries.
 class StrukturTabelle {
 public:
     StrukturTabelle() : d_(std::make_shared<Daten>()) {}
@@ -148,10 +148,16 @@ public:
         }
         return nGerundet(x);
     }
-    const Eintrag& entry(int p, int l, int a) const { return d_->entries[d_->cells[index(p, l)].start + a]; }
+    const Eintrag& entry(int p, int l, int a) const {
+        const Run& r = d_->cells[index(p, l)];
+        return d_->stuecke[r.stueck][r.start + a];
+    }
     // Entries are written only while the table is filled after reset(), when its storage
     // is its own.
-    Eintrag& entry(int p, int l, int a) { return d_->entries[d_->cells[index(p, l)].start + a]; }
+    Eintrag& entry(int p, int l, int a) {
+        const Run& r = d_->cells[index(p, l)];
+        return d_->stuecke[r.stueck][r.start + a];
+    }
     // Gives (p, l) a fresh run of count entries, all (0, 0, 0).
     void allocate(int p, int l, int count);
     // Names of the loci the table was computed for (l = 1..L), kept with its numbers so
@@ -164,22 +170,28 @@ public:
         return l >= 1 && static_cast<size_t>(l) <= d_->lokusNamen.size() ? std::string_view(d_->lokusNamen[l - 1])
                                                                          : std::string_view();
     }
-    // Filling the table from several threads at once: bereitstellen(n) gives the table n
-    // entries in all (entry 0 the shared (0, 0, 0), the others left unwritten); then each
-    // thread writes its cells' runs with belegen(p, l, start, count), start >= 1, and their
-    // entries at entry(p, l, a). Runs must not overlap, and every entry a run covers must
-    // be written.
-    void bereitstellen(size_t entries);
-    void belegen(int p, int l, std::uint64_t start, int count) { d_->cells[index(p, l)] = Run{start, count}; }
+    // Filling the table from several threads at once: each thread writes the entries of
+    // its cells into a list of its own. The lists then become pieces of the table as they
+    // are, without being copied (aufnehmen gives each its number), and belegen(p, l,
+    // stueck, start, count) points a cell to its run in a piece. A cell left alone keeps
+    // its (0, 0, 0).
+    std::uint32_t aufnehmen(std::vector<Eintrag>&& liste);
+    const Eintrag* stueckAnfang(std::uint32_t stueck) const { return d_->stuecke[stueck].data(); }
+    void belegen(int p, int l, std::uint32_t stueck, std::uint64_t start, int count) {
+        d_->cells[index(p, l)] = Run{start, count, stueck};
+    }
 
 private:
     struct Run {
         std::uint64_t start = 0;
         std::int32_t count = 1;
+        std::uint32_t stueck = 0;  // the piece the run lies in
     };
     struct Daten {
         std::vector<Run> cells{Run{}};
-        std::vector<Eintrag, OhneNullen<Eintrag>> entries{Eintrag{0, 0, 0}};
+        // Piece 0 starts with the shared (0, 0, 0) of every untouched cell and holds the
+        // runs that allocate gives; further pieces are lists taken over whole.
+        std::vector<std::vector<Eintrag>> stuecke{std::vector<Eintrag>(1, Eintrag{0, 0, 0})};
         std::vector<std::string> lokusNamen;
     };
     // The cells of one locus lie side by side: the analyses go locus by locus and read
