@@ -22,7 +22,8 @@ namespace {
 
 // A function built twice, for processors with AVX2 and for all others; the one for the
 // processor at hand is chosen when the program starts.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// Not under the thread checker, whose run-time is not ready when the choice is made.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define DV_AUCH_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define DV_AUCH_AVX2
