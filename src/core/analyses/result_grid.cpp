@@ -242,12 +242,29 @@ bool SchnellFormat(int d, double x, std::string& out) {
 }
 }  // namespace
 
-ZahlenText::ZahlenText(std::string_view muster)
+ZahlenText::ZahlenText(std::string_view muster, std::int64_t werte)
     : decimals_(DezimalStellen(muster)),
+      naechstesWachsen_(werte >= kGrossesRaster ? size_t{1} << kSlotBits : static_cast<size_t>(-1)),
       schluessel_(size_t{1} << kSlotBits),
       laenge_(size_t{1} << kSlotBits, 0),
       texte_(size_t{1} << kSlotBits) {
     buf_.reserve(64);
+}
+
+void ZahlenText::wachsen() {
+    neue_ = 0;
+    gefragt_ = 0;
+    if (slotBits_ >= kSlotBitsGross) {
+        naechstesWachsen_ = static_cast<size_t>(-1);
+        return;
+    }
+    slotBits_ += 2;
+    const size_t n = size_t{1} << slotBits_;
+    naechstesWachsen_ = n;
+    // Made afresh: what the old tables held is not taken along.
+    schluessel_ = decltype(schluessel_)(n);
+    laenge_.assign(n, 0);
+    texte_ = decltype(texte_)(n);
 }
 
 std::string_view ZahlenText::neu(size_t i, std::uint64_t bits, double x) {
@@ -278,8 +295,7 @@ void ZahlenText::neuesWort(size_t i, std::uint64_t bits, double x, ZellQuelle::L
     std::uint32_t n;
     if (KurzWort(decimals_, x, w, n)) {
         schluessel_[i] = {bits, w};
-        laenge_[i] = static_cast<std::uint8_t>(n);
-        texte_[i].start = kNurWort;
+        laenge_[i] = static_cast<std::uint8_t>(n) | kNurWort;
         out.bytes = w;
         out.laenge = n;
         out.passt = true;
@@ -337,7 +353,10 @@ public:
 private:
     class Lesen final : public ZellQuelle::Leser {
     public:
-        explicit Lesen(const ZahlenQuelle& q) : q_(q.a_), textSpalten_(q.textSpalten_), zahl_(q.a_.muster) {}
+        explicit Lesen(const ZahlenQuelle& q)
+            : q_(q.a_),
+              textSpalten_(q.textSpalten_),
+              zahl_(q.a_.muster, static_cast<std::int64_t>(q.a_.zeilen) * q.a_.werteSpalten) {}
         std::string_view text(int col, int row) override {
             if (row == 0) return q_.kopf[col];
             if (col < textSpalten_) {

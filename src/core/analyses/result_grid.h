@@ -19,19 +19,22 @@ namespace dv {
 // cells fast. The texts are exactly those of FormatFloat.
 class ZahlenText {
 public:
-    explicit ZahlenText(std::string_view muster);
+    // werte: how many values the grid has that this writes, when known (see kSlotBits).
+    explicit ZahlenText(std::string_view muster, std::int64_t werte = 0);
     // The text of x; valid until the next call.
     std::string_view operator()(double x) {
         std::uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
         const size_t i = platz(bits);
-        if (laenge_[i] != 0 && schluessel_[i].bits == bits) {
+        const std::uint8_t l = laenge_[i];
+        if ((l & kLaenge) != 0 && schluessel_[i].bits == bits) {
             Text& t = texte_[i];
-            if (t.start == kNurWort) {  // remembered as a word only: its text written out now
+            if (l & kNurWort) {  // remembered as a word only: its text written out now
                 std::memcpy(t.text, &schluessel_[i].wort, 8);
                 t.start = 0;
+                laenge_[i] = l & kLaenge;
             }
-            return {t.text + t.start, laenge_[i]};
+            return {t.text + t.start, static_cast<size_t>(l & kLaenge)};
         }
         return neu(i, bits, x);
     }
@@ -42,49 +45,69 @@ public:
     // whole and then copied was read back before its parts had reached memory, which
     // stalled every cell of a large grid.
     void woerter(const double* x, int n, ZellQuelle::Leser::Wort* out) {
-        // The tables never move: their places are read once, not after every word written.
+        // The tables do not move here: their places are read once, not after every word.
         const Schluessel* schluessel = schluessel_.data();
         const std::uint8_t* laenge = laenge_.data();
+        size_t neue = 0;
         for (int k = 0; k < n; ++k) {
             std::uint64_t bits;
             std::memcpy(&bits, &x[k], sizeof bits);
             const size_t i = platz(bits);
-            const std::uint8_t l = laenge[i];
+            const std::uint8_t l = laenge[i] & kLaenge;
             if (l != 0 && schluessel[i].bits == bits) {
                 out[k].bytes = schluessel[i].wort;
                 out[k].laenge = l;
                 out[k].passt = l <= 8;
             } else {
                 neuesWort(i, bits, x[k], out[k]);
+                ++neue;
             }
         }
+        neue_ += neue;
+        gefragt_ += static_cast<size_t>(n);
+        if (neue_ >= naechstesWachsen_ && 4 * neue_ >= gefragt_) wachsen();
     }
 
 private:
-    static constexpr int kSlotBits = 12;  // 4096 remembered values
-    static size_t platz(std::uint64_t bits) { return (bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits); }
+    // 4,096 remembered values to begin with. A grid of a million values or more, most of
+    // which come once or a few times (distances of many pairs over many loci), gets four
+    // times as many slots each time as many values as the slots hold have been new since,
+    // and at least one in four asked for, up to 65,536 slots. Smaller grids keep the
+    // small tables: larger ones cost more to set up than such a grid saves with them.
+    static constexpr int kSlotBits = 12;
+    static constexpr int kSlotBitsGross = 16;
+    static constexpr std::int64_t kGrossesRaster = std::int64_t{1} << 20;
+    size_t platz(std::uint64_t bits) const { return (bits * 0x9E3779B97F4A7C15ULL) >> (64 - slotBits_); }
     // A remembered value in three tables, the ones every look-up reads small enough to
     // stay in the cache: its bits and its text as a word, the text's length (0: slot
-    // unused), and the text itself.
+    // unused; with kNurWort: its text not written out yet), and the text itself. Only the
+    // lengths are cleared; the other two are read where a length says so.
     struct Schluessel {
-        std::uint64_t bits = 0;
-        std::uint64_t wort = 0;  // a text of up to eight bytes as a word (KurzesWort)
+        std::uint64_t bits;
+        std::uint64_t wort;  // a text of up to eight bytes as a word (KurzesWort)
     };
     struct Text {
-        std::uint8_t start = 0;  // the text is text[start, start + length); kNurWort: not written yet
-        char text[24] = {};
+        std::uint8_t start;  // the text is text[start, start + length)
+        char text[24];
     };
-    static constexpr std::uint8_t kNurWort = 0xFF;
+    static constexpr std::uint8_t kNurWort = 0x80;
+    static constexpr std::uint8_t kLaenge = 0x7F;
     // Formats a value not remembered in slot i, and remembers it there.
     std::string_view neu(size_t i, std::uint64_t bits, double x);
     // The same for a word: a text of up to eight bytes is worked out as a word straight
     // away and remembered as one (most values of a grid of distances are met only once).
     void neuesWort(size_t i, std::uint64_t bits, double x, ZellQuelle::Leser::Wort& out);
+    // Starts again with tables four times as large, or stays as it is at the largest.
+    void wachsen();
 
     int decimals_;
-    std::vector<Schluessel> schluessel_;
+    int slotBits_ = kSlotBits;
+    size_t neue_ = 0;     // values formatted since the tables were last made
+    size_t gefragt_ = 0;  // values asked for since then
+    size_t naechstesWachsen_;  // the tables grow at this many new values
+    std::vector<Schluessel, OhneNullen<Schluessel>> schluessel_;
     std::vector<std::uint8_t> laenge_;
-    std::vector<Text> texte_;
+    std::vector<Text, OhneNullen<Text>> texte_;
     std::string buf_;
 };
 

@@ -86,6 +86,33 @@ TEST(ZahlenText, SameTextsAsTheNumberFormat) {
     }
 }
 
+// Made for a grid of millions of values, the remembered values' tables grow on the way
+// when most values are new. Words and texts stay those of the number format before and
+// after each growth, also for a value remembered as a word and then asked as a text.
+TEST(ZahlenText, TablesThatGrowKeepTheTexts) {
+    const std::vector<double> werte = Werte();
+    for (int d : {3, 5, 9}) {
+        const std::string muster = FormatMusterFuer(d);
+        ZahlenText zahl(muster, std::int64_t{1} << 22);
+        int fehler = 0;
+        std::vector<ZellQuelle::Leser::Wort> w(1000);
+        for (int runde = 0; runde < 2; ++runde)
+            for (size_t a = 0; a + w.size() <= werte.size(); a += w.size()) {
+                zahl.woerter(werte.data() + a, static_cast<int>(w.size()), w.data());
+                for (size_t i = 0; i < w.size(); ++i) {
+                    const double x = werte[a + i];
+                    const std::string soll = FormatFloat(d, x);
+                    std::string wort(8, '\0');
+                    std::memcpy(wort.data(), &w[i].bytes, 8);
+                    const bool gut = w[i].laenge == soll.size() && w[i].passt == (soll.size() <= 8) &&
+                                     (!w[i].passt || wort.substr(0, soll.size()) == soll) &&
+                                     std::string(zahl(x)) == soll;
+                    if (!gut && ++fehler <= 10) ADD_FAILURE() << "d=" << d << " x=" << std::hexfloat << x << ": " << soll;
+                }
+            }
+        EXPECT_EQ(fehler, 0) << "d=" << d;
+    }
+}
 
 // Every cell within the counts, row by row, and the counts themselves.
 std::vector<std::string> Zellen(const TextTable& t) {
