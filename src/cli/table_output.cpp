@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -66,18 +67,31 @@ private:
 // after(out) runs after each block.
 // A grid that computes its texts is read through leser, the calling thread's own reader
 // of its source; a grid that holds its texts, with leser null.
+// What BuildRows works in, kept by a thread from one call to the next: the lines grown to
+// the grid's width and the words of a row.
+struct Werkbank {
+    std::vector<Zeile> lines;
+    std::vector<size_t> state;
+    std::vector<ZellQuelle::Leser::Wort> woerter;
+};
+
 template <class AddCell, class After>
 void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, const char* eol, AddCell& addCell,
-               std::string& out, After after) {
+               std::string& out, After after, Werkbank& bank) {
     const int C = grid.colCount();
     // A grid that holds its texts is read column by column over a block of about a
     // megabyte of cells, at most 256 rows; one that computes them, row by row (a block of
     // one row keeps the lines small).
     const int block = leser ? 1 : std::clamp((1 << 17) / std::max(C, 1), 1, 256);
-    std::vector<Zeile> lines(static_cast<size_t>(block));
-    std::vector<size_t> state(static_cast<size_t>(block));
     constexpr int kWoerter = 1024;  // cells of a row asked of a source at a time
-    std::vector<ZellQuelle::Leser::Wort> woerter(leser ? static_cast<size_t>(kWoerter) : 0);
+    if (bank.lines.size() < static_cast<size_t>(block)) {
+        bank.lines.resize(static_cast<size_t>(block));
+        bank.state.resize(static_cast<size_t>(block));
+    }
+    if (leser && bank.woerter.size() < static_cast<size_t>(kWoerter)) bank.woerter.resize(kWoerter);
+    std::vector<Zeile>& lines = bank.lines;
+    std::vector<size_t>& state = bank.state;
+    std::vector<ZellQuelle::Leser::Wort>& woerter = bank.woerter;
     for (int b0 = r0; b0 < r1; b0 += block) {
         const int n = std::min(block, r1 - b0);
         for (int i = 0; i < n; ++i) {
@@ -118,6 +132,7 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
 }
 
 constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
+constexpr int kStueckeJeLauf = 8;  // pieces a run is cut into (see WriteRows)
 // The last grid of a run is built on two threads from this many cells on: about a
 // millisecond of texts for each.
 constexpr std::int64_t kZuletztZweiAb = std::int64_t{1} << 16;
@@ -135,26 +150,39 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     std::unique_ptr<ZellQuelle::Leser> leser = quelle ? quelle->leser() : nullptr;
     if (!WrittenOnTwoThreads(grid, sink.zuletzt)) {
-        BuildRows(grid, leser.get(), 0, R, eol, addCell, sink.buffer(), flush);
+        Werkbank bank;
+        BuildRows(grid, leser.get(), 0, R, eol, addCell, sink.buffer(), flush, bank);
         return;
     }
     std::unique_ptr<ZellQuelle::Leser> zweiterLeser = quelle ? quelle->leser() : nullptr;
     // Runs of at most kLauf cells; a grid of fewer than two such runs is cut in halves.
     const int lauf = static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(kLauf / C, (R + 1) / 2), 1));
-    // Each thread builds its run into a text of its own, which then goes out as it is.
-    std::string erster, zweiter;
+    // Two runs at a time, cut into pieces that the two threads take in turn, whichever is
+    // free: a thread held up (by its start, or by other work on its core) then leaves the
+    // other less to wait for than a run of its own would. Each piece is built into a text
+    // of its own, and the texts go out in order once both runs are built.
+    const int stueck = std::max(1, lauf / kStueckeJeLauf);
+    std::vector<std::string> teile;
+    Werkbank erste, zweite;
     for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
-        const int r1 = std::min(R, r0 + lauf), r2 = std::min(R, r0 + 2 * lauf);
-        erster.clear();
-        zweiter.clear();
+        const int ende = std::min(R, r0 + 2 * lauf);
+        const int n = (ende - r0 + stueck - 1) / stueck;
+        if (teile.size() < static_cast<size_t>(n)) teile.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) teile[i].clear();
+        std::atomic<int> naechstes{0};
+        auto bauen = [&](ZellQuelle::Leser* l, AddCell& zelle, Werkbank& bank) {
+            for (int i = naechstes++; i < n; i = naechstes++) {
+                const int a = r0 + i * stueck;
+                BuildRows(grid, l, a, std::min(ende, a + stueck), eol, zelle, teile[i], keinNachher, bank);
+            }
+        };
         std::thread t([&] {
             AddCell eigene = addCell;
-            BuildRows(grid, zweiterLeser.get(), r1, r2, eol, eigene, zweiter, keinNachher);
+            bauen(zweiterLeser.get(), eigene, zweite);
         });
-        BuildRows(grid, leser.get(), r0, r1, eol, addCell, erster, keinNachher);
+        bauen(leser.get(), addCell, erste);
         t.join();
-        sink.write(erster);
-        sink.write(zweiter);
+        for (int i = 0; i < n; ++i) sink.write(teile[i]);
     }
 }
 
