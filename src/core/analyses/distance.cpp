@@ -43,26 +43,35 @@ DV_AUCH_AVX2 void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __r
     const int nI = loc.anzahl(i);
     const std::uint64_t bitsI = loc.maske(i);
     const int n = P - i;  // pairs (i, i + 1) .. (i, P)
-    for (int k = 0; k < n; ++k) summe[k] = 0.0;
-    for (int a = 0; a < nI; ++a) {
-        const double f = fI[a];
-        const double* __restrict d = loc.quer(idI[a]) + i + 1;
-        for (int k = 0; k < n; ++k) summe[k] = summe[k] + std::fabs(f - d[k]);
+    // The sum of pair k: i's alleles, then j's alleles that i lacks, rank after rank of
+    // j's alleles, adding 0 (which leaves a sum as it is) for one that i has or where j
+    // has no more. All ones where i lacks the allele, else none: the frequency or +0,
+    // without a branch.
+    auto zuI = [&](double s, int a, int k) { return s + std::fabs(fI[a] - loc.quer(idI[a])[i + 1 + k]); };
+    auto zuJ = [&](double s, int r, int k) {
+        const std::uint64_t behalten = static_cast<std::uint64_t>((loc.rangBits(r)[i + 1 + k] & bitsI) != 0) - 1;
+        const double v = std::fabs(0.0 - loc.rangFreqs(r)[i + 1 + k]);
+        return s + std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & behalten);
+    };
+    // Sixteen pairs at a time kept in registers through all of their additions; the
+    // pairs left over with their sums in summe.
+    constexpr int kZugleich = 16;
+    int k0 = 0;
+    for (; k0 + kZugleich <= n; k0 += kZugleich) {
+        double s[kZugleich];
+        for (int k = 0; k < kZugleich; ++k) s[k] = 0.0;
+        for (int a = 0; a < nI; ++a)
+            for (int k = 0; k < kZugleich; ++k) s[k] = zuI(s[k], a, k0 + k);
+        for (int r = 0; r < loc.R(); ++r)
+            for (int k = 0; k < kZugleich; ++k) s[k] = zuJ(s[k], r, k0 + k);
+        for (int k = 0; k < kZugleich; ++k) out[k0 + k] = loc.hatDaten(i + 1 + k0 + k) ? s[k] / 2 : kKeineDaten;
     }
-    // Then j's alleles that i lacks, in j's entry order: rank after rank of j's alleles,
-    // adding 0 (which leaves a sum as it is) for one that i has or where j has no more.
-    for (int r = 0; r < loc.R(); ++r) {
-        const std::uint64_t* __restrict bits = loc.rangBits(r) + i + 1;
-        const double* __restrict fJ = loc.rangFreqs(r) + i + 1;
-        for (int k = 0; k < n; ++k) {
-            // All ones where i lacks the allele, else none: the frequency or +0, without a branch.
-            const std::uint64_t behalten = static_cast<std::uint64_t>((bits[k] & bitsI) != 0) - 1;
-            const double v = std::fabs(0.0 - fJ[k]);
-            const double dazu = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & behalten);
-            summe[k] = summe[k] + dazu;
-        }
-    }
-    for (int k = 0; k < n; ++k) out[k] = loc.hatDaten(i + 1 + k) ? summe[k] / 2 : kKeineDaten;
+    for (int k = k0; k < n; ++k) summe[k] = 0.0;
+    for (int a = 0; a < nI; ++a)
+        for (int k = k0; k < n; ++k) summe[k] = zuI(summe[k], a, k);
+    for (int r = 0; r < loc.R(); ++r)
+        for (int k = k0; k < n; ++k) summe[k] = zuJ(summe[k], r, k);
+    for (int k = k0; k < n; ++k) out[k] = loc.hatDaten(i + 1 + k) ? summe[k] / 2 : kKeineDaten;
 }
 
 // The same for a locus with more allele values than bits: i's alleles are marked in

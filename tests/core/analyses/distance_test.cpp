@@ -113,7 +113,10 @@ TEST(Abstand, SumsInTheStatedOrderBitForBit) {
     std::mt19937 rng(4711);
     AbstandTabelle vorher;
     for (int runde = 0; runde < 40; ++runde) {
-        const int P = 2 + static_cast<int>(rng() % 6), L = 1 + static_cast<int>(rng() % 4);
+        // Every fifth round with many populations: a population then has 16 pairs or more
+        // after it, which are summed side by side in groups.
+        const int P = runde % 5 == 4 ? 17 + static_cast<int>(rng() % 24) : 2 + static_cast<int>(rng() % 6);
+        const int L = 1 + static_cast<int>(rng() % 4);
         Workspace ws = ZufallsStruktur(rng, P, L, runde % 4 == 3);
         for (int r = 0; r < vorher.d.rows(); ++r)
             for (int c = 0; c < vorher.d.cols(); ++c) vorher.d.at(r, c) = 12345.0;
