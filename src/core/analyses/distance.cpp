@@ -108,15 +108,19 @@ void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned
 void TabelleVorbelegen(double* p, size_t n, size_t breite) {
     constexpr size_t kAb = size_t{4} << 20;      // smaller tables fault in quickly enough
     constexpr size_t kKurzeZeile = size_t{16} << 10;  // a few pages
-    constexpr size_t kStueck = size_t{1} << 20;
+    // Pieces that end at multiples of 2 MB: the system keeps a lock for every 2 MB of
+    // pages, so two cores on different pieces never wait for each other's.
+    constexpr std::uintptr_t kStueck = std::uintptr_t{2} << 20;
     const size_t bytes = n * sizeof(double);
     if (bytes < kAb || breite * sizeof(double) >= kKurzeZeile) return;
-    char* anfang = reinterpret_cast<char*>(p);
-    const int stuecke = static_cast<int>((bytes + kStueck - 1) / kStueck);
+    const auto anfang = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t ende = anfang + bytes;
+    const std::uintptr_t erste = (anfang / kStueck + 1) * kStueck;  // the end of piece 1
+    const int stuecke = 1 + static_cast<int>((ende - std::min(ende, erste) + kStueck - 1) / kStueck);
     ParallelUeberLoci(stuecke, [&](int k0, int k1) {
-        const size_t a = static_cast<size_t>(k0 - 1) * kStueck;
-        const size_t e = std::min(bytes, static_cast<size_t>(k1 - 1) * kStueck);
-        SeitenVorbelegen(anfang + a, e - a);
+        const std::uintptr_t a = k0 == 1 ? anfang : erste + static_cast<std::uintptr_t>(k0 - 2) * kStueck;
+        const std::uintptr_t e = std::min(ende, erste + static_cast<std::uintptr_t>(k1 - 2) * kStueck);
+        if (e > a) SeitenVorbelegen(reinterpret_cast<void*>(a), e - a);
     });
 }
 
