@@ -420,14 +420,14 @@ private:
     // block) stays in the current buffer instead, and the block is copied behind it.
     bool NachladenVoraus() {
         SpeicherPruefen(puffer_.size());
+        Block b;
         if (!voraus_) {  // the first block, read here; from now on one is read ahead
             naechster_ = basis_ + len_;
-            vorausBlock_ = BlockLesen(fd_, zweiter_.data() + block_, block_, naechster_);
+            b = BlockLesen(fd_, zweiter_.data() + block_, block_, naechster_);
             voraus_ = std::make_unique<BlockVoraus>(fd_);
         } else {
-            vorausBlock_ = voraus_->Abholen();
+            b = voraus_->Abholen();
         }
-        const Block b = vorausBlock_;
         if (b.r < 0) EAFehler(b.err);
         const char* neu = zweiter_.data() + block_;
         const size_t rest = len_ - pos_;
@@ -437,8 +437,7 @@ private:
             puffer_.swap(zweiter_);
             data_ = anfang;
         } else {
-            const size_t vorne = static_cast<size_t>(data_ - puffer_.data());
-            std::memmove(puffer_.data(), puffer_.data() + vorne + pos_, rest);
+            std::memmove(puffer_.data(), data_ + pos_, rest);
             if (puffer_.size() < rest + b.vor26) puffer_.resize(std::max(2 * puffer_.size(), rest + b.vor26));
             std::memcpy(puffer_.data() + rest, neu, b.vor26);
             data_ = puffer_.data();
@@ -472,12 +471,11 @@ private:
     // large buffer is then first touched where the file's bytes land.
     std::vector<char, OhneNullen<char>> puffer_;
     // Reading a block ahead: the block size (0: not read ahead), the spare buffer, the file
-    // offset of the block after the one being read, the thread that reads it and what the
-    // last block brought. Declared after the buffers, so it ends before them.
+    // offset of the block after the one being read and the thread that reads it, declared
+    // after the buffers, so that it ends before them.
     size_t block_ = 0;
     std::vector<char, OhneNullen<char>> zweiter_;
     std::uint64_t naechster_ = 0;
-    Block vorausBlock_;
     std::unique_ptr<BlockVoraus> voraus_;
     std::string rest_;
     int fd_ = -1;
