@@ -20,6 +20,7 @@
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
+#include "analyses/locus_counts.h"
 #include "analyses/structure.h"
 #include "cli/analyse_support.h"
 #include "cli/arguments.h"
@@ -154,11 +155,23 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
 
 namespace {
 
+// Whether the wanted analyses from a on read the computed allelic structure alone
+// (distance and differentiation, with the structure current): the genotype codes are
+// not needed any more then, and their memory can serve the tables still to come.
+bool NurNochStruktur(const Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, int a) {
+    if (ws.RechenStand != kStrukturAktuell) return false;
+    for (int b = a; b < kAnalysisCount; ++b)
+        if (wanted[b] && b != kDistance && b != kDifferentiation) return false;
+    return true;
+}
+
 // Runs the wanted analyses in menu order and calls show(block) for each grid that holds
 // their result. A handler that stopped part-way may have filled a grid already
 // ("Heterozygotie" shows Ha before He fails); that grid is shown as the window shows it.
 // A grid this run has not filled is still empty from the reading. False when an analysis
-// failed. before(a) is called before analysis a is run.
+// failed. before(a) is called before analysis a is run. Once the analyses left read the
+// computed structure alone, the genotype codes are let go of, so that their memory holds
+// the tables still to come (nothing shows the sample table in these runs).
 template <class Show, class Before = void (*)(Analysis)>
 bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Show show,
                Before before = [](Analysis) {}) {
@@ -166,6 +179,7 @@ bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Sh
     for (int a = 0; a < kAnalysisCount; ++a) {
         if (!wanted[a]) continue;
         before(static_cast<Analysis>(a));
+        if (NurNochStruktur(ws, wanted, a)) GenotypCodesFreigeben(ws);
         const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
         allOk &= ok;
         const AnalysisDef& def = Analyses()[a];

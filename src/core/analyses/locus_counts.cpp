@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <stdexcept>
 #include <thread>
 
 #include "genotype_data/genotype_code.h"
@@ -173,6 +174,8 @@ GenotypZaehlung::GenotypZaehlung(const Workspace& ws) {
     for (int l = 1; l <= L && schnell; ++l) schnell = spalten[l] >= 3;
     for (int p = 1; p <= P_ && schnell; ++p) schnell = r1_[p] > r2_[p] || r1_[p] >= 1;
     spalte_.assign(static_cast<size_t>(L) + 1, -1);
+    if (tabelle != nullptr && tabelle->matrix().freigegeben())
+        throw std::logic_error("the genotype codes of the sample table were let go of");
     if (schnell) {
         matrix_ = &tabelle->matrix();
         for (int l = 1; l <= L; ++l) spalte_[l] = spalten[l] - 3;
@@ -186,6 +189,15 @@ GenotypZaehlung::GenotypZaehlung(const Workspace& ws) {
     }
     eigene_ = GenotypMatrix::ausTabelle(ws.StringGrid1, liste);
     matrix_ = eigene_.get();
+}
+
+bool GenotypCodesFreigeben(Workspace& ws) {
+    const auto* tabelle = dynamic_cast<const ProbenTabelle*>(ws.StringGrid1.unveraenderteQuelle());
+    if (tabelle == nullptr) return false;
+    // The reader made the table as a table it may change; the sample table holds it as
+    // a source it only reads.
+    const_cast<ProbenTabelle*>(tabelle)->matrix().zellenFreigeben();
+    return true;
 }
 
 ZaehlHerkunft GenotypZaehlung::herkunft() const {

@@ -82,6 +82,13 @@ private:
     std::unique_ptr<GenotypMatrix> eigene_;  // codes of an edited table
 };
 
+// Lets go of the genotype codes the reader stored for the sample table, for a run that
+// counts no genotypes any more (the structure is computed, and what is left to run reads
+// it alone): their memory then serves the tables computed later instead of fresh pages.
+// The sample table shows no rows afterwards, and counting genotypes again fails (a logic
+// error). False, with nothing changed, where the table does not show the reader's codes.
+bool GenotypCodesFreigeben(Workspace& ws);
+
 // Ha of populations von .. bis at selected locus l from the locus' counts, written to
 // werte.at(p, l): the heterozygous genotypes over all genotypes (missing ones left out),
 // kKeineDaten where a population has none.

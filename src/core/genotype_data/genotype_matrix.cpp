@@ -124,6 +124,15 @@ void GenotypMatrix::neueZeile(const std::uint16_t* codes, int spalten) {
     zellen_.insert(zellen_.end(), codes, codes + benutzt_);
 }
 
+void GenotypMatrix::zellenFreigeben() {
+    std::vector<std::uint16_t>().swap(zellen_);
+    std::vector<std::uint64_t>{0}.swap(start_);
+    std::unordered_map<std::uint64_t, std::uint32_t>().swap(gross_);
+    offen_ = 0;
+    benutzt_ = 0;
+    freigegeben_ = true;
+}
+
 void GenotypMatrix::fertig() {
     zellen_.resize(offen_ + static_cast<std::uint64_t>(benutzt_));
     start_.push_back(zellen_.size());

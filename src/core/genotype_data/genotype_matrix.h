@@ -111,6 +111,12 @@ public:
     GenotypCodes& codes() { return codes_; }
     const GenotypCodes& codes() const { return codes_; }
 
+    // Gives the memory of the cells back for the tables computed later, once nothing is
+    // to read them any more (a run of the tool whose analyses left need no genotypes).
+    // The matrix then holds no rows; what counts genotypes refuses a matrix let go of.
+    void zellenFreigeben();
+    bool freigegeben() const { return freigegeben_; }
+
     // Building row by row: a row of up to `spalten` cells, all empty at first; set() the
     // non-empty ones, then fertig() keeps it, or verwerfen() drops it.
     void neueZeile(int spalten);
@@ -157,6 +163,7 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> gross_;  // codes of 0xFFFF and above, by cell
     std::uint64_t offen_ = 0;  // start of the row being built
     int benutzt_ = 0;
+    bool freigegeben_ = false;
 };
 
 // The sample table as the reader fills it: row 0 (headings and locus names) as texts,

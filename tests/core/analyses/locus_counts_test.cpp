@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,8 +93,11 @@ std::vector<double> Werte(const StrukturTabelle& t) {
 
 // Reads the file, ticks every locus, optionally writes one genotype cell over with its
 // own text (the analyses then count the table's texts), runs every analysis on the given
-// number of cores and returns all grids and result tables.
-Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet) {
+// number of cores and returns all grids and result tables. With `freigeben`, the
+// genotype codes are let go of before the distance, as the tool does when only the
+// distance and the differentiation are left; the sample table is then left out of the
+// grids returned.
+Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet, bool freigeben = false) {
     Workspace ws;
     EXPECT_EQ(LeseGenotypText(ws, datei, "form.txt"), LeseErgebnis::Gelesen);
     ws.CheckListBox1.checked.back() = 1;
@@ -107,12 +111,14 @@ Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet) {
     genotypischeStruktur1Click(ws);
     Diversitt1Click(ws);
     Heterozygotie1Click(ws);
+    if (freigeben) EXPECT_EQ(GenotypCodesFreigeben(ws), !bearbeitet);
     GenAbstanddo1Click(ws);
     GenDifferenzierungDj1Click(ws);
     SetzeRechenKerne(0);
 
     Ergebnis e;
     for (TextTable* t : ws.grids()) {
+        if (freigeben && t == &ws.StringGrid1) continue;
         Gitter g(static_cast<size_t>(t->rowCount()));
         for (int r = 0; r < t->rowCount(); ++r)
             for (int c = 0; c < t->colCount(); ++c) g[r].emplace_back(t->cell(c, r));
@@ -172,6 +178,31 @@ TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
         EXPECT_TRUE(Analysen(datei, 3, false) == eins) << "three cores, form " << i;
         EXPECT_TRUE(Analysen(datei, 2, true) == eins) << "edited table, form " << i;
     }
+}
+
+// Letting go of the reader's codes once the structure is computed leaves every later
+// result as it was (their memory only serves the later tables), and counting genotypes
+// afterwards fails instead of counting an empty matrix. An edited table keeps its texts.
+TEST(LocusCounts, CodesLetGoOfLeaveTheDistanceAndDifferentiationAsTheyWere) {
+    const std::vector<Form> formen = {{3, 9, 65, 4, 6, true}, {13, 3, 5, 8, 3, true}, {6, 5, 130, 6, 4, true}};
+    for (size_t i = 0; i < formen.size(); ++i) {
+        const std::string datei = Datei(formen[i], 41 + static_cast<std::uint32_t>(i));
+        Ergebnis ganz = Analysen(datei, 2, false);
+        ganz.gitter.erase(ganz.gitter.begin());  // the sample table
+        EXPECT_TRUE(Analysen(datei, 2, false, true) == ganz) << "form " << i;
+        EXPECT_TRUE(Analysen(datei, 2, true, true) == ganz) << "edited table, form " << i;
+    }
+
+    Workspace ws;
+    ASSERT_EQ(LeseGenotypText(ws, Datei(formen[0], 5), "form.txt"), LeseErgebnis::Gelesen);
+    ws.CheckListBox1.checked.back() = 1;
+    CheckListBox1Click(ws);
+    Diversitt1Click(ws);
+    ASSERT_TRUE(GenotypCodesFreigeben(ws));
+    EXPECT_EQ(ws.StringGrid1.cell(3, 1), "");
+    EXPECT_THROW(Heterozygotie1Click(ws), std::logic_error);
+    ws.RechenStand = 0;  // the structure is to be counted again
+    EXPECT_THROW(GenAbstanddo1Click(ws), std::logic_error);
 }
 
 // The genotypes of every population and locus in order of first appearance down the
