@@ -23,6 +23,7 @@
 #include "genotype_data/text_table.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/memory_budget.h"
+#include "genotype_data/fresh_memory.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -342,7 +343,10 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
             if (mitHa) HaAmLocus(zaehlung.codes(), g, zaehlung.P(), l, ws.HaVorrat, haBis + 1);
             e.ende = liste.size();
             // Room for the run's other loci, taken to be like its first.
-            if (l == l0) liste.reserve(liste.size() * static_cast<size_t>(l1 - l0) + liste.size() / 8 + 16);
+            if (l == l0) {
+                liste.reserve(liste.size() * static_cast<size_t>(l1 - l0) + liste.size() / 8 + 16);
+                RaumVorbelegen(liste);
+            }
         });
     });
     if (mitHa) ws.HaVorratHerkunft = std::move(herkunft);

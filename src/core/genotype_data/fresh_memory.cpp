@@ -14,7 +14,14 @@ void SeitenVorbelegen(void* p, std::size_t bytes) {
     const auto seite = static_cast<std::uintptr_t>(s);
     const std::uintptr_t anfang = (reinterpret_cast<std::uintptr_t>(p) + seite - 1) & ~(seite - 1);
     const std::uintptr_t ende = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(seite - 1);
-    if (ende > anfang) ::madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_POPULATE_WRITE);
+    if (ende <= anfang) return;
+    ::madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_POPULATE_WRITE);
+    // On a virtual machine the host may map a page for the guest only when the program
+    // first reaches it, which costs about as much again as the system's own fault. A read
+    // of one byte per page takes that here too, and leaves the contents as they were.
+    unsigned char summe = 0;
+    for (std::uintptr_t a = anfang; a < ende; a += seite) summe ^= *reinterpret_cast<const volatile unsigned char*>(a);
+    static_cast<void>(summe);
 #else
     (void)p;
     (void)bytes;

@@ -10,7 +10,10 @@ void StrukturTabelle::reset(int P, int L) {
     P_ = P < 0 ? 0 : P;
     L_ = L < 0 ? 0 : L;
     d_ = std::make_shared<Daten>();
-    d_->cells.assign(static_cast<size_t>(P_ + 1) * (L_ + 1), Run{});
+    const size_t n = static_cast<size_t>(P_ + 1) * (L_ + 1);
+    d_->cells.reserve(n);
+    RaumVorbelegen(d_->cells);
+    d_->cells.assign(n, Run{});
 }
 
 int StrukturTabelle::nGerundet(double x) { return static_cast<int>(Runde(x)); }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "genotype_data/fresh_memory.h"
+
 #include "genotype_data/text_table.h"
 
 namespace dv {
@@ -78,6 +80,7 @@ public:
 
     void reset(int rows, int cols) {
         resetUngefuellt(rows, cols);
+        GrosseTabelleVorbelegen(v_->data(), v_->size() * sizeof(double));
         std::fill(v_->begin(), v_->end(), 0.0);
     }
     // The same size as reset() gives, with its cells left undefined: for a table whose
