@@ -131,7 +131,12 @@ void BuildRows(const TextTable& grid, ZellQuelle::Leser* leser, int r0, int r1, 
     }
 }
 
-constexpr std::int64_t kLauf = std::int64_t{1} << 18;  // cells of one run: a few megabytes of text
+// Grids of at least two runs of this many cells are built on two threads.
+constexpr std::int64_t kLauf = std::int64_t{1} << 18;
+// Cells the two threads build at a time, in pieces, before the texts go out: about a
+// megabyte of text, which the memory of the grids written before holds; more would be
+// fresh pages, each costing more than its texts take to build.
+constexpr std::int64_t kZweiLaeufe = std::int64_t{1} << 17;
 constexpr int kStueckeJeLauf = 8;  // pieces a run is cut into (see WriteRows)
 // The last grid of a run is built on two threads from this many cells on: about a
 // millisecond of texts for each.
@@ -155,8 +160,10 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
         return;
     }
     std::unique_ptr<ZellQuelle::Leser> zweiterLeser = quelle ? quelle->leser() : nullptr;
-    // Runs of at most kLauf cells; a grid of fewer than two such runs is cut in halves.
-    const int lauf = static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(kLauf / C, (R + 1) / 2), 1));
+    // Runs of at most half of kZweiLaeufe cells; a grid of fewer than two such runs is
+    // cut in halves.
+    const int lauf =
+        static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(kZweiLaeufe / 2 / C, (R + 1) / 2), 1));
     // Two runs at a time, cut into pieces that the two threads take in turn, whichever is
     // free: a thread held up (by its start, or by other work on its core) then leaves the
     // other less to wait for than a run of its own would. Each piece is built into a text
