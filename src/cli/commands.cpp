@@ -156,12 +156,15 @@ bool RunAnalysis(Workspace& ws, Analysis a) {
 namespace {
 
 // Whether the wanted analyses from a on read the computed allelic structure alone
-// (distance and differentiation, with the structure current): the genotype codes are
-// not needed any more then, and their memory can serve the tables still to come.
+// (distance, differentiation, and the heterozygosity where Ha was counted with the
+// structure), with the structure current: the genotype codes are not needed any more
+// then, and their memory can serve the tables still to come.
 bool NurNochStruktur(const Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, int a) {
     if (ws.RechenStand != kStrukturAktuell) return false;
-    for (int b = a; b < kAnalysisCount; ++b)
-        if (wanted[b] && b != kDistance && b != kDifferentiation) return false;
+    for (int b = a; b < kAnalysisCount; ++b) {
+        if (!wanted[b] || b == kDistance || b == kDifferentiation) continue;
+        if (b != kHeterozygosity || !HaMitStrukturGezaehlt(ws)) return false;
+    }
     return true;
 }
 

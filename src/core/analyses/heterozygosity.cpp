@@ -13,6 +13,20 @@
 namespace dv {
 
 
+namespace {
+
+// Ha counted with the allelic structure from the cells this counting counts, for a table
+// of the size of HaWerte.
+bool VorratPasst(const Workspace& ws, const GenotypZaehlung& zaehlung) {
+    const ZaehlHerkunft herkunft = zaehlung.herkunft();
+    return herkunft.matrix != 0 && herkunft == ws.HaVorratHerkunft &&
+           ws.HaVorrat.rows() == ws.populationCount() + 1 && ws.HaVorrat.cols() == ws.AuswahlAnzahl + 1;
+}
+
+}  // namespace
+
+bool HaMitStrukturGezaehlt(const Workspace& ws) { return VorratPasst(ws, GenotypZaehlung(ws)); }
+
 void Heterozygotie1Click(Workspace& ws) {
     AnalyseGroessePruefen(ws, Analyse::Heterozygotie);
     HeterozygotieHa(ws);
@@ -29,9 +43,7 @@ void HeterozygotieHa(Workspace& ws) {
     Matrix& werte = ws.HaWerte;
     const GenotypZaehlung zaehlung(ws);
     const int bis = zaehlung.P();  // populations before one whose rows are no integers
-    const ZaehlHerkunft herkunft = zaehlung.herkunft();
-    if (herkunft.matrix != 0 && herkunft == ws.HaVorratHerkunft && ws.HaVorrat.rows() == werte.rows() &&
-        ws.HaVorrat.cols() == werte.cols()) {
+    if (VorratPasst(ws, zaehlung)) {
         // Counted already, from the same cells, along with the allelic structure.
         for (int p = 1; p <= bis; ++p)
             for (int l = 1; l <= L; ++l) werte.at(p, l) = ws.HaVorrat.at(p, l);

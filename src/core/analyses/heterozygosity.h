@@ -11,5 +11,8 @@ void ZeigenHa(Workspace& ws);
 // Runs the allelic structure first when it is not current, then fills HeWerte.
 void HeterozygotieHe(Workspace& ws);
 void ZeigenHe(Workspace& ws);
+// Whether HeterozygotieHa takes Ha as the allelic structure counted it, from the same
+// cells, instead of counting the genotypes again.
+bool HaMitStrukturGezaehlt(const Workspace& ws);
 
 }  // namespace dv

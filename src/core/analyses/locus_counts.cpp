@@ -174,8 +174,6 @@ GenotypZaehlung::GenotypZaehlung(const Workspace& ws) {
     for (int l = 1; l <= L && schnell; ++l) schnell = spalten[l] >= 3;
     for (int p = 1; p <= P_ && schnell; ++p) schnell = r1_[p] > r2_[p] || r1_[p] >= 1;
     spalte_.assign(static_cast<size_t>(L) + 1, -1);
-    if (tabelle != nullptr && tabelle->matrix().freigegeben())
-        throw std::logic_error("the genotype codes of the sample table were let go of");
     if (schnell) {
         matrix_ = &tabelle->matrix();
         for (int l = 1; l <= L; ++l) spalte_[l] = spalten[l] - 3;
@@ -228,6 +226,7 @@ void GenotypZaehlung::fuerJedenLocus(const std::function<void(int, const LocusGe
 
 void GenotypZaehlung::zaehlen(int l0, int l1, const std::function<void(int, const LocusGenotypen&)>& f) const {
     const GenotypMatrix& m = *matrix_;
+    if (m.freigegeben()) throw std::logic_error("the genotype codes of the sample table were let go of");
     const GenotypCodes& codes = m.codes();
     const int Z = m.zeilen();
     const std::int64_t erste = m.ersteZeile();

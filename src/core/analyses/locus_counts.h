@@ -84,9 +84,10 @@ private:
 
 // Lets go of the genotype codes the reader stored for the sample table, for a run that
 // counts no genotypes any more (the structure is computed, and what is left to run reads
-// it alone): their memory then serves the tables computed later instead of fresh pages.
-// The sample table shows no rows afterwards, and counting genotypes again fails (a logic
-// error). False, with nothing changed, where the table does not show the reader's codes.
+// it, or Ha counted with it): their memory then serves the tables computed later instead
+// of fresh pages. The sample table shows no rows afterwards, and counting genotypes again
+// fails (a logic error). False, with nothing changed, where the table does not show the
+// reader's codes.
 bool GenotypCodesFreigeben(Workspace& ws);
 
 // Ha of populations von .. bis at selected locus l from the locus' counts, written to

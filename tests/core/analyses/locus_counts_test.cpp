@@ -94,9 +94,9 @@ std::vector<double> Werte(const StrukturTabelle& t) {
 // Reads the file, ticks every locus, optionally writes one genotype cell over with its
 // own text (the analyses then count the table's texts), runs every analysis on the given
 // number of cores and returns all grids and result tables. With `freigeben`, the
-// genotype codes are let go of before the distance, as the tool does when only the
-// distance and the differentiation are left; the sample table is then left out of the
-// grids returned.
+// genotype codes are let go of before the heterozygosity, as the tool does when what is
+// left reads the structure alone (Ha counted with it); the sample table is then left out
+// of the grids returned.
 Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet, bool freigeben = false) {
     Workspace ws;
     EXPECT_EQ(LeseGenotypText(ws, datei, "form.txt"), LeseErgebnis::Gelesen);
@@ -110,8 +110,11 @@ Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet, bool fre
     allelischeStruktur1Click(ws);
     genotypischeStruktur1Click(ws);
     Diversitt1Click(ws);
+    if (freigeben) {
+        EXPECT_EQ(HaMitStrukturGezaehlt(ws), !bearbeitet);
+        EXPECT_EQ(GenotypCodesFreigeben(ws), !bearbeitet);
+    }
     Heterozygotie1Click(ws);
-    if (freigeben) EXPECT_EQ(GenotypCodesFreigeben(ws), !bearbeitet);
     GenAbstanddo1Click(ws);
     GenDifferenzierungDj1Click(ws);
     SetzeRechenKerne(0);
@@ -182,7 +185,8 @@ TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
 
 // Letting go of the reader's codes once the structure is computed leaves every later
 // result as it was (their memory only serves the later tables), and counting genotypes
-// afterwards fails instead of counting an empty matrix. An edited table keeps its texts.
+// afterwards fails instead of counting an empty matrix: for Ha not counted with the
+// structure, or for the structure itself. An edited table keeps its texts.
 TEST(LocusCounts, CodesLetGoOfLeaveTheDistanceAndDifferentiationAsTheyWere) {
     const std::vector<Form> formen = {{3, 9, 65, 4, 6, true}, {13, 3, 5, 8, 3, true}, {6, 5, 130, 6, 4, true}};
     for (size_t i = 0; i < formen.size(); ++i) {
@@ -200,6 +204,8 @@ TEST(LocusCounts, CodesLetGoOfLeaveTheDistanceAndDifferentiationAsTheyWere) {
     Diversitt1Click(ws);
     ASSERT_TRUE(GenotypCodesFreigeben(ws));
     EXPECT_EQ(ws.StringGrid1.cell(3, 1), "");
+    ws.HaVorratHerkunft = ZaehlHerkunft{};  // Ha is to be counted
+    EXPECT_FALSE(HaMitStrukturGezaehlt(ws));
     EXPECT_THROW(Heterozygotie1Click(ws), std::logic_error);
     ws.RechenStand = 0;  // the structure is to be counted again
     EXPECT_THROW(GenAbstanddo1Click(ws), std::logic_error);
