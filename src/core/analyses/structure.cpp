@@ -320,9 +320,9 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
     // The entries of a run of loci go into one list, its loci one after another: a few
     // large blocks of memory rather than one per locus, which the threads would take from
     // the heap in turn.
-    std::vector<std::vector<Eintrag>> laeufe(static_cast<size_t>(L) + 1);
+    std::vector<std::vector<KurzEintrag>> laeufe(static_cast<size_t>(L) + 1);
     ParallelUeberLoci(zaehlung.L(), [&](int l0, int l1) {
-        std::vector<Eintrag>& liste = laeufe[static_cast<size_t>(l0)];
+        std::vector<KurzEintrag>& liste = laeufe[static_cast<size_t>(l0)];
         zaehlung.zaehlen(l0, l1, [&](int l, const LocusGenotypen& g) {
             LocusStruktur& e = loci[l];
             e.lauf = l0;
@@ -369,10 +369,11 @@ void StrukturFuellen(Workspace& ws, StrukturTabelle& tab, Zelle zelle, bool mitH
         if (!laeufe[lauf].empty()) stueck[lauf] = tab.aufnehmen(std::move(laeufe[lauf]));
     for (int l = 1; l <= L; ++l) {
         const LocusStruktur& e = loci[l];
+        if (e.ende == e.anfang) continue;  // no entries (its run failed at once)
         const std::uint32_t s = stueck[static_cast<size_t>(e.lauf)];
-        const Eintrag* a = tab.stueckAnfang(s);
+        const KurzEintrag* a = tab.stueckAnfang(s);
         for (size_t i = e.anfang, p = 1; i < e.ende; ++p) {
-            const int anzahl = static_cast<int>(a[i][0]) + 1;
+            const int anzahl = static_cast<int>(a[i].wert) + 1;
             if (behalten(p, l)) tab.belegen(static_cast<int>(p), l, s, i, anzahl);
             i += static_cast<size_t>(anzahl);
         }
@@ -463,7 +464,7 @@ void allelischeStruktur1Click(Workspace& ws) {
     std::vector<Vielfach> jeGenotyp;
     StrukturFuellen(ws, ws.AllelStruktur,
                     [&](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
-                        const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler,
+                        const LocusGenotypen::Genotyp* ende, std::vector<KurzEintrag>& out, std::string& fehler,
                         HaZahlen& ha) {
                         std::call_once(gebildet, [&] { jeGenotyp = AlleleJeGenotyp(codes); });
                         const Vielfach* tabelle = jeGenotyp.data();
@@ -520,10 +521,11 @@ void allelischeStruktur1Click(Workspace& ws) {
                         }
                         Uebertragen(unten, oben, zahl);
                         ha = HaZahlen{G, H, true};
-                        out.push_back(Eintrag{static_cast<double>(n), 0, 0});
+                        // The frequencies: each count over 4 G.
+                        out.push_back(KurzEintrag{static_cast<double>(n), 4.0 * static_cast<double>(G)});
                         for (int k = 0; k < n; ++k) {
                             const double count = static_cast<double>(zahl[label[k] - '0']);
-                            out.push_back(Eintrag{AllelWert(label[k]), count, count / (4.0 * static_cast<double>(G))});
+                            out.push_back(KurzEintrag{AllelWert(label[k]), count});
                         }
                         return true;
                     },
@@ -540,7 +542,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
     AnalyseGroessePruefen(ws, Analyse::GenotypStruktur);
     StrukturFuellen(ws, ws.GenotypStruktur,
                     [](const GenotypCodes& codes, const LocusGenotypen::Genotyp* anfang,
-                       const LocusGenotypen::Genotyp* ende, std::vector<Eintrag>& out, std::string& fehler, HaZahlen&) {
+                       const LocusGenotypen::Genotyp* ende, std::vector<KurzEintrag>& out, std::string& fehler, HaZahlen&) {
                         std::int64_t G = 0;
                         int n = 0;
                         for (const auto* g = anfang; g != ende; ++g) {
@@ -553,12 +555,12 @@ void genotypischeStruktur1Click(Workspace& ws) {
                                 return false;
                             }
                         }
-                        out.push_back(Eintrag{static_cast<double>(n), 0, 0});
+                        // The frequencies: each count over G.
+                        out.push_back(KurzEintrag{static_cast<double>(n), static_cast<double>(G)});
                         for (const auto* g = anfang; g != ende; ++g) {
                             const GenotypInfo& info = codes.info(g->code);
                             if (info.fehlend) continue;
-                            const double count = static_cast<double>(g->anzahl);
-                            out.push_back(Eintrag{info.wert, count, count / static_cast<double>(G)});
+                            out.push_back(KurzEintrag{info.wert, static_cast<double>(g->anzahl)});
                         }
                         return true;
                     });

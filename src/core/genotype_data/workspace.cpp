@@ -20,15 +20,15 @@ int StrukturTabelle::nGerundet(double x) { return static_cast<int>(Runde(x)); }
 
 void StrukturTabelle::allocate(int p, int l, int count) {
     eigen();
-    std::vector<Eintrag>& stueck = d_->stuecke[0];
+    std::vector<Eintrag>& stueck = d_->stueck0;
     d_->cells[index(p, l)] = Run{stueck.size(), count, 0};
     stueck.resize(stueck.size() + count, Eintrag{0, 0, 0});
 }
 
-std::uint32_t StrukturTabelle::aufnehmen(std::vector<Eintrag>&& liste) {
+std::uint32_t StrukturTabelle::aufnehmen(std::vector<KurzEintrag>&& liste) {
     eigen();
-    d_->stuecke.push_back(std::move(liste));
-    return static_cast<std::uint32_t>(d_->stuecke.size() - 1);
+    d_->kurz.push_back(std::move(liste));
+    return static_cast<std::uint32_t>(d_->kurz.size());
 }
 
 Workspace::Workspace() = default;

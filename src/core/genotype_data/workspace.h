@@ -127,11 +127,18 @@ struct ZaehlHerkunft {
 
 // One entry of the structure tables: (value, absolute count, relative frequency).
 using Eintrag = std::array<double, 3>;
+// An entry as the analyses store it: value and count, the frequency being the count over
+// the divisor of its cell. A cell's run of these starts with (n, divisor).
+struct KurzEintrag {
+    double wert, anzahl;
+};
 
 // AllelStruktur / GenotypStruktur: [p][l][a][f] for population row p = 0..P and
 // selected locus l = 0..L; entry a = 0 is (n, 0, 0), entries 1..n the distinct alleles
 // (genotypes) in order of first appearance. Stored flat: each (p, l) cell points to a
-// run of entries in one of a few lists (pieces) of entries.
+// run of entries in one of a few lists (pieces) of entries. The analyses store their
+// entries short (KurzEintrag: two numbers, the frequency worked out when read, by the
+// same division that gave it), which halves the memory the table takes.
 class StrukturTabelle {
 public:
     StrukturTabelle() : d_(std::make_shared<Daten>()) {}
@@ -151,18 +158,21 @@ public:
         }
         return nGerundet(x);
     }
-    const Eintrag& entry(int p, int l, int a) const {
+    Eintrag entry(int p, int l, int a) const {
         const Run& r = d_->cells[index(p, l)];
-        return d_->stuecke[r.stueck][r.start + a];
+        if (r.stueck == 0) return d_->stueck0[r.start + a];
+        const KurzEintrag* k = d_->kurz[r.stueck - 1].data() + r.start;
+        if (a == 0) return Eintrag{k[0].wert, 0, 0};
+        return Eintrag{k[a].wert, k[a].anzahl, k[a].anzahl / k[0].anzahl};
     }
-    // Entries are written only while the table is filled after reset(), when its storage
-    // is its own.
-    Eintrag& entry(int p, int l, int a) {
-        const Run& r = d_->cells[index(p, l)];
-        return d_->stuecke[r.stueck][r.start + a];
-    }
-    // Gives (p, l) a fresh run of count entries, all (0, 0, 0).
+    // Gives (p, l) a fresh run of count entries, all (0, 0, 0), which belegt() then
+    // writes. Entries are written only while the table is filled after reset(), when its
+    // storage is its own.
     void allocate(int p, int l, int count);
+    Eintrag& belegt(int p, int l, int a) {
+        const Run& r = d_->cells[index(p, l)];
+        return d_->stueck0[r.start + a];
+    }
     // Names of the loci the table was computed for (l = 1..L), kept with its numbers so
     // that a later change of the selection does not rename them; empty when not given.
     void setLokusNamen(std::vector<std::string> namen) {
@@ -178,8 +188,8 @@ public:
     // are, without being copied (aufnehmen gives each its number), and belegen(p, l,
     // stueck, start, count) points a cell to its run in a piece. A cell left alone keeps
     // its (0, 0, 0).
-    std::uint32_t aufnehmen(std::vector<Eintrag>&& liste);
-    const Eintrag* stueckAnfang(std::uint32_t stueck) const { return d_->stuecke[stueck].data(); }
+    std::uint32_t aufnehmen(std::vector<KurzEintrag>&& liste);
+    const KurzEintrag* stueckAnfang(std::uint32_t stueck) const { return d_->kurz[stueck - 1].data(); }
     void belegen(int p, int l, std::uint32_t stueck, std::uint64_t start, int count) {
         d_->cells[index(p, l)] = Run{start, count, stueck};
     }
@@ -188,13 +198,15 @@ private:
     struct Run {
         std::uint64_t start = 0;
         std::int32_t count = 1;
-        std::uint32_t stueck = 0;  // the piece the run lies in
+        std::uint32_t stueck = 0;  // the piece the run lies in: 0, or kurz[stueck - 1]
     };
     struct Daten {
         std::vector<Run> cells{Run{}};
         // Piece 0 starts with the shared (0, 0, 0) of every untouched cell and holds the
-        // runs that allocate gives; further pieces are lists taken over whole.
-        std::vector<std::vector<Eintrag>> stuecke{std::vector<Eintrag>(1, Eintrag{0, 0, 0})};
+        // runs that allocate gives; further pieces are lists of short entries taken over
+        // whole.
+        std::vector<Eintrag> stueck0{Eintrag{0, 0, 0}};
+        std::vector<std::vector<KurzEintrag>> kurz;
         std::vector<std::string> lokusNamen;
     };
     // The cells of one locus lie side by side: the analyses go locus by locus and read

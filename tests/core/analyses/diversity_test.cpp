@@ -60,9 +60,9 @@ TEST(Diversitaet, GridLayoutHeadingsCountsAndPage) {
     for (int p = 1; p <= 2; ++p)
         for (int l = 1; l <= 2; ++l) {
             ws.AllelStruktur.allocate(p, l, 3);
-            ws.AllelStruktur.entry(p, l, 0) = {2, 0, 0};
-            ws.AllelStruktur.entry(p, l, 1) = {1, 0, 0.5};
-            ws.AllelStruktur.entry(p, l, 2) = {2, 0, 0.5};
+            ws.AllelStruktur.belegt(p, l, 0) = {2, 0, 0};
+            ws.AllelStruktur.belegt(p, l, 1) = {1, 0, 0.5};
+            ws.AllelStruktur.belegt(p, l, 2) = {2, 0, 0.5};
         }
     ws.StringGrid7.setColCount(9);
     ws.StringGrid7.setRowCount(7);

@@ -96,8 +96,8 @@ TEST(Rechenstand, CurrentStructureIsUsedAsItIsAndStaleOneRecomputed) {
         // Population N at locus A now reads as a single allele 5; the grid of the
         // structure is emptied so that a recomputation would show.
         ws.AllelStruktur.allocate(1, 1, 2);
-        ws.AllelStruktur.entry(1, 1, 0) = {1, 0, 0};
-        ws.AllelStruktur.entry(1, 1, 1) = {5, 8, 1.0};
+        ws.AllelStruktur.belegt(1, 1, 0) = {1, 0, 0};
+        ws.AllelStruktur.belegt(1, 1, 1) = {5, 8, 1.0};
         ws.StringGrid4.clear();
         ws.ansicht.upperPage = seite::Allgemein;
         b.ausfuehren(ws);

@@ -30,9 +30,9 @@ inline Workspace MitStruktur(const std::vector<std::string>& loci, const std::ve
             const Allele& a = alleles[p - 1][l - 1];
             const int n = static_cast<int>(a.size());
             ws.AllelStruktur.allocate(p, l, n + 1);
-            ws.AllelStruktur.entry(p, l, 0) = Eintrag{static_cast<double>(n), 0, 0};
+            ws.AllelStruktur.belegt(p, l, 0) = Eintrag{static_cast<double>(n), 0, 0};
             for (int i = 0; i < n; ++i)
-                ws.AllelStruktur.entry(p, l, i + 1) = Eintrag{static_cast<double>(a[i].first), a[i].second * 40, a[i].second};
+                ws.AllelStruktur.belegt(p, l, i + 1) = Eintrag{static_cast<double>(a[i].first), a[i].second * 40, a[i].second};
         }
     }
     ws.RechenStand = kStrukturAktuell;
