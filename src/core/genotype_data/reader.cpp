@@ -690,6 +690,8 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // the order of the file), any failure where that line meets it.
     auto speichern = [&] {
         if (wartend.empty()) return;
+        std::uint16_t* hauptRaum = nullptr;
+        size_t hauptBytes = 0;
         // The second thread of the batch, joined once the batch is stored (or fails),
         // before what it reports through goes out of scope.
         std::exception_ptr fehler;
@@ -718,7 +720,13 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint64_t ab = std::min(matrix.raumZellen(), matrix.zellenAnzahl() + zellen);
             const std::uint64_t bis = std::min(matrix.raumZellen(), ab + zellen);
             std::uint16_t* raum = matrix.raum() + ab;
-            zweiterFaden = std::thread([&, raum, ab, bis] {
+            // This thread backs the last two fifths once it has stored the batch, so that
+            // both threads end the batch about together (the second one also finds half
+            // of the codes).
+            const std::uint64_t teil = ab + (bis - ab) * 3 / 5;
+            hauptRaum = matrix.raum() + teil;
+            hauptBytes = static_cast<size_t>(bis - teil) * sizeof(std::uint16_t);
+            zweiterFaden = std::thread([&, raum, ab, bis = teil] {
                 try {
                     vorausFinden(mitte, wartend.size(), xxxx);
                 } catch (...) {
@@ -819,6 +827,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             zeilenZahl = r + 2;
             R = r;
         }
+        if (hauptBytes > 0) SeitenVorbelegen(hauptRaum, hauptBytes);
         stapelBytes = 0;
         kopien.clear();
     };
