@@ -116,6 +116,61 @@ Block BlockLesen(int fd, char* ziel, size_t n, std::uint64_t offset) {
     return b;
 }
 
+// A second thread kept for the whole reading that runs one task of a batch at a time:
+// starting a thread for every batch would cost tens of microseconds each time. Started
+// with the first task. A task must not throw.
+class Gehilfe {
+public:
+    Gehilfe() = default;
+    Gehilfe(const Gehilfe&) = delete;
+    Gehilfe& operator=(const Gehilfe&) = delete;
+    ~Gehilfe() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            ende_ = true;
+        }
+        cv_.notify_all();
+        if (faden_.joinable()) faden_.join();
+    }
+    // Runs f on the second thread; the task before it has been waited for.
+    void starten(std::function<void()> f) {
+        if (!faden_.joinable()) faden_ = std::thread([this] { Laufen(); });
+        {
+            std::lock_guard<std::mutex> l(m_);
+            aufgabe_ = std::move(f);
+            offen_ = true;
+        }
+        cv_.notify_all();
+    }
+    // Waits until the task started last is done.
+    void warten() {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [this] { return !offen_; });
+    }
+
+private:
+    void Laufen() {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            cv_.wait(l, [this] { return ende_ || aufgabe_; });
+            if (!aufgabe_) return;  // ended with nothing left to do
+            std::function<void()> f = std::move(aufgabe_);
+            aufgabe_ = nullptr;
+            l.unlock();
+            f();
+            l.lock();
+            offen_ = false;
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::function<void()> aufgabe_;
+    bool offen_ = false, ende_ = false;
+    std::thread faden_;  // last: started once everything it uses is there
+};
+
 // Reads the blocks of a regular file one ahead, on a thread of its own: while the lines
 // of one block are taken apart and stored, the system copies the next one from the file
 // (on a large file that copy is as much work as everything else the reading does).
@@ -688,21 +743,23 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // there are many; then each line is stored on this thread, as it would have been on
     // its own: the memory budget, the open cells the general way (which adds new codes in
     // the order of the file), any failure where that line meets it.
+    Gehilfe gehilfe;  // finds half of a batch's codes, see speichern
     auto speichern = [&] {
         if (wartend.empty()) return;
         std::uint16_t* hauptRaum = nullptr;
         size_t hauptBytes = 0;
-        // The second thread of the batch, joined once the batch is stored (or fails),
-        // before what it reports through goes out of scope.
+        // The second thread's task for the batch, waited for once the batch is stored (or
+        // fails), before what it reports through goes out of scope.
         std::exception_ptr fehler;
         std::atomic<bool> vorausFertig{false};  // the second thread has found its half
-        std::thread zweiterFaden;
+        bool gestartet = false;
         struct Zusammen {
-            std::thread& t;
+            Gehilfe& g;
+            bool& gestartet;
             ~Zusammen() {
-                if (t.joinable()) t.join();
+                if (gestartet) g.warten();
             }
-        } zusammen{zweiterFaden};
+        } zusammen{gehilfe, gestartet};
         vorausStart.resize(wartend.size() + 1);
         vorausStart[0] = 0;
         for (size_t i = 0; i < wartend.size(); ++i)
@@ -726,7 +783,8 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint64_t teil = ab + (bis - ab) * 3 / 5;
             hauptRaum = matrix.raum() + teil;
             hauptBytes = static_cast<size_t>(bis - teil) * sizeof(std::uint16_t);
-            zweiterFaden = std::thread([&, raum, ab, bis = teil] {
+            gestartet = true;
+            gehilfe.starten([&, raum, ab, bis = teil] {
                 try {
                     vorausFinden(mitte, wartend.size(), xxxx);
                 } catch (...) {
