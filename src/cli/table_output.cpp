@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "genotype_data/processor_cores.h"
+#include "genotype_data/second_thread.h"
 
 namespace dv::cli {
 
@@ -171,6 +172,7 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     const int stueck = std::max(1, lauf / kStueckeJeLauf);
     std::vector<std::string> teile;
     Werkbank erste, zweite;
+    Gehilfe gehilfe;  // the second thread of every round; ends before what it works on
     for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
         const int ende = std::min(R, r0 + 2 * lauf);
         const int n = (ende - r0 + stueck - 1) / stueck;
@@ -183,12 +185,12 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
                 BuildRows(grid, l, a, std::min(ende, a + stueck), eol, zelle, teile[i], keinNachher, bank);
             }
         };
-        std::thread t([&] {
+        gehilfe.starten([&] {
             AddCell eigene = addCell;
             bauen(zweiterLeser.get(), eigene, zweite);
         });
         bauen(leser.get(), addCell, erste);
-        t.join();
+        gehilfe.warten();
         for (int i = 0; i < n; ++i) sink.write(teile[i]);
     }
 }

@@ -39,6 +39,7 @@
 #include "genotype_data/genotype_matrix.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/processor_cores.h"
+#include "genotype_data/second_thread.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -115,61 +116,6 @@ Block BlockLesen(int fd, char* ziel, size_t n, std::uint64_t offset) {
     b.vor26 = z ? static_cast<size_t>(static_cast<const char*>(z) - ziel) : static_cast<size_t>(b.r);
     return b;
 }
-
-// A second thread kept for the whole reading that runs one task of a batch at a time:
-// starting a thread for every batch would cost tens of microseconds each time. Started
-// with the first task. A task must not throw.
-class Gehilfe {
-public:
-    Gehilfe() = default;
-    Gehilfe(const Gehilfe&) = delete;
-    Gehilfe& operator=(const Gehilfe&) = delete;
-    ~Gehilfe() {
-        {
-            std::lock_guard<std::mutex> l(m_);
-            ende_ = true;
-        }
-        cv_.notify_all();
-        if (faden_.joinable()) faden_.join();
-    }
-    // Runs f on the second thread; the task before it has been waited for.
-    void starten(std::function<void()> f) {
-        if (!faden_.joinable()) faden_ = std::thread([this] { Laufen(); });
-        {
-            std::lock_guard<std::mutex> l(m_);
-            aufgabe_ = std::move(f);
-            offen_ = true;
-        }
-        cv_.notify_all();
-    }
-    // Waits until the task started last is done.
-    void warten() {
-        std::unique_lock<std::mutex> l(m_);
-        cv_.wait(l, [this] { return !offen_; });
-    }
-
-private:
-    void Laufen() {
-        std::unique_lock<std::mutex> l(m_);
-        for (;;) {
-            cv_.wait(l, [this] { return ende_ || aufgabe_; });
-            if (!aufgabe_) return;  // ended with nothing left to do
-            std::function<void()> f = std::move(aufgabe_);
-            aufgabe_ = nullptr;
-            l.unlock();
-            f();
-            l.lock();
-            offen_ = false;
-            cv_.notify_all();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::function<void()> aufgabe_;
-    bool offen_ = false, ende_ = false;
-    std::thread faden_;  // last: started once everything it uses is there
-};
 
 // Reads the blocks of a regular file one ahead, on a thread of its own: while the lines
 // of one block are taken apart and stored, the system copies the next one from the file
