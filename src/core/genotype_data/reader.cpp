@@ -206,6 +206,10 @@ public:
             puffer_.resize(2 * block_);
             zweiter_.resize(2 * block_);
         }
+        // The buffer is filled at once: backed in one call, its pages cost about half as
+        // much as when the system faults them in one by one while it copies the file.
+        if (groesseBekannt_)
+            SeitenVorbelegen(puffer_.data(), static_cast<size_t>(std::min<std::uint64_t>(puffer_.size(), groesse_)));
         data_ = puffer_.data();
     }
 
@@ -553,6 +557,8 @@ std::string ZeilenOrt(std::int64_t zeile) { return "Zeile " + std::to_string(zei
 constexpr size_t kStapelBytes = size_t{8} << 20;
 constexpr size_t kStapelZeilen = 4096;
 constexpr size_t kStapelParallel = size_t{256} << 10;
+// A room of codes up to this size is backed with memory before the first row.
+constexpr size_t kRaumVorabBis = size_t{4} << 20;
 
 [[noreturn]] void ZuVieleZeilen() { throw Fehler("Zu viele Zeilen in der Datei"); }
 
@@ -627,6 +633,11 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     GenotypMatrix& matrix = tabelle->matrix();
     GenotypCodes& codes = matrix.codes();
     matrix.reserve(in.Rest() / 5 + 16);
+    // The room of the codes backed in one call where it is small: its pages then cost
+    // about half as much as faulting in one by one as the rows fill them. In a larger
+    // file the two threads that find the codes back the room a batch ahead.
+    if (matrix.raumZellen() * sizeof(std::uint16_t) <= kRaumVorabBis)
+        SeitenVorbelegen(matrix.raum(), matrix.raumZellen() * sizeof(std::uint16_t));
     int zeilenZahl = 2;  // the table's row count: the heading row, the samples, a spare row
     auto zeigen = [&] {
         tabelle->setZeilen(zeilenZahl);
