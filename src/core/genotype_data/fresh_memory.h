@@ -15,9 +15,9 @@ void SeitenVorbelegen(void* p, std::size_t bytes);
 
 // The room of a table about to be filled, backed at once where it is large: asking for
 // many pages in one call costs a fraction of taking each one's fault as it is first
-// written. Below a few hundred KB the call costs more than the faults it saves.
+// written. Below some 16 pages the call saves little.
 inline void GrosseTabelleVorbelegen(void* p, std::size_t bytes) {
-    if (bytes >= (std::size_t{256} << 10)) SeitenVorbelegen(p, bytes);
+    if (bytes >= (std::size_t{64} << 10)) SeitenVorbelegen(p, bytes);
 }
 // The same for the room a vector has reserved beyond its elements.
 template <class T, class A>
