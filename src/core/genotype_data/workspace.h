@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "genotype_data/fresh_memory.h"
-
 #include "genotype_data/text_table.h"
 
 namespace dv {
@@ -138,7 +137,7 @@ struct KurzEintrag {
 // (genotypes) in order of first appearance. Stored flat: each (p, l) cell points to a
 // run of entries in one of a few lists (pieces) of entries. The analyses store their
 // entries short (KurzEintrag: two numbers, the frequency worked out when read, by the
-// same division that gave it), which halves the memory the table takes.
+// same division that gave it): two numbers an entry where a full one has three.
 class StrukturTabelle {
 public:
     StrukturTabelle() : d_(std::make_shared<Daten>()) {}
@@ -166,8 +165,8 @@ public:
         return Eintrag{k[a].wert, k[a].anzahl, k[a].anzahl / k[0].anzahl};
     }
     // Gives (p, l) a fresh run of count entries, all (0, 0, 0), which belegt() then
-    // writes. Entries are written only while the table is filled after reset(), when its
-    // storage is its own.
+    // writes (for such cells only). Entries are written only while the table is filled
+    // after reset(), when its storage is its own.
     void allocate(int p, int l, int count);
     Eintrag& belegt(int p, int l, int a) {
         const Run& r = d_->cells[index(p, l)];
