@@ -35,32 +35,32 @@ def main():
         sys.exit(__doc__)
     path, rounds = sys.argv[1], int(sys.argv[2])
     commands = []
-    for spec in sys.argv[3:]:
-        program, _, assignments = spec.partition(":")
+    for label in sys.argv[3:]:
+        program, _, assignments = label.partition(":")
         env = dict(os.environ)
         for a in filter(None, assignments.split(",")):
             name, _, value = a.partition("=")
             env[name] = value
-        commands.append((spec, program, env))
+        commands.append((label, program, env))
     args = ["analyse", path, "--only", "diversity,heterozygosity,distance,differentiation", "--format", "tsv"]
     hog = [sys.executable, "-c", HOG, os.environ.get("HOG_MB", "500"), os.environ.get("HOG_MS", "1000")]
-    wall = {spec: [] for spec, _, _ in commands}
-    cpu = {spec: [] for spec, _, _ in commands}
+    wall = {label: [] for label, _, _ in commands}
+    cpu = {label: [] for label, _, _ in commands}
     with open(os.devnull, "w") as null:
         for _ in range(rounds):
-            for spec, program, env in commands:
+            for label, program, env in commands:
                 subprocess.run(hog, check=True)
                 t0 = time.perf_counter()
                 pid = os.posix_spawnp(program, [program] + args, env,
                                       file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
                 _, status, usage = os.wait4(pid, 0)
-                wall[spec].append(time.perf_counter() - t0)
-                cpu[spec].append(usage.ru_utime + usage.ru_stime)
+                wall[label].append(time.perf_counter() - t0)
+                cpu[label].append(usage.ru_utime + usage.ru_stime)
                 if status != 0:
-                    sys.exit(f"{spec}: exit status {status}")
-    for spec, _, _ in commands:
-        print(f"{spec:50s} wall median {statistics.median(wall[spec]) * 1000:7.1f} ms"
-              f"  least {min(wall[spec]) * 1000:7.1f} ms  CPU median {statistics.median(cpu[spec]) * 1000:7.1f} ms")
+                    sys.exit(f"{label}: exit status {status}")
+    for label, _, _ in commands:
+        print(f"{label:50s} wall median {statistics.median(wall[label]) * 1000:7.1f} ms"
+              f"  least {min(wall[label]) * 1000:7.1f} ms  CPU median {statistics.median(cpu[label]) * 1000:7.1f} ms")
 
 
 if __name__ == "__main__":
