@@ -709,14 +709,10 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         // fails), before what it reports through goes out of scope.
         std::exception_ptr fehler;
         std::atomic<bool> vorausFertig{false};  // the second thread has found its half
-        bool gestartet = false;
         struct Zusammen {
             Gehilfe& g;
-            bool& gestartet;
-            ~Zusammen() {
-                if (gestartet) g.warten();
-            }
-        } zusammen{gehilfe, gestartet};
+            ~Zusammen() { g.warten(); }  // returns at once when no task was started
+        } zusammen{gehilfe};
         vorausStart.resize(wartend.size() + 1);
         vorausStart[0] = 0;
         for (size_t i = 0; i < wartend.size(); ++i)
@@ -740,7 +736,6 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint64_t teil = ab + (bis - ab) * 3 / 5;
             hauptRaum = matrix.raum() + teil;
             hauptBytes = static_cast<size_t>(bis - teil) * sizeof(std::uint16_t);
-            gestartet = true;
             gehilfe.starten([&, raum, ab, bis = teil] {
                 try {
                     vorausFinden(mitte, wartend.size(), xxxx);
