@@ -3,6 +3,9 @@
 // thread that fills a table then takes no page faults there (a fault costs more than
 // clearing the page), and two threads that fill one table do not fault on the same pages.
 #include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace dv {
@@ -24,5 +27,27 @@ template <class T, class A>
 void RaumVorbelegen(std::vector<T, A>& v) {
     GrosseTabelleVorbelegen(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
+
+// An allocator that leaves new elements of a trivial type as they are instead of zeroing
+// them: a table that is written cell by cell anyway is then first touched by whoever
+// writes it (on all cores), not cleared in one pass beforehand.
+template <class T>
+struct OhneNullen : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = OhneNullen<U>;
+    };
+    OhneNullen() = default;
+    template <class U>
+    OhneNullen(const OhneNullen<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
 
 }  // namespace dv

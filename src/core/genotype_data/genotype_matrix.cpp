@@ -3,6 +3,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 #include "genotype_data/errors.h"
 #include "genotype_data/four_digit_cells.h"
@@ -124,8 +125,18 @@ void GenotypMatrix::neueZeile(const std::uint16_t* codes, int spalten) {
     zellen_.insert(zellen_.end(), codes, codes + benutzt_);
 }
 
+void GenotypMatrix::zeileImRaum(std::uint64_t ab, int spalten) {
+    offen_ = zellen_.size();
+    benutzt_ = spalten > 0 ? spalten : 0;
+    if (ab < offen_ || ab + static_cast<std::uint64_t>(benutzt_) > zellen_.capacity())
+        throw std::logic_error("a row's codes outside the room of the genotype cells");
+    zellen_.resize(offen_ + static_cast<std::uint64_t>(benutzt_));  // cells kept as they are
+    if (ab != offen_)
+        std::memmove(zellen_.data() + offen_, zellen_.data() + ab, static_cast<size_t>(benutzt_) * sizeof(std::uint16_t));
+}
+
 void GenotypMatrix::zellenFreigeben() {
-    std::vector<std::uint16_t>().swap(zellen_);
+    decltype(zellen_)().swap(zellen_);
     std::vector<std::uint64_t>{0}.swap(start_);
     std::unordered_map<std::uint64_t, std::uint32_t>().swap(gross_);
     offen_ = 0;

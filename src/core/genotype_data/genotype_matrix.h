@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "genotype_data/fresh_memory.h"
 #include "genotype_data/text_table.h"
 
 namespace dv {
@@ -122,6 +123,9 @@ public:
     void neueZeile(int spalten);
     // A row of exactly these codes, all below kGross: copied as it is, none left empty.
     void neueZeile(const std::uint16_t* codes, int spalten);
+    // The same for codes a reader wrote into the room itself, at cells [ab, ab + spalten)
+    // with ab at or after zellenAnzahl(): moved to where the row begins.
+    void zeileImRaum(std::uint64_t ab, int spalten);
     void set(int j, std::uint32_t c) {
         if (c < kGross) {
             zellen_[offen_ + static_cast<std::uint64_t>(j)] = static_cast<std::uint16_t>(c);
@@ -159,7 +163,9 @@ private:
     std::uint64_t kennung_;
     GenotypCodes codes_;
     std::vector<std::uint64_t> start_{0};
-    std::vector<std::uint16_t> zellen_;
+    // Cells past the rows stored are left as they are: a reader may have written codes
+    // there ahead (zeileImRaum).
+    std::vector<std::uint16_t, OhneNullen<std::uint16_t>> zellen_;
     std::unordered_map<std::uint64_t, std::uint32_t> gross_;  // codes of 0xFFFF and above, by cell
     std::uint64_t offen_ = 0;  // start of the row being built
     int benutzt_ = 0;

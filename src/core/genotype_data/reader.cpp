@@ -665,8 +665,12 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     size_t stapelBytes = 0;  // bytes of the waiting lines
     std::deque<std::string> kopien;  // lines the reader does not hold, with a closing zero
     std::vector<Wartend> wartend;
-    std::vector<std::uint16_t> voraus;   // per waiting line and cell: its code, found ahead
-    std::vector<size_t> vorausStart;     // waiting line i: its cells from voraus[vorausStart[i]]
+    // Per waiting line and cell: its code, found ahead. They are written into the room of
+    // the matrix where the rows will stand, or, where the room is too small for the
+    // batch, into voraus; waiting line i has its cells from vorausStart[i] on.
+    std::vector<std::uint16_t> voraus;
+    std::vector<size_t> vorausStart;
+    std::vector<std::uint16_t> zeilenKopie;  // a line's codes found ahead, for the general way
     std::vector<unsigned char> alleGefunden;  // waiting line i: every cell found ahead
     constexpr std::uint16_t kOffen = GenotypMatrix::kGross;  // not found ahead
     static_assert(kOffen == kZelleOffen);
@@ -676,17 +680,18 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         return len > 7 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(n), (len - 7 + 4) / 5)) : 0;
     };
 
-    // Finds the codes of waiting lines i0 .. i1 - 1 ahead, looking at the codes known so
-    // far and changing nothing: every cell of four digits or "xxxx" with a byte of code up
-    // to 32 after it whose code is known and fits 16 bits. Any other cell stays open.
-    auto vorausFinden = [&](size_t i0, size_t i1, std::uint32_t xxxx) {
+    // Finds the codes of waiting lines i0 .. i1 - 1 ahead, into basis + vorausStart[i],
+    // looking at the codes known so far and changing nothing else: every cell of four
+    // digits or "xxxx" with a byte of code up to 32 after it whose code is known and fits
+    // 16 bits. Any other cell stays open.
+    auto vorausFinden = [&](std::uint16_t* basis, size_t i0, size_t i1, std::uint32_t xxxx) {
         const std::uint32_t* direkt = codes.direkt();
         for (size_t i = i0; i < i1; ++i) {
             const Wartend& w = wartend[i];
             const char* d = w.daten;
             const int felder = felderVon(w.laenge);
             const int voll = w.laenge > 7 ? std::min(felder, static_cast<int>((w.laenge - 7) / 5)) : 0;
-            std::uint16_t* ziel = voraus.data() + vorausStart[i];
+            std::uint16_t* ziel = basis + vorausStart[i];
             // The full cells (the byte after the last lies in the line or is its line end,
             // which the reader's buffer holds; a copied line has a closing zero).
             bool alle = VolleZellenFinden(d + 7, voll, direkt, xxxx, ziel);
@@ -700,24 +705,36 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // there are many; then each line is stored on this thread, as it would have been on
     // its own: the memory budget, the open cells the general way (which adds new codes in
     // the order of the file), any failure where that line meets it.
-    Gehilfe gehilfe;  // finds half of a batch's codes, see speichern
+    // The second thread finds half of a batch's codes, then backs the room of the next
+    // batch with memory while this thread stores the batch and reads the next lines; the
+    // next batch begins by waiting for it (see speichern). What it reports through:
+    std::exception_ptr fehler;
+    std::atomic<bool> vorausFertig{false};  // the second thread has found its half
+    Gehilfe gehilfe;
     auto speichern = [&] {
         if (wartend.empty()) return;
+        gehilfe.warten();  // returns at once when no task was started
+        fehler = nullptr;
+        vorausFertig.store(false, std::memory_order_relaxed);
         std::uint16_t* hauptRaum = nullptr;
         size_t hauptBytes = 0;
-        // The second thread's task for the batch, waited for once the batch is stored (or
-        // fails), before what it reports through goes out of scope.
-        std::exception_ptr fehler;
-        std::atomic<bool> vorausFertig{false};  // the second thread has found its half
+        // A failure on the way leaves nothing of the batch to the second thread: its task
+        // is waited for before the lines it looks at go.
         struct Zusammen {
             Gehilfe& g;
-            ~Zusammen() { g.warten(); }  // returns at once when no task was started
+            bool gespeichert = false;
+            ~Zusammen() {
+                if (!gespeichert) g.warten();
+            }
         } zusammen{gehilfe};
         vorausStart.resize(wartend.size() + 1);
         vorausStart[0] = 0;
         for (size_t i = 0; i < wartend.size(); ++i)
             vorausStart[i + 1] = vorausStart[i] + static_cast<size_t>(felderVon(wartend[i].laenge));
-        voraus.resize(vorausStart.back());
+        const std::uint64_t basisZelle = matrix.zellenAnzahl();
+        const bool imRaum = basisZelle + vorausStart.back() <= matrix.raumZellen();
+        if (!imRaum) voraus.resize(vorausStart.back());
+        std::uint16_t* const basis = imRaum ? matrix.raum() + basisZelle : voraus.data();
         alleGefunden.resize(wartend.size());
         const std::uint32_t xxxx = fehlendCode;
         if (wartend.size() >= 2 && stapelBytes >= kStapelParallel && ProzessorKerne() >= 2) {
@@ -738,7 +755,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             hauptBytes = static_cast<size_t>(bis - teil) * sizeof(std::uint16_t);
             gehilfe.starten([&, raum, ab, bis = teil] {
                 try {
-                    vorausFinden(mitte, wartend.size(), xxxx);
+                    vorausFinden(basis, mitte, wartend.size(), xxxx);
                 } catch (...) {
                     fehler = std::current_exception();
                 }
@@ -746,11 +763,11 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 vorausFertig.notify_one();
                 SeitenVorbelegen(raum, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
             });
-            vorausFinden(0, mitte, xxxx);
+            vorausFinden(basis, 0, mitte, xxxx);
             vorausFertig.wait(false, std::memory_order_acquire);
             if (fehler) std::rethrow_exception(fehler);
         } else {
-            vorausFinden(0, wartend.size(), xxxx);
+            vorausFinden(basis, 0, wartend.size(), xxxx);
         }
 
         std::vector<Wartend> zeilen;
@@ -764,7 +781,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const char* d = w.daten;
             const size_t len = w.laenge;
             const int felder = felderVon(len);
-            const std::uint16_t* gefunden = voraus.data() + vorausStart[i];
+            const std::uint16_t* gefunden = basis + vorausStart[i];
             // Every cell found ahead and no column with a gap above this row: the row is its
             // codes as found.
             int ohneLuecke = 1;  // every column, without stopping early: one pass in wide steps
@@ -772,8 +789,16 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const bool ganz = alleGefunden[i] && ohneLuecke;
             if (ganz && felder > 0) {
                 std::fill(bis, bis + felder, r + 1);
-                matrix.neueZeile(gefunden, felder);
+                if (imRaum)
+                    matrix.zeileImRaum(basisZelle + vorausStart[i], felder);
+                else
+                    matrix.neueZeile(gefunden, felder);
             } else {
+                // The row's cells start empty, and in the room they may lie over its codes.
+                if (imRaum) {
+                    zeilenKopie.assign(gefunden, gefunden + felder);
+                    gefunden = zeilenKopie.data();
+                }
                 matrix.neueZeile(felder);
             }
             std::uint16_t* ziel = matrix.offeneZeile();
@@ -840,6 +865,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         if (hauptBytes > 0) SeitenVorbelegen(hauptRaum, hauptBytes);
         stapelBytes = 0;
         kopien.clear();
+        zusammen.gespeichert = true;
     };
     // The reader stores the waiting lines before it fills its buffer again, and no longer
     // once this reading ends.

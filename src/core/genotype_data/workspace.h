@@ -25,27 +25,6 @@ inline constexpr std::int32_t kStrukturAktuell = 11270;
 // The no-data marker of the result tables.
 inline constexpr double kKeineDaten = -1.0;
 
-// An allocator that leaves new elements of a trivial type as they are instead of zeroing
-// them: a table that is written cell by cell anyway is then first touched by whoever
-// writes it (on all cores), not cleared in one pass beforehand.
-template <class T>
-struct OhneNullen : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = OhneNullen<U>;
-    };
-    OhneNullen() = default;
-    template <class U>
-    OhneNullen(const OhneNullen<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
 using Zahlen = std::vector<double, OhneNullen<double>>;
 
 // A dense table of doubles indexed [row][col] from 0, all zeros when (re)allocated.

@@ -247,17 +247,21 @@ TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     EXPECT_EQ(Zellen(ausRohr.StringGrid2), Zellen(ausText.StringGrid2));
 }
 
-TEST(Reader, ReadsFromAPipe) {
+// Reads bytes that another thread writes into a named pipe.
+void AusEinemRohrLesen(Workspace& ws, const std::string& inhalt) {
     TempDir dir;
     const std::string fifo = (dir.pfad() / "rohr").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string inhalt = Inhalt(Daten("two_populations.txt"));
     std::thread schreiber([&] { std::ofstream(fifo, std::ios::binary) << inhalt; });
-    Workspace ws;
     LeseErgebnis e = LeseErgebnis::Ungueltig;
     EXPECT_NO_THROW(e = LeseGenotypDatei(ws, fifo));
     schreiber.join();
     EXPECT_EQ(e, LeseErgebnis::Gelesen);
+}
+
+TEST(Reader, ReadsFromAPipe) {
+    Workspace ws;
+    AusEinemRohrLesen(ws, Inhalt(Daten("two_populations.txt")));
     EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
 }
 
@@ -911,6 +915,13 @@ TEST(Reader, CellsOfManyBatchesAreTheFieldsOfTheirLines) {
         }
     }
     EXPECT_EQ(verschieden, 0);
+
+    // From a pipe the room of the codes grows as the rows come, so some batches find
+    // their codes in a room of their own and others where the rows will stand: the same
+    // table either way.
+    Workspace ausRohr;
+    AusEinemRohrLesen(ausRohr, datei);
+    EXPECT_EQ(Zellen(ausRohr.StringGrid1), Zellen(ws.StringGrid1));
 }
 
 }  // namespace
