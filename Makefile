@@ -3,14 +3,15 @@
 #   make test   install what is missing, build, run every test
 #   make asan   the tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #               leaks reported too
-#   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all
+#   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all,
+#               as many side by side as there are cores
 #   make bench  build and run the benchmarks
 #   make package  build the Debian package build/dornaveltis_*.deb (apt install ./build/dornaveltis_*.deb)
 
 PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
 # What the fuzz targets need besides: clang and its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
-FUZZ_SECONDS ?= 240
+FUZZ_SECONDS ?= 120
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
@@ -40,12 +41,12 @@ run: build
 	./build/dornaveltis
 
 test: build
-	ctest --preset release
+	ctest --preset release -j $(JOBS)
 
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
+	ctest --preset asan -j $(JOBS)
 
 fuzz: deps-fuzz
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DDV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
