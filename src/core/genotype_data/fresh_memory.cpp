@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace dv {
@@ -26,6 +27,17 @@ void SeitenVorbelegen(void* p, std::size_t bytes) {
     (void)p;
     (void)bytes;
 #endif
+}
+
+bool StueckweiseVorbelegen::einStueck() {
+    const std::size_t k = naechstes_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= kKeines) return false;
+    const std::uintptr_t basis = anfang_ / kStueck * kStueck;
+    const std::uintptr_t a = std::max(anfang_, basis + k * kStueck);
+    if (a >= ende_) return false;
+    const std::uintptr_t e = std::min(ende_, basis + (k + 1) * kStueck);
+    SeitenVorbelegen(reinterpret_cast<void*>(a), e - a);
+    return true;
 }
 
 }  // namespace dv

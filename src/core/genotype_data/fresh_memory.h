@@ -2,7 +2,9 @@
 // Memory backed ahead of its first use, on a thread that has nothing else to do: the
 // thread that fills a table then takes no page faults there (a fault costs more than
 // clearing the page), and two threads that fill one table do not fault on the same pages.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -27,6 +29,30 @@ template <class T, class A>
 void RaumVorbelegen(std::vector<T, A>& v) {
     GrosseTabelleVorbelegen(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
+
+// A room backed with memory piece by piece by whichever threads have nothing else to do
+// at the time: each einStueck() backs the next piece nobody took yet (SeitenVorbelegen of
+// the part of the room between two multiples of kStueck), until none is left. Threads
+// that share the backing so never wait for one another while pieces are left.
+class StueckweiseVorbelegen {
+public:
+    static constexpr std::size_t kStueck = std::size_t{256} << 10;
+    // A new room of pieces; only while no thread takes any.
+    void setzen(void* p, std::size_t bytes) {
+        anfang_ = reinterpret_cast<std::uintptr_t>(p);
+        ende_ = anfang_ + bytes;
+        naechstes_.store(0, std::memory_order_relaxed);
+    }
+    // Backs the next piece; false when none was left.
+    bool einStueck();
+    // No more pieces: the rest stays as it is.
+    void abbrechen() { naechstes_.store(kKeines, std::memory_order_relaxed); }
+
+private:
+    static constexpr std::size_t kKeines = std::size_t{1} << 40;  // never reached by counting up
+    std::uintptr_t anfang_ = 0, ende_ = 0;
+    std::atomic<std::size_t> naechstes_{0};
+};
 
 // An allocator that leaves new elements of a trivial type as they are instead of zeroing
 // them: a table that is written cell by cell anyway is then first touched by whoever

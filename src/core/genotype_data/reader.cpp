@@ -706,27 +706,34 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     // its own: the memory budget, the open cells the general way (which adds new codes in
     // the order of the file), any failure where that line meets it.
     // The second thread finds half of a batch's codes, then backs the room of the next
-    // batch with memory while this thread stores the batch and reads the next lines; the
-    // next batch begins by waiting for it (see speichern). What it reports through:
+    // batch with memory while this thread stores the batch and reads the next lines. The
+    // room goes in pieces to whichever thread has nothing else to do: this one takes
+    // pieces while it would wait for the second one's half, and the next batch begins by
+    // taking the pieces left, then waiting for the second thread (see speichern). What
+    // the second thread reports through:
     std::exception_ptr fehler;
     std::atomic<bool> vorausFertig{false};  // the second thread has found its half
+    StueckweiseVorbelegen naechsterRaum;
     Gehilfe gehilfe;
     auto speichern = [&] {
         if (wartend.empty()) return;
+        while (naechsterRaum.einStueck()) {
+        }
         gehilfe.warten();  // returns at once when no task was started
         fehler = nullptr;
         vorausFertig.store(false, std::memory_order_relaxed);
-        std::uint16_t* hauptRaum = nullptr;
-        size_t hauptBytes = 0;
         // A failure on the way leaves nothing of the batch to the second thread: its task
         // is waited for before the lines it looks at go.
         struct Zusammen {
             Gehilfe& g;
+            StueckweiseVorbelegen& raum;
             bool gespeichert = false;
             ~Zusammen() {
-                if (!gespeichert) g.warten();
+                if (gespeichert) return;
+                raum.abbrechen();
+                g.warten();
             }
-        } zusammen{gehilfe};
+        } zusammen{gehilfe, naechsterRaum};
         vorausStart.resize(wartend.size() + 1);
         vorausStart[0] = 0;
         for (size_t i = 0; i < wartend.size(); ++i)
@@ -741,19 +748,13 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             // Split by bytes: half of the text each.
             size_t mitte = 0;
             while (mitte + 1 < wartend.size() && wartend[mitte].davor < stapelBytes / 2) ++mitte;
-            // Then, while this thread stores the batch, the second one backs the room of
-            // the codes of a batch like it after this one with memory.
+            // The room of the codes of a batch like it after this one, to be backed with
+            // memory.
             const std::uint64_t zellen = vorausStart.back();
             const std::uint64_t ab = std::min(matrix.raumZellen(), matrix.zellenAnzahl() + zellen);
             const std::uint64_t bis = std::min(matrix.raumZellen(), ab + zellen);
-            std::uint16_t* raum = matrix.raum() + ab;
-            // This thread backs the last two fifths once it has stored the batch, so that
-            // both threads end the batch about together (the second one also finds half
-            // of the codes).
-            const std::uint64_t teil = ab + (bis - ab) * 3 / 5;
-            hauptRaum = matrix.raum() + teil;
-            hauptBytes = static_cast<size_t>(bis - teil) * sizeof(std::uint16_t);
-            gehilfe.starten([&, raum, ab, bis = teil] {
+            naechsterRaum.setzen(matrix.raum() + ab, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
+            gehilfe.starten([&] {
                 try {
                     vorausFinden(basis, mitte, wartend.size(), xxxx);
                 } catch (...) {
@@ -761,9 +762,12 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
                 }
                 vorausFertig.store(true, std::memory_order_release);
                 vorausFertig.notify_one();
-                SeitenVorbelegen(raum, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
+                while (naechsterRaum.einStueck()) {
+                }
             });
             vorausFinden(basis, 0, mitte, xxxx);
+            while (!vorausFertig.load(std::memory_order_acquire) && naechsterRaum.einStueck()) {
+            }
             vorausFertig.wait(false, std::memory_order_acquire);
             if (fehler) std::rethrow_exception(fehler);
         } else {
@@ -862,7 +866,6 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             zeilenZahl = r + 2;
             R = r;
         }
-        if (hauptBytes > 0) SeitenVorbelegen(hauptRaum, hauptBytes);
         stapelBytes = 0;
         kopien.clear();
         zusammen.gespeichert = true;

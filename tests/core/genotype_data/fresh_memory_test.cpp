@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "genotype_data/fresh_memory.h"
@@ -60,6 +61,49 @@ TEST(FreshMemory, ReservedRoomOfAVectorIsBackedAndItsElementsStay) {
     EXPECT_EQ(Resident(reinterpret_cast<void*>(anfang), seiten), alle);
     ASSERT_EQ(v.size(), 1000u);
     for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], i * i) << i;
+}
+
+// Two threads that take the pieces of a room until none is left back every whole page
+// of it, each piece once; a room given up hands out no more pieces.
+TEST(FreshMemory, PiecesOfARoomTakenByTwoThreadsBackItWhole) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot back pages ahead";
+#else
+    const auto seite = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr size_t kStueck = StueckweiseVorbelegen::kStueck;
+    const size_t groesse = 4 * kStueck;
+    void* block = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    auto* b = static_cast<unsigned char*>(block);
+    // From half a page in to a page and a half before the end: across pieces of the
+    // grid of kStueck wherever the block lies.
+    unsigned char* anfang = b + seite / 2;
+    const size_t bytes = groesse - 2 * seite;
+    const auto basis = reinterpret_cast<std::uintptr_t>(anfang) / kStueck * kStueck;
+    const size_t stuecke = (reinterpret_cast<std::uintptr_t>(anfang) + bytes - basis + kStueck - 1) / kStueck;
+
+    StueckweiseVorbelegen raum;
+    raum.setzen(anfang, bytes);
+    int genommen[2] = {0, 0};
+    std::thread zweiter([&] {
+        while (raum.einStueck()) ++genommen[1];
+    });
+    while (raum.einStueck()) ++genommen[0];
+    zweiter.join();
+    EXPECT_EQ(static_cast<size_t>(genommen[0] + genommen[1]), stuecke);
+    const size_t seiten = groesse / seite;
+    std::vector<bool> erwartet(seiten, true);
+    erwartet.front() = false;  // reached into only
+    erwartet[seiten - 2] = false;
+    erwartet.back() = false;
+    EXPECT_EQ(Resident(block, seiten), erwartet);
+    for (size_t i = 0; i < groesse; ++i) ASSERT_EQ(b[i], 0) << i;
+
+    raum.setzen(anfang, bytes);
+    raum.abbrechen();
+    EXPECT_FALSE(raum.einStueck());
+    ::munmap(block, groesse);
+#endif
 }
 
 }  // namespace
