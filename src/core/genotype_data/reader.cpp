@@ -701,10 +701,6 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         }
     };
 
-    // Stores the waiting lines in order. Their codes are found ahead on two threads when
-    // there are many; then each line is stored on this thread, as it would have been on
-    // its own: the memory budget, the open cells the general way (which adds new codes in
-    // the order of the file), any failure where that line meets it.
     // The second thread finds half of a batch's codes, then backs the room of the next
     // batch with memory while this thread stores the batch and reads the next lines. The
     // room goes in pieces to whichever thread has nothing else to do: this one takes
@@ -715,6 +711,10 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     std::atomic<bool> vorausFertig{false};  // the second thread has found its half
     StueckweiseVorbelegen naechsterRaum;
     Gehilfe gehilfe;
+    // Stores the waiting lines in order. Their codes are found ahead on two threads when
+    // there are many; then each line is stored on this thread, as it would have been on
+    // its own: the memory budget, the open cells the general way (which adds new codes in
+    // the order of the file), any failure where that line meets it.
     auto speichern = [&] {
         if (wartend.empty()) return;
         while (naechsterRaum.einStueck()) {
@@ -751,7 +751,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             // The room of the codes of a batch like it after this one, to be backed with
             // memory.
             const std::uint64_t zellen = vorausStart.back();
-            const std::uint64_t ab = std::min(matrix.raumZellen(), matrix.zellenAnzahl() + zellen);
+            const std::uint64_t ab = std::min(matrix.raumZellen(), basisZelle + zellen);
             const std::uint64_t bis = std::min(matrix.raumZellen(), ab + zellen);
             naechsterRaum.setzen(matrix.raum() + ab, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
             gehilfe.starten([&] {
