@@ -50,7 +50,7 @@
 #include "analyses/differentiation.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
-#include "analyses/extended_results.h"
+#include "export/extended_results.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
 #include "export/export_file.h"
