@@ -161,16 +161,19 @@ int RunAnalyseStream(const AnalyseOptions& o) {
     const TidyFormat format = o.format == Format::Csv ? TidyFormat::Csv : TidyFormat::Tsv;
     const int decimals = o.decimalsGiven ? o.decimals : -1;
     SummaryColumns means;
-    means.diversity = wanted[kDiversity];
-    means.ha = means.he = wanted[kHeterozygosity];
-    const bool pairs = wanted[kDistance];
+    const auto entries = AnalysisEntries();
+    auto isWanted = [&](Analyse id) {
+        for (size_t a = 0; a < entries.size(); ++a)
+            if (entries[a].id == id) return static_cast<bool>(wanted[a]);
+        return false;
+    };
+    means.diversity = isWanted(Analyse::Diversitaet);
+    means.ha = means.he = isWanted(Analyse::Heterozygotie);
+    const bool pairs = isWanted(Analyse::Abstand);
     std::vector<Table> tables;
-    for (int a = 0; a < kAnalysisCount; ++a)
+    for (size_t a = 0; a < entries.size(); ++a)
         if (wanted[a])
-            for (int b = 0; b < Analyses()[a].blockCount; ++b) {
-                const int k = Analyses()[a].blocks[b].result;
-                tables.push_back({TidyTableName(k), k});
-            }
+            for (int k : entries[a].grids) tables.push_back({ResultGridOf(k).tidyName, k});
     if (means.any()) tables.push_back({kPopulationSummary, 0});
     if (pairs) tables.push_back({kPairSummary, 0});
 
@@ -199,8 +202,8 @@ int RunAnalyseStream(const AnalyseOptions& o) {
                 throw Stopped{};
             }
             if (!SelectLoci(ws, "all", o.decimals, path)) throw Stopped{};
-            for (int a = 0; a < kAnalysisCount; ++a)
-                if (wanted[a] && !RunAnalysis(ws, static_cast<Analysis>(a))) throw Stopped{};
+            for (size_t a = 0; a < entries.size(); ++a)
+                if (wanted[a] && !RunAnalysis(ws, entries[a])) throw Stopped{};
             for (size_t t = 0; t < tables.size(); ++t) {
                 if (tables[t].result == 0) continue;
                 WriteRows(*sinks[t], format, decimals, !toFiles, toFiles && k0 > 0,

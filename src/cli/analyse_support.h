@@ -1,7 +1,7 @@
 #pragma once
-// What the ways of running "analyse" share: the analyses by their menu handlers and the
-// result grids each fills, the reports on stderr and the output folder; and "analyse
-// --layout long --stream", which reads the file in blocks of loci.
+// What the ways of running "analyse" share: running an analysis of the list of results, the
+// reports on stderr and the output folder; and "analyse --layout long --stream", which
+// reads the file in blocks of loci.
 #include <array>
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/table_output.h"
+#include "export/result_registry.h"
 #include "genotype_data/workspace.h"
 
 namespace dv::cli {
@@ -17,25 +18,10 @@ namespace dv::cli {
 // UTF-8 (the context is the user's own text, a path or an option, and stays as given).
 void Report(std::string_view context, std::string_view cp1252Message);
 
-// A grid the tool prints, with its block name and its result number (export_lists.h),
-// which names its tidy table.
-struct Block {
-    const char* name;
-    TextTable Workspace::*grid;
-    int result;
-};
-
-struct AnalysisDef {
-    void (*run)(Workspace&);
-    std::array<Block, 2> blocks;
-    int blockCount;
-};
-
-// The menu handlers, in menu order (indexed by Analysis), and the grids each fills.
-const std::array<AnalysisDef, kAnalysisCount>& Analyses();
-
-// Runs one menu handler; a failure is reported under the analysis's name.
-bool RunAnalysis(Workspace& ws, Analysis a);
+// Runs one analysis of the list of results (its menu handler); a failure is reported under
+// the analysis's name.
+bool RunAnalysis(Workspace& ws, const AnalysisEntry& a);
+bool RunAnalysis(Workspace& ws, Analyse id);
 
 // DIR/NAME.EXT
 std::string PathIn(const std::string& dir, const char* name, const char* extension);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/table_output.h"
+#include "export/result_registry.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/workspace.h"
@@ -99,20 +100,21 @@ void TickLoci(Workspace& ws, std::string_view list) {
     CheckListBox1Click(ws);
 }
 
-std::array<bool, kAnalysisCount> ParseAnalyses(std::string_view list) {
-    std::array<bool, kAnalysisCount> wanted{};
+AnalysisFlags ParseAnalyses(std::string_view list) {
+    const auto entries = AnalysisEntries();
+    AnalysisFlags wanted(entries.size(), false);
     for (std::string_view item : SplitCommas(list)) {
         item = TrimBlanks(item);
         if (item == "all") {
-            wanted.fill(true);
+            wanted.assign(entries.size(), true);
             continue;
         }
         bool known = false;
-        for (int a = 0; a < kAnalysisCount; ++a)
-            if (item == kAnalysisNames[a]) wanted[a] = known = true;
+        for (size_t a = 0; a < entries.size(); ++a)
+            if (item == entries[a].cliName) wanted[a] = known = true;
         if (!known) {
             std::string names;
-            for (const char* name : kAnalysisNames) names += std::string(names.empty() ? "" : ", ") + name;
+            for (const AnalysisEntry& e : entries) names += std::string(names.empty() ? "" : ", ") + e.cliName;
             throw UsageError("--only: unknown analysis " + Quoted(item) + " (choose from " + names + ")");
         }
     }

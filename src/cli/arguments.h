@@ -27,13 +27,12 @@ struct UsageError : std::runtime_error {
 // The loci are selected in file order whatever the order of the list.
 void TickLoci(Workspace& ws, std::string_view list);
 
-// The analyses, in the order of the menu "Analyse".
-enum Analysis { kAllelic, kGenotypic, kDiversity, kHeterozygosity, kDistance, kDifferentiation, kAnalysisCount };
-inline constexpr std::array<const char*, kAnalysisCount> kAnalysisNames = {
-    "allelic", "genotypic", "diversity", "heterozygosity", "distance", "differentiation"};
+// Which analyses to run: one flag per entry of AnalysisEntries() (result_registry.h), in
+// its order, the order of the menu "Analyse".
+using AnalysisFlags = std::vector<bool>;
 
-// Comma-separated analysis names (or "all") as flags indexed by Analysis.
-std::array<bool, kAnalysisCount> ParseAnalyses(std::string_view list);
+// Comma-separated analysis names of the entries (or "all") as flags.
+AnalysisFlags ParseAnalyses(std::string_view list);
 
 // Comma-separated column numbers counted from 0, ranges "2-5", or "all", of a grid of
 // `count` columns; returned ascending without repeats. A number beyond the grid is a

@@ -16,7 +16,7 @@
 
 #include "analyses/differentiation.h"
 #include "analyses/distance_matrix.h"
-#include "analyses/extended_results.h"
+#include "export/extended_results.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
@@ -117,41 +117,20 @@ bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std:
     return true;
 }
 
-const std::array<AnalysisDef, kAnalysisCount>& Analyses() {
-    static const std::array<AnalysisDef, kAnalysisCount> defs = {{
-        {allelischeStruktur1Click, {{{"allelic-structure", &Workspace::StringGrid4, ergebnis::AllelStruktur}}}, 1},
-        {genotypischeStruktur1Click,
-         {{{"genotypic-structure", &Workspace::StringGrid3, ergebnis::GenotypStruktur}}},
-         1},
-        {Diversitt1Click, {{{"diversity", &Workspace::StringGrid7, ergebnis::Diversitaet}}}, 1},
-        {Heterozygotie1Click,
-         {{{"ha", &Workspace::StringGrid5, ergebnis::Ha}, {"he", &Workspace::StringGrid6, ergebnis::He}}},
-         2},
-        {GenAbstanddo1Click, {{{"distance", &Workspace::StringGrid8, ergebnis::AbstandDo}}}, 1},
-        {GenDifferenzierungDj1Click,
-         {{{"differentiation", &Workspace::StringGrid9, ergebnis::DifferenzierungDj}}},
-         1},
-    }};
-    return defs;
-}
-
-// The analyses of the tool by their menu items, indexed by Analysis.
-static constexpr std::array<Analyse, kAnalysisCount> kMenuAnalyse = {Analyse::AllelStruktur, Analyse::GenotypStruktur,
-                                                              Analyse::Diversitaet,   Analyse::Heterozygotie,
-                                                              Analyse::Abstand,       Analyse::Differenzierung};
-
-bool RunAnalysis(Workspace& ws, Analysis a) {
+bool RunAnalysis(Workspace& ws, const AnalysisEntry& a) {
     try {
-        Analyses()[a].run(ws);
+        a.run(ws);
         return true;
     } catch (const std::bad_alloc&) {
-        Report(kAnalysisNames[a], ZuWenigSpeicher(AnalyseName(kMenuAnalyse[a])));
+        Report(a.cliName, ZuWenigSpeicher(a.caption));
         return false;
     } catch (const std::exception& e) {
-        Report(kAnalysisNames[a], Meldung(e));
+        Report(a.cliName, Meldung(e));
         return false;
     }
 }
+
+bool RunAnalysis(Workspace& ws, Analyse id) { return RunAnalysis(ws, AnalysisOf(id)); }
 
 namespace {
 
@@ -159,11 +138,13 @@ namespace {
 // (distance, differentiation, and the heterozygosity where Ha was counted with the
 // structure), with the structure current: the genotype codes are not needed any more
 // then, and their memory can serve the tables still to come.
-bool NurNochStruktur(const Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, int a) {
+bool NurNochStruktur(const Workspace& ws, const AnalysisFlags& wanted, size_t a) {
     if (ws.RechenStand != kStrukturAktuell) return false;
-    for (int b = a; b < kAnalysisCount; ++b) {
-        if (!wanted[b] || b == kDistance || b == kDifferentiation) continue;
-        if (b != kHeterozygosity || !HaMitStrukturGezaehlt(ws)) return false;
+    const auto entries = AnalysisEntries();
+    for (size_t b = a; b < entries.size(); ++b) {
+        const Analyse id = entries[b].id;
+        if (!wanted[b] || id == Analyse::Abstand || id == Analyse::Differenzierung) continue;
+        if (id != Analyse::Heterozygotie || !HaMitStrukturGezaehlt(ws)) return false;
     }
     return true;
 }
@@ -175,19 +156,20 @@ bool NurNochStruktur(const Workspace& ws, const std::array<bool, kAnalysisCount>
 // failed. before(a) is called before analysis a is run. Once the analyses left read the
 // computed structure alone, the genotype codes are let go of, so that their memory holds
 // the tables still to come (nothing shows the sample table in these runs).
-template <class Show, class Before = void (*)(Analysis)>
-bool RunWanted(Workspace& ws, const std::array<bool, kAnalysisCount>& wanted, Show show,
-               Before before = [](Analysis) {}) {
+template <class Show, class Before = void (*)(const AnalysisEntry&)>
+bool RunWanted(Workspace& ws, const AnalysisFlags& wanted, Show show, Before before = [](const AnalysisEntry&) {}) {
     bool allOk = true;
-    for (int a = 0; a < kAnalysisCount; ++a) {
+    const auto entries = AnalysisEntries();
+    for (size_t a = 0; a < entries.size(); ++a) {
         if (!wanted[a]) continue;
-        before(static_cast<Analysis>(a));
+        before(entries[a]);
         if (NurNochStruktur(ws, wanted, a)) GenotypCodesFreigeben(ws);
-        const bool ok = RunAnalysis(ws, static_cast<Analysis>(a));
+        const bool ok = RunAnalysis(ws, entries[a]);
         allOk &= ok;
-        const AnalysisDef& def = Analyses()[a];
-        for (int b = 0; b < def.blockCount; ++b)
-            if (ok || !(ws.*def.blocks[b].grid).cell(0, 0).empty()) show(def.blocks[b]);
+        for (int k : entries[a].grids) {
+            const ResultGrid& r = ResultGridOf(k);
+            if (ok || !(ws.*r.grid).cell(0, 0).empty()) show(r);
+        }
     }
     return allOk;
 }
@@ -270,15 +252,15 @@ namespace {
 
 // The long layout of "analyse": each analysis's tidy tables as it is run, then the
 // summaries of the means computed.
-int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const std::array<bool, kAnalysisCount>& wanted) {
+int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& wanted) {
     bool failed = false;
     Sink out(stdout);
     SummaryColumns means;
     bool pairs = false;
-    const bool ran = RunWanted(ws, wanted, [&](const Block& block) {
-        const int k = block.result;
-        failed |= !WriteTidy(out, o, TidyTableName(k),
-                             [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
+    const bool ran = RunWanted(ws, wanted, [&](const ResultGrid& r) {
+        const int k = r.number;
+        failed |= !WriteTidy(out, o, r.tidyName,
+                             [&](TidyWriter& w, bool heading) { r.writeTidy(w, ws, r, heading); });
         means.diversity |= k == ergebnis::Diversitaet;
         means.ha |= k == ergebnis::Ha;
         means.he |= k == ergebnis::He;
@@ -327,15 +309,15 @@ int RunAnalyse(const AnalyseOptions& o) {
     Sink out(stdout);
     bool writeFailed = false;  // touched by one thread at a time, read once all is written
     BackgroundWriter writer;
-    const Block* letzter = nullptr;
-    for (int a = 0; a < kAnalysisCount; ++a)
-        if (wanted[a]) letzter = &Analyses()[a].blocks[Analyses()[a].blockCount - 1];
+    const ResultGrid* letzter = nullptr;
+    for (size_t a = 0; a < wanted.size(); ++a)
+        if (wanted[a]) letzter = &ResultGridOf(AnalysisEntries()[a].grids.back());
     const bool ran = RunWanted(
         ws, wanted,
-        [&](const Block& block) {
-            const TextTable* grid = &(ws.*block.grid);
-            const char* name = block.name;
-            const bool zuletzt = &block == letzter;
+        [&](const ResultGrid& r) {
+            const TextTable* grid = &(ws.*r.grid);
+            const char* name = r.gridName;
+            const bool zuletzt = &r == letzter;
             auto write = [&, grid, name, zuletzt] {
                 if (o.outputDir.empty()) {
                     out.zuletzt = zuletzt;
@@ -353,7 +335,7 @@ int RunAnalyse(const AnalyseOptions& o) {
                 writer.add(write);
             }
         },
-        [&](Analysis) {
+        [&](const AnalysisEntry&) {
             if (ws.RechenStand != kStrukturAktuell) writer.wait();
         });
     writer.wait();
@@ -377,39 +359,39 @@ int RunExport(const ExportOptions& o) {
         std::string list;
     };
     std::vector<Wahl> wahl;
-    std::array<bool, kAnalysisCount> run{};
+    std::vector<Analyse> run;
     if (page1) {
         const std::string& r = *o.result;
         if (r == "allelic") {
             wahl.push_back({ergebnis::AllelStruktur, "--columns", *o.columns});
-            run[kAllelic] = true;
+            run.push_back(Analyse::AllelStruktur);
         } else if (r == "genotypic") {
             wahl.push_back({ergebnis::GenotypStruktur, "--columns", *o.columns});
-            run[kGenotypic] = true;
+            run.push_back(Analyse::GenotypStruktur);
         } else if (r == "distance") {
             wahl.push_back({ergebnis::AbstandDo, "--columns", *o.columns});
-            run[kDistance] = true;
+            run.push_back(Analyse::Abstand);
         } else if (r == "differentiation") {
             wahl.push_back({ergebnis::DifferenzierungDj, "--columns", *o.columns});
-            run[kDifferentiation] = true;
+            run.push_back(Analyse::Differenzierung);
         } else {
             throw UsageError("--result: " + r + " is none of allelic, genotypic, distance, differentiation");
         }
     } else {
         if (o.diversity) {
             wahl.push_back({ergebnis::Diversitaet, "--diversity", *o.diversity});
-            run[kDiversity] = true;
+            run.push_back(Analyse::Diversitaet);
         }
         if (o.ha) wahl.push_back({ergebnis::Ha, "--ha", *o.ha});
         if (o.he) wahl.push_back({ergebnis::He, "--he", *o.he});
-        if (o.ha || o.he) run[kHeterozygosity] = true;
+        if (o.ha || o.he) run.push_back(Analyse::Heterozygotie);
     }
 
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    for (int a = 0; a < kAnalysisCount; ++a)
-        if (run[a] && !RunAnalysis(ws, static_cast<Analysis>(a))) return kExitFailure;
+    for (Analyse a : run)
+        if (!RunAnalysis(ws, a)) return kExitFailure;
 
     // The export dialog as a launch fills it, ticked as the user would tick it.
     ExportListen listen;
@@ -465,7 +447,7 @@ int RunDistance(const DistanceOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals.value_or(5), o.input.file)) return kExitFailure;
-    if (!RunAnalysis(ws, kDistance)) return kExitFailure;
+    if (!RunAnalysis(ws, Analyse::Abstand)) return kExitFailure;
 
     MatrixText matrix;
     try {

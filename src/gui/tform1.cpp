@@ -50,7 +50,8 @@
 #include "analyses/differentiation.h"
 #include "analyses/distance.h"
 #include "analyses/diversity.h"
-#include "analyses/extended_results.h"
+#include "export/extended_results.h"
+#include "export/result_registry.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
 #include "export/export_file.h"
@@ -228,29 +229,26 @@ void TForm1::buildMenus() {
     connect(beenden, &QAction::triggered, this, &QWidget::close);
 
     QMenu* analyse = barMenu(QStringLiteral("Analyse"), QStringLiteral("&Analyse"), "Analyse1");
-    GenStruktur1_ = submenu(analyse, QStringLiteral("Gen_Struktur"), "GenStruktur1");
-    item(GenStruktur1_, QStringLiteral("allelische_Struktur"), "allelischeStruktur1", &TForm1::allelischeStruktur1Click);
-    item(GenStruktur1_, QStringLiteral("genotypische_Struktur"), "genotypischeStruktur1",
-         &TForm1::genotypischeStruktur1Click);
-    GenVariationintra1_ = submenu(analyse, QStringLiteral("Gen_Variation_intra"), "GenVariationintra1");
-    item(GenVariationintra1_, DecodeText(dv::seite::Diversitaet), "Diversitt1", &TForm1::Diversitt1Click);
-    item(GenVariationintra1_, QStringLiteral("Heterozygotie"), "Heterozygotie1", &TForm1::Heterozygotie1Click);
-    GenVariationinter1_ = submenu(analyse, QStringLiteral("Gen_Variation_inter"), "GenVariationinter1");
-    item(GenVariationinter1_, QStringLiteral("Gen_Abstand_do"), "GenAbstanddo1", &TForm1::GenAbstanddo1Click);
-    item(GenVariationinter1_, QStringLiteral("Gen_Differenzierung_Dj"), "GenDifferenzierungDj1",
-         &TForm1::GenDifferenzierungDj1Click);
+    // The items of "Analyse" in the order of the list of results, each in its submenu.
+    for (const dv::AnalysisEntry& e : dv::AnalysisEntries()) {
+        const std::string_view name = e.submenuName;
+        QMenu*& sub = name == "GenStruktur1" ? GenStruktur1_ : name == "GenVariationintra1" ? GenVariationintra1_ : GenVariationinter1_;
+        if (!sub) sub = submenu(analyse, DecodeText(e.submenu), e.submenuName);
+        QAction* a = sub->addAction(DecodeText(e.caption));
+        a->setObjectName(e.itemName);
+        connect(a, &QAction::triggered, this, [this, &e] { runAnalysis(e); });
+    }
 
     Erweitert1_ = bar->addMenu(QStringLiteral("&Erweitert"));
     Erweitert1_->setObjectName("Erweitert1");
     Erweitert1_->setAccessibleName(QStringLiteral("Erweitert"));
     Erweitert1_->menuAction()->setObjectName("Erweitert1");
-    item(Erweitert1_, QStringLiteral("Gesamtdifferenzierung"), "Gesamtdifferenzierung1", &TForm1::Gesamtdifferenzierung1Click);
-    item(Erweitert1_, QStringLiteral("Baum (UPGMA)"), "BaumUpgma1", &TForm1::BaumUpgma1Click);
-    item(Erweitert1_, QStringLiteral("Baum (NJ)"), "BaumNj1", &TForm1::BaumNj1Click);
-    item(Erweitert1_, QStringLiteral("Bootstrap..."), "Bootstrap1", &TForm1::Bootstrap1Click);
-    item(Erweitert1_, QStringLiteral("Permutationstest..."), "Permutationstest1", &TForm1::Permutationstest1Click);
-    item(Erweitert1_, QStringLiteral("Gametische Heterozygotie"), "GametischeHeterozygotie1",
-         &TForm1::GametischeHeterozygotie1Click);
+    // The items of "Erweitert", by their entries; each runs its own dialog and computation.
+    const std::array<void (TForm1::*)(), 6> erweitert = {
+        &TForm1::Gesamtdifferenzierung1Click, &TForm1::BaumUpgma1Click,      &TForm1::BaumNj1Click,
+        &TForm1::Bootstrap1Click,             &TForm1::Permutationstest1Click, &TForm1::GametischeHeterozygotie1Click};
+    for (size_t i = 0; i < dv::ExtendedItems().size() && i < erweitert.size(); ++i)
+        item(Erweitert1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName, erweitert[i]);
 
     // The plots of the results; each item is enabled while its result exists.
     QMenu* grafik = bar->addMenu(QStringLiteral("&Grafik"));
@@ -379,16 +377,8 @@ namespace {
 // The result (numbered as in the export dialog) that grid n shows; 0 for the sample
 // and the population table.
 int ErgebnisNummer(int n) {
-    switch (n) {
-        case 4: return dv::ergebnis::AllelStruktur;
-        case 3: return dv::ergebnis::GenotypStruktur;
-        case 7: return dv::ergebnis::Diversitaet;
-        case 5: return dv::ergebnis::Ha;
-        case 6: return dv::ergebnis::He;
-        case 8: return dv::ergebnis::AbstandDo;
-        case 9: return dv::ergebnis::DifferenzierungDj;
-        default: return 0;
-    }
+    const dv::ResultGrid* r = dv::ResultGridShownBy(n);
+    return r ? r->number : 0;
 }
 }  // namespace
 
@@ -667,12 +657,6 @@ bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vecto
     return !fehler;
 }
 
-bool TForm1::analyse(const std::function<void()>& operation, std::vector<int> grids, dv::Analyse welche) {
-    // The allelic structure (and its grid) is computed first when it is not current.
-    if (ws_.RechenStand != dv::kStrukturAktuell) grids.push_back(4);
-    return ausfuehren(operation, grids, false, dv::AnalyseName(welche));
-}
-
 void TForm1::mirrorView() {
     const bool wasMirroring = mirroring_;
     mirroring_ = true;
@@ -836,8 +820,8 @@ void TForm1::Exportieren1Click() {
     std::array<int, 8> vorhanden{};
     if (!ausfuehren([&] { vorhanden = dv::ErgebnisVorhandenPruefen(ws_); }, {})) return;
     int anzahl = 0;
-    for (int k = 1; k <= 7; ++k)
-        if (vorhanden[static_cast<size_t>(k)] == 1) ++anzahl;
+    for (const dv::ResultGrid& r : dv::ResultGrids())
+        if (vorhanden[static_cast<size_t>(r.number)] == 1) ++anzahl;
     if (anzahl == 0) {
         // An earlier dialog stays exactly as it is.
         showMessage(Meldung::Hinweis, QStringLiteral("es gibt nichts zu exportieren..!"));
@@ -976,30 +960,26 @@ void TForm1::SpinEdit1Change() {
     if (value != SpinEdit1_->value()) SpinEdit1_->setValue(value);
 }
 
-void TForm1::allelischeStruktur1Click() {
-    ausfuehren([this] { dv::allelischeStruktur1Click(ws_); }, {4}, false, dv::AnalyseName(dv::Analyse::AllelStruktur));
+void TForm1::runAnalysis(const dv::AnalysisEntry& e) {
+    std::vector<int> grids;
+    for (int k : e.grids) grids.push_back(dv::ResultGridOf(k).gridNumber);
+    // The allelic structure (and its grid) is computed first when it is not current.
+    if (e.structureFirst && ws_.RechenStand != dv::kStrukturAktuell)
+        grids.push_back(dv::ResultGridOf(dv::ergebnis::AllelStruktur).gridNumber);
+    ausfuehren([this, &e] { e.run(ws_); }, grids, false, e.caption);
 }
 
-void TForm1::genotypischeStruktur1Click() {
-    ausfuehren([this] { dv::genotypischeStruktur1Click(ws_); }, {3}, false,
-               dv::AnalyseName(dv::Analyse::GenotypStruktur));
-}
+void TForm1::allelischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::AllelStruktur)); }
 
-void TForm1::Diversitt1Click() {
-    analyse([this] { dv::Diversitt1Click(ws_); }, {7}, dv::Analyse::Diversitaet);
-}
+void TForm1::genotypischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::GenotypStruktur)); }
 
-void TForm1::Heterozygotie1Click() {
-    analyse([this] { dv::Heterozygotie1Click(ws_); }, {5, 6}, dv::Analyse::Heterozygotie);
-}
+void TForm1::Diversitt1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Diversitaet)); }
 
-void TForm1::GenAbstanddo1Click() {
-    analyse([this] { dv::GenAbstanddo1Click(ws_); }, {8}, dv::Analyse::Abstand);
-}
+void TForm1::Heterozygotie1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Heterozygotie)); }
 
-void TForm1::GenDifferenzierungDj1Click() {
-    analyse([this] { dv::GenDifferenzierungDj1Click(ws_); }, {9}, dv::Analyse::Differenzierung);
-}
+void TForm1::GenAbstanddo1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Abstand)); }
+
+void TForm1::GenDifferenzierungDj1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Differenzierung)); }
 
 // ---------------------------------------------------------------------------
 // Erweitert
@@ -1007,10 +987,11 @@ void TForm1::GenDifferenzierungDj1Click() {
 namespace {
 
 // The pages of a result, those named in `only` (all when empty), captions with a suffix.
-void TakeTables(ExtendedJob& job, dv::StatsResult& r, const QString& suffix, const std::vector<std::string>& only) {
+void TakeTables(ExtendedJob& job, dv::StatsResult& r, const QString& suffix, const std::vector<const char*>& only) {
     job.cancelled = r.cancelled;
     for (dv::NamedTable& t : r.tables) {
-        if (!only.empty() && std::find(only.begin(), only.end(), t.name) == only.end()) continue;
+        if (!only.empty() && std::find_if(only.begin(), only.end(), [&](const char* n) { return t.name == n; }) == only.end())
+            continue;
         job.tables.emplace_back(QString::fromStdString(t.name) + suffix, std::move(t.table));
     }
 }
@@ -1155,7 +1136,7 @@ void TForm1::Bootstrap1Click() {
         r.bootstrap = p.replicates;
         r.tree = p.tree;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);
-        TakeTables(job, res, QStringLiteral(" (Bootstrap)"), {"differentiation-summary", "delta-summary", "pair-summary"});
+        TakeTables(job, res, QStringLiteral(" (Bootstrap)"), dv::ExtendedItems()[3].tables);
         const QString caption = QStringLiteral("Baum (%1, Bootstrap)").arg(MethodName(p.tree));
         QString text = !res.treeRefusal.empty() ? DecodeText(res.treeRefusal) : DecodeText(res.newick);
         if (res.withoutTree > 0)
@@ -1173,7 +1154,7 @@ void TForm1::Permutationstest1Click() {
         dv::StatsRequest r = DifferentiationRequest(p, job);
         r.permutations = p.replicates;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);
-        TakeTables(job, res, QStringLiteral(" (Permutationen)"), {"differentiation-summary", "delta-summary"});
+        TakeTables(job, res, QStringLiteral(" (Permutationen)"), dv::ExtendedItems()[4].tables);
     });
 }
 

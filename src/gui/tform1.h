@@ -22,6 +22,7 @@
 #include "gui/import_dialog.h"
 #include "gui/plot_window.h"
 #include "gui/tform2.h"
+#include "export/result_registry.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
 #include "import/import.h"
@@ -181,9 +182,9 @@ private:
     // Returns whether it ran to its end. liste: the locus checklist was filled anew.
     bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false,
                     const char* was = "");
-    // The same for an analysis that first computes the allelic structure when it is not
-    // current (its grid StringGrid4 is refreshed then too).
-    bool analyse(const std::function<void()>& operation, std::vector<int> grids, dv::Analyse welche);
+    // An analysis of the list of results: its handler, its grids refreshed (StringGrid4 too
+    // where it first computes the allelic structure), its caption naming it in messages.
+    void runAnalysis(const dv::AnalysisEntry& e);
     void mirrorView();
     // Runs work on a copy of the workspace in a thread of its own, the progress (total
     // replicates, 0 for none) in "Weitere Ergebnisse"; the results become its pages.

@@ -1,6 +1,6 @@
 #include "plots/plot_request.h"
 
-#include "analyses/extended_results.h"
+#include "export/extended_results.h"
 #include "analyses/trees.h"
 #include "genotype_data/workspace.h"
 #include "number_format/number_format.h"

@@ -36,6 +36,8 @@
 #include "gui/check_list_model.h"
 #include "gui/text_table_model.h"
 #include "gui/tform1.h"
+#include "export/result_registry.h"
+#include "export/text_encoding.h"
 
 namespace {
 
@@ -704,4 +706,30 @@ TEST(MainWindow, ResultTooLargeIsReportedAndTheGridsStay) {
     EXPECT_EQ(f->nachrichten.size(), 1u) << f->letzteNachricht().toStdString();
     EXPECT_FALSE(f->workspace().StringGrid8.cell(1, 1).empty());
     ExpectGridShowsTable(f->grid(8), f->workspace().StringGrid8);
+}
+
+// The items of "Analyse" and "Erweitert" are the entries of the list of results, in its
+// order, with their captions and object names.
+TEST(MainWindowRegistry, MenuItemsAreTheEntriesInTheirOrder) {
+    TForm1 form;
+    std::vector<std::string> analysed, expected;
+    for (const char* sub : {"GenStruktur1", "GenVariationintra1", "GenVariationinter1"}) {
+        const QMenu* m = form.findChild<QMenu*>(QString::fromLatin1(sub));
+        ASSERT_NE(m, nullptr) << sub;
+        for (const QAction* a : m->actions()) analysed.push_back(a->objectName().toStdString() + "=" + a->text().toStdString());
+    }
+    for (const dv::AnalysisEntry& e : dv::AnalysisEntries())
+        expected.push_back(std::string(e.itemName) + "=" + dv::ToUtf8(e.caption));
+    EXPECT_EQ(analysed, expected);
+    EXPECT_EQ(analysed.size(), 6u);
+    EXPECT_EQ(analysed.front(), "allelischeStruktur1=allelische_Struktur");
+    EXPECT_EQ(analysed[2], "Diversitt1=Diversit\u00e4t");
+
+    const QMenu* erweitert = form.findChild<QMenu*>(QStringLiteral("Erweitert1"));
+    ASSERT_NE(erweitert, nullptr);
+    std::vector<std::string> items, wanted;
+    for (const QAction* a : erweitert->actions()) items.push_back(a->objectName().toStdString());
+    for (const dv::ExtendedItem& e : dv::ExtendedItems()) wanted.push_back(e.itemName);
+    EXPECT_EQ(items, wanted);
+    EXPECT_EQ(items.size(), 6u);
 }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
+
+#include "export/result_registry.h"
 
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
@@ -12,8 +15,8 @@ namespace dv {
 
 std::array<int, 8> ErgebnisVorhandenPruefen(const Workspace& ws) {
     std::array<int, 8> vorhanden{};
-    for (int k = 1; k <= kErgebnisAnzahl; ++k)
-        if (!ErgebnisGitter(ws, k).cell(1, 1).empty()) vorhanden[k] = 1;
+    for (const ResultGrid& r : ResultGrids())
+        if (!(ws.*r.grid).cell(1, 1).empty()) vorhanden[static_cast<size_t>(r.number)] = 1;
     return vorhanden;
 }
 
@@ -54,7 +57,7 @@ int SpaltenKopieren(const Workspace& ws, const ExportListen& listen, int liste, 
 
 // The size check of an export grid of R rows and the columns ticked in the lists named:
 // 8 bytes a cell, and as much again for texts longer than a cell holds.
-void ExportGroessePruefen(const ExportListen& listen, std::initializer_list<int> listenNr, int R) {
+void ExportGroessePruefen(const ExportListen& listen, const std::vector<int>& listenNr, int R) {
     std::uint64_t spalten = 0;
     for (int k : listenNr) {
         const CheckList& l = listen.liste(k);
@@ -78,13 +81,9 @@ void Zeigen(ExportAnzeige& anzeige) {
 }
 
 const char* EditText(int k) {
-    switch (k) {
-        case ergebnis::AllelStruktur: return "Allelische Struktur";
-        case ergebnis::GenotypStruktur: return "Genotypische Struktur";
-        case ergebnis::AbstandDo: return "Genetischer Abstand do";
-        case ergebnis::DifferenzierungDj: return "Genetische Differenzierung Dj";
-    }
-    throw std::invalid_argument("not a result of the first export page");
+    const ResultGrid& r = ResultGridOf(k);
+    if (r.exportPage != ExportPage::Structure) throw std::invalid_argument("not a result of the first export page");
+    return r.exportText;
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ int AkzeptierenSeite1(const Workspace& ws, const ExportListen& listen, int k, Te
                       ExportAnzeige& anzeige) {
     const char* text = EditText(k);
     const int R = ErgebnisGitter(ws, k).rowCount();
-    ExportGroessePruefen(listen, {k}, R);
+    ExportGroessePruefen(listen, std::vector<int>{k}, R);
     anzeige.edit1.clear();
     GitterLeeren(gitter);
     int letzte = -1;
@@ -108,7 +107,9 @@ int AkzeptierenSeite1(const Workspace& ws, const ExportListen& listen, int k, Te
 
 int ZeilenzahlSeite2(const Workspace& ws, const ExportListen& listen) {
     int R = -1;
-    for (int k : {ergebnis::Diversitaet, ergebnis::Ha, ergebnis::He}) {
+    for (const ResultGrid& r : ResultGrids()) {
+        if (r.exportPage != ExportPage::Variation) continue;
+        const int k = r.number;
         const CheckList& l = listen.liste(k);
         bool ticked = false;
         for (int i = 0; i + 1 < l.count() && !ticked; ++i) ticked = l.checked[i] != 0;
@@ -119,16 +120,17 @@ int ZeilenzahlSeite2(const Workspace& ws, const ExportListen& listen) {
 
 int AkzeptierenSeite2(const Workspace& ws, const ExportListen& listen, TextTable& gitter, ExportAnzeige& anzeige) {
     const int R = ZeilenzahlSeite2(ws, listen);
-    ExportGroessePruefen(listen, {ergebnis::Diversitaet, ergebnis::Ha, ergebnis::He}, R);
+    std::vector<int> seite2;
+    for (const ResultGrid& r : ResultGrids())
+        if (r.exportPage == ExportPage::Variation) seite2.push_back(r.number);
+    ExportGroessePruefen(listen, seite2, R);
     anzeige.edit1.clear();
     GitterLeeren(gitter);
     int letzte = -1;
-    if (SpaltenKopieren(ws, listen, ergebnis::Diversitaet, {}, R, gitter, letzte) > 0)
-        anzeige.edit1 = "Diversit\xe4t /";
-    if (SpaltenKopieren(ws, listen, ergebnis::Ha, "_Ha", R, gitter, letzte) > 0)
-        anzeige.edit1 += "  Heterozygotie Ha /";
-    if (SpaltenKopieren(ws, listen, ergebnis::He, "_He", R, gitter, letzte) > 0)
-        anzeige.edit1 += "  Heterozygotie He";
+    for (int k : seite2) {
+        const ResultGrid& r = ResultGridOf(k);
+        if (SpaltenKopieren(ws, listen, k, r.exportSuffix, R, gitter, letzte) > 0) anzeige.edit1 += r.exportText;
+    }
     ZaehlerSetzen(gitter, R, letzte);
     if (letzte >= 2) Zeigen(anzeige);
     return letzte + 1;

@@ -2,48 +2,21 @@
 
 #include <stdexcept>
 
+#include "export/result_registry.h"
+
 namespace dv {
 
 namespace {
 
-void PruefeErgebnis(int k) {
-    if (k < 1 || k > kErgebnisAnzahl) throw std::invalid_argument("result number out of range 1..7");
-}
+void PruefeErgebnis(int k) { ResultGridOf(k); }
 
 }  // namespace
 
-const TextTable& ErgebnisGitter(const Workspace& ws, int k) {
-    switch (k) {
-        case ergebnis::AllelStruktur: return ws.StringGrid4;
-        case ergebnis::GenotypStruktur: return ws.StringGrid3;
-        case ergebnis::Diversitaet: return ws.StringGrid7;
-        case ergebnis::Ha: return ws.StringGrid5;
-        case ergebnis::He: return ws.StringGrid6;
-        case ergebnis::AbstandDo: return ws.StringGrid8;
-        case ergebnis::DifferenzierungDj: return ws.StringGrid9;
-    }
-    PruefeErgebnis(k);
-    return ws.StringGrid4;  // not reached
-}
+const TextTable& ErgebnisGitter(const Workspace& ws, int k) { return ws.*ResultGridOf(k).grid; }
 
-const char* ErgebnisTitel(int k) {
-    switch (k) {
-        case ergebnis::AllelStruktur: return "Allelische Struktur";
-        case ergebnis::GenotypStruktur: return "Genotypische Struktur";
-        case ergebnis::Diversitaet: return "Diversit\xe4t";
-        case ergebnis::Ha: return "Hetozygotie Ha";
-        case ergebnis::He: return "Hetozygotie He";
-        case ergebnis::AbstandDo: return "Genetischer Abstand do ";
-        case ergebnis::DifferenzierungDj: return "Genetische Differenzierung Dj";
-    }
-    PruefeErgebnis(k);
-    return "";
-}
+const char* ErgebnisTitel(int k) { return ResultGridOf(k).exportCaption; }
 
-bool AufSeite1(int k) {
-    return k == ergebnis::AllelStruktur || k == ergebnis::GenotypStruktur || k == ergebnis::AbstandDo ||
-           k == ergebnis::DifferenzierungDj;
-}
+bool AufSeite1(int k) { return ResultGridOf(k).exportPage == ExportPage::Structure; }
 
 void ExportListen::Fuellen(const Workspace& ws, const std::array<int, 8>& vorhanden) {
     for (int k = 1; k <= kErgebnisAnzahl; ++k) listen_[k].clear();
@@ -81,9 +54,8 @@ void ExportListen::Klick(int k) {
         for (int i = 0; i < n; ++i) l.checked[i] = 1;
     // On page 1 only the list clicked last may hold ticks.
     if (AufSeite1(k)) {
-        for (int andere : {ergebnis::AllelStruktur, ergebnis::GenotypStruktur, ergebnis::AbstandDo,
-                           ergebnis::DifferenzierungDj})
-            if (andere != k) Loeschen(andere);
+        for (const ResultGrid& andere : ResultGrids())
+            if (andere.exportPage == ExportPage::Structure && andere.number != k) Loeschen(andere.number);
     }
 }
 

@@ -2,7 +2,9 @@
 // The seven check lists of the export dialog and their ticking rules, kept free of any
 // GUI so that the dialog (TForm2) and the command-line tool share them.
 //
-// Results are numbered k = 1..7 in the order of ErgebnisVorhanden:
+// Results are numbered k = 1..7 in the order of ErgebnisVorhanden, the order of their
+// entries in the list of results (result_registry.h), which holds their grids, captions
+// and pages:
 //   1 allelic structure (StringGrid4)     page 1, CheckListBox1
 //   2 genotypic structure (StringGrid3)   page 1, CheckListBox2
 //   3 diversity (StringGrid7)             page 2, CheckListBox3

@@ -27,7 +27,16 @@ TidyWriter::TidyWriter(std::string& out, TidyFormat format, int decimals, std::f
     if (decimals_ >= 0) rounded_ = std::make_unique<ZahlenText>(FormatMusterFuer(decimals_));
 }
 
+TidyWriter::TidyWriter(TextTable& table)
+    : table_(&table), out_(scratch_), dst_(&scratch_), format_(TidyFormat::Tsv), decimals_(-1) {}
+
 TidyWriter::~TidyWriter() = default;
+
+void TidyWriter::putCell() {
+    if (!table_) return;
+    table_->setCell(fieldInRow_ - 1, static_cast<int>(rowsWritten_) + (heading_ ? 0 : 1), scratch_);
+    scratch_.clear();
+}
 
 void TidyWriter::begin(std::string_view name, const std::vector<std::string>& columns, std::int64_t rows,
                        bool heading) {
@@ -38,6 +47,16 @@ void TidyWriter::begin(std::string_view name, const std::vector<std::string>& co
     fieldInRow_ = 0;
     heading_ = heading;
     dst_ = &out_;
+    if (table_) {
+        table_->setColCount(columns_);
+        table_->setRowCount(1);
+        heading_ = true;  // the heading row is being written
+        for (const std::string& c : columns) text(c);
+        heading_ = false;
+        fieldInRow_ = 0;
+        rowsWritten_ = 0;
+        return;
+    }
     if (heading && rows < 0) {
         held_.clear();
         dst_ = &held_;
@@ -50,12 +69,15 @@ void TidyWriter::begin(std::string_view name, const std::vector<std::string>& co
 }
 
 void TidyWriter::separate() {
-    if (fieldInRow_ > 0) *dst_ += format_ == TidyFormat::Csv ? ',' : '\t';
+    if (fieldInRow_ == 0 && table_ && !heading_) table_->setRowCount(static_cast<int>(rowsWritten_) + 2);
+    if (fieldInRow_ > 0 && !table_) *dst_ += format_ == TidyFormat::Csv ? ',' : '\t';
     ++fieldInRow_;
 }
 
 void TidyWriter::appendEscaped(std::string& o, std::string_view cp1252) const {
-    if (format_ == TidyFormat::Tsv) {
+    if (table_) {
+        o.append(cp1252);
+    } else if (format_ == TidyFormat::Tsv) {
         AppendEscapedCell(o, cp1252, CellEscape::Tsv);
     } else if (CsvNeedsQuotes(cp1252) || (columns_ == 1 && cp1252.empty())) {
         o += '"';
@@ -69,6 +91,7 @@ void TidyWriter::appendEscaped(std::string& o, std::string_view cp1252) const {
 TidyWriter& TidyWriter::text(std::string_view cp1252) {
     separate();
     appendEscaped(*dst_, cp1252);
+    putCell();
     return *this;
 }
 
@@ -81,6 +104,7 @@ std::string TidyWriter::escape(std::string_view cp1252) const {
 TidyWriter& TidyWriter::field(std::string_view escaped) {
     separate();
     dst_->append(escaped);
+    putCell();
     return *this;
 }
 
@@ -89,6 +113,7 @@ TidyWriter& TidyWriter::count(std::int64_t n) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
     dst_->append(buf, r.ptr);
+    putCell();
     return *this;
 }
 
@@ -103,12 +128,19 @@ TidyWriter& TidyWriter::number(double x) {
         dst_->append((*rounded_)(x));
     else
         AppendMachineNumber(*dst_, x);
+    putCell();
     return *this;
+}
+
+TidyWriter& TidyWriter::nonNegative(double x) {
+    if (x < 0.0) return na();
+    return number(x);
 }
 
 TidyWriter& TidyWriter::na() {
     separate();
     dst_->append("NA");
+    putCell();
     return *this;
 }
 
@@ -116,7 +148,7 @@ void TidyWriter::endRow() {
     if (fieldInRow_ != columns_)
         throw std::logic_error("tidy table " + name_ + ": a row of " + std::to_string(fieldInRow_) +
                                " fields in a table of " + std::to_string(columns_) + " columns");
-    *dst_ += format_ == TidyFormat::Csv ? "\r\n" : "\n";
+    if (!table_) *dst_ += format_ == TidyFormat::Csv ? "\r\n" : "\n";
     fieldInRow_ = 0;
     ++rowsWritten_;
     maybeSpill();

@@ -14,6 +14,10 @@
 //
 // With a heading the table starts with the line "## NAME C R" (R counts every line after
 // it, the header row included), as the grid layout heads its grids on standard output.
+//
+// A writer into a TextTable instead fills one cell per field (heading row, then the rows),
+// names as they are, numbers and NA as in the text forms: the tables beyond the point
+// estimates, which the window shows and the tool writes in any of its layouts.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +27,7 @@
 
 namespace dv {
 
+class TextTable;
 class ZahlenText;
 
 enum class TidyFormat { Tsv, Csv };
@@ -35,6 +40,8 @@ public:
     // Appends to out; spill, when given, is called whenever out has grown past about a
     // megabyte and may write it away and empty it. decimals < 0: shortest round-trip form.
     TidyWriter(std::string& out, TidyFormat format, int decimals = -1, std::function<void()> spill = {});
+    // Fills table, cell by cell, in the shortest round-trip form of the numbers.
+    explicit TidyWriter(TextTable& table);
     ~TidyWriter();
     TidyWriter(const TidyWriter&) = delete;
     TidyWriter& operator=(const TidyWriter&) = delete;
@@ -52,6 +59,9 @@ public:
     TidyWriter& count(std::int64_t n);          // an integer
     TidyWriter& value(double x);                // a result value; the no-data marker -1 is NA
     TidyWriter& number(double x);               // any number, -1 included
+    // A value that is never negative where it is known (a share, a p-value): every
+    // negative value, the no-data marker among them, is NA.
+    TidyWriter& nonNegative(double x);
     TidyWriter& na();                           // a missing value
     // Ends the current row (throws std::logic_error when it does not have one field per column).
     void endRow();
@@ -65,7 +75,10 @@ private:
     void separate();
     void appendEscaped(std::string& out, std::string_view cp1252) const;
     void maybeSpill();
+    void putCell();  // into the table: the field just written
 
+    std::string scratch_;  // the output of a writer into a table: one field at a time
+    TextTable* table_ = nullptr;
     std::string& out_;
     std::string* dst_;   // out_, or held_ while an uncounted table with a heading is written
     std::string held_;

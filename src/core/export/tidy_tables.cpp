@@ -102,12 +102,12 @@ void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& wert
 }
 
 // Pairs in the grid's order, loci (named by the grid's headings) within each.
-void WriteDistance(TidyWriter& w, const Workspace& ws, bool heading) {
+void WriteDistance(TidyWriter& w, const Workspace& ws, const char* name, bool heading) {
     const AbstandTabelle& t = ws.AbstandDo;
     const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
     const DistanceMatrix m = MeanDistanceMatrix(ws);
     const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
-    w.begin("distance", {"population_i", "population_j", "locus", "do"}, static_cast<std::int64_t>(Q) * L, heading);
+    w.begin(name, {"population_i", "population_j", "locus", "do"}, static_cast<std::int64_t>(Q) * L, heading);
     std::vector<std::string> loci(static_cast<size_t>(L) + 1), pops;
     for (int l = 1; l <= L; ++l) loci[l] = w.escape(ws.StringGrid8.cell(l + 3, 0));
     for (const std::string& name : m.names) pops.push_back(w.escape(name));
@@ -125,30 +125,24 @@ void WriteDistance(TidyWriter& w, const Workspace& ws, bool heading) {
 
 }  // namespace
 
-const char* TidyTableName(int k) {
-    switch (k) {
-        case 1: return "allele-frequencies";
-        case 2: return "genotype-frequencies";
-        case 3: return "diversity";
-        case 4: return "ha";
-        case 5: return "he";
-        case 6: return "distance";
-        case 7: return "differentiation";
-        default: return "";
-    }
-}
+const char* TidyTableName(int k) { return ResultGridOf(k).tidyName; }
 
 void WriteTidyResult(TidyWriter& w, const Workspace& ws, int k, bool heading) {
-    switch (k) {
-        case 1: WriteStructure(w, ws, ws.AllelStruktur, TidyTableName(k), "allele", heading); break;
-        case 2: WriteStructure(w, ws, ws.GenotypStruktur, TidyTableName(k), "genotype", heading); break;
-        case 3: WritePopulationTable(w, ws, ws.DiversitaetWerte, ws.StringGrid7, 2, TidyTableName(k), "diversity", heading); break;
-        case 4: WritePopulationTable(w, ws, ws.HaWerte, ws.StringGrid5, 2, TidyTableName(k), "ha", heading); break;
-        case 5: WritePopulationTable(w, ws, ws.HeWerte, ws.StringGrid6, 2, TidyTableName(k), "he", heading); break;
-        case 6: WriteDistance(w, ws, heading); break;
-        case 7: WritePopulationTable(w, ws, ws.DifferenzierungDj, ws.StringGrid9, 1, TidyTableName(k), "dj", heading); break;
-        default: break;
-    }
+    const ResultGrid& r = ResultGridOf(k);
+    r.writeTidy(w, ws, r, heading);
+}
+
+void WriteStructureTidy(TidyWriter& w, const Workspace& ws, const ResultGrid& self, bool heading) {
+    WriteStructure(w, ws, ws.*self.structure, self.tidyName, self.valueColumn, heading);
+}
+
+void WritePopulationTableTidy(TidyWriter& w, const Workspace& ws, const ResultGrid& self, bool heading) {
+    WritePopulationTable(w, ws, ws.*self.values, ws.*self.grid, self.firstLocusColumn, self.tidyName, self.valueColumn,
+                         heading);
+}
+
+void WriteDistanceTidy(TidyWriter& w, const Workspace& ws, const ResultGrid& self, bool heading) {
+    WriteDistance(w, ws, self.tidyName, heading);
 }
 
 void WritePopulationSummary(TidyWriter& w, const Workspace& ws, SummaryColumns columns, bool heading) {

@@ -128,46 +128,45 @@ void ErgebnisGroessePruefen(Anzahl zeilen, Anzahl spalten, std::uint64_t bytes) 
                      ")");
 }
 
-const char* AnalyseName(Analyse a) {
-    switch (a) {
-        case Analyse::AllelStruktur: return "allelische_Struktur";
-        case Analyse::GenotypStruktur: return "genotypische_Struktur";
-        case Analyse::Diversitaet: return "Diversit\xe4t";
-        case Analyse::Heterozygotie: return "Heterozygotie";
-        case Analyse::Abstand: return "Gen_Abstand_do";
-        case Analyse::Differenzierung: return "Gen_Differenzierung_Dj";
-    }
-    return "";
-}
+namespace {
 
-void AnalyseGroessePruefen(const Workspace& ws, Analyse a) {
+struct Extent {
+    std::uint64_t P, L;
+    Anzahl pops;
+    std::uint64_t struktur;  // the allelic structure computed first, where it is not current
+};
+
+Extent ExtentOf(const Workspace& ws) {
     const std::uint64_t P = ws.populationCount() > 0 ? static_cast<std::uint64_t>(ws.populationCount()) : 0;
     const std::uint64_t L = ws.AuswahlAnzahl > 0 ? static_cast<std::uint64_t>(ws.AuswahlAnzahl) : 0;
-    const Anzahl pops{P, "Population", "Populationen"};
     const bool strukturFehlt = ws.RechenStand != kStrukturAktuell;
-    const std::uint64_t struktur = strukturFehlt ? Struktur(P, L) : 0;
-    switch (a) {
-        case Analyse::AllelStruktur:
-        case Analyse::GenotypStruktur:
-            ErgebnisGroessePruefen(pops, Mit(kLoci, L), Struktur(P, L));
-            return;
-        case Analyse::Diversitaet:
-        case Analyse::Differenzierung:
-            ErgebnisGroessePruefen(pops, Mit(kLoci, L), Plus(struktur, Tabelle(P + 1, L + 1, L + 2)));
-            return;
-        case Analyse::Heterozygotie:  // Ha and He
-            ErgebnisGroessePruefen(pops, Mit(kLoci, L), Plus(struktur, Mal(2, Tabelle(P + 1, L + 1, L + 2))));
-            return;
-        case Analyse::Abstand: {
-            const std::uint64_t Q = P > 1 ? P * (P - 1) / 2 : 0;  // P < 2^31: no overflow
-            // The pair table with its means and the grid, and which population has data at
-            // which locus.
-            const std::uint64_t bytes =
-                Plus(Plus(struktur, Tabelle(Q + 1, L + 2, L + 4)), Mal(P + 1, L + 1));
-            ErgebnisGroessePruefen({Q, "Populationspaar", "Populationspaare"}, Mit(kLoci, L), bytes);
-            return;
-        }
-    }
+    return {P, L, {P, "Population", "Populationen"}, strukturFehlt ? Struktur(P, L) : 0};
+}
+
+void CheckLocusTables(const Workspace& ws, std::uint64_t tables) {
+    const Extent e = ExtentOf(ws);
+    ErgebnisGroessePruefen(e.pops, Mit(kLoci, e.L), Plus(e.struktur, Mal(tables, Tabelle(e.P + 1, e.L + 1, e.L + 2))));
+}
+
+}  // namespace
+
+void CheckStructureSize(const Workspace& ws) {
+    const Extent e = ExtentOf(ws);
+    ErgebnisGroessePruefen(e.pops, Mit(kLoci, e.L), Struktur(e.P, e.L));
+}
+
+void CheckLocusTableSize(const Workspace& ws) { CheckLocusTables(ws, 1); }
+
+void CheckTwoLocusTablesSize(const Workspace& ws) { CheckLocusTables(ws, 2); }
+
+void CheckPairTableSize(const Workspace& ws) {
+    const Extent e = ExtentOf(ws);
+    const std::uint64_t P = e.P, L = e.L;
+    const std::uint64_t Q = P > 1 ? P * (P - 1) / 2 : 0;  // P < 2^31: no overflow
+    // The pair table with its means and the grid, and which population has data at
+    // which locus.
+    const std::uint64_t bytes = Plus(Plus(e.struktur, Tabelle(Q + 1, L + 2, L + 4)), Mal(P + 1, L + 1));
+    ErgebnisGroessePruefen({Q, "Populationspaar", "Populationspaare"}, Mit(kLoci, L), bytes);
 }
 
 std::string ZuWenigSpeicher(std::string_view was) {

@@ -40,13 +40,23 @@ struct Anzahl {
 // bytes exceed the budget or the rows do not fit a table.
 void ErgebnisGroessePruefen(Anzahl zeilen, Anzahl spalten, std::uint64_t bytes);
 
-// The analyses, by the menu item that starts them.
+// The analyses of the menu "Analyse", by the item that starts them: the ids of their
+// entries in the list of results (export/result_registry.h), which holds their names and
+// size estimates.
 enum class Analyse { AllelStruktur, GenotypStruktur, Diversitaet, Heterozygotie, Abstand, Differenzierung };
-// The menu caption of an analysis.
+// The menu caption of an analysis (from its entry).
 const char* AnalyseName(Analyse a);
-// The size check of an analysis on the current data and selection (the allelic
-// structure included where the analysis has to compute it first).
+// The size check of an analysis on the current data and selection, as its entry estimates
+// it (the allelic structure included where the analysis has to compute it first).
 void AnalyseGroessePruefen(const Workspace& ws, Analyse a);
+
+// The size estimates the entries name, on the current data and selection; each throws as
+// ErgebnisGroessePruefen does. The allelic structure is counted in by all but the first
+// where it is not current.
+void CheckStructureSize(const Workspace& ws);       // a structure table
+void CheckLocusTableSize(const Workspace& ws);      // one table per population and locus
+void CheckTwoLocusTablesSize(const Workspace& ws);  // two of them (Ha and He)
+void CheckPairTableSize(const Workspace& ws);       // the table per pair and locus (do)
 
 // The message for memory that ran out during what: "Zu wenig Arbeitsspeicher (was)";
 // just "Zu wenig Arbeitsspeicher" when what is empty.

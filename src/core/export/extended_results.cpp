@@ -1,6 +1,8 @@
-#include "analyses/extended_results.h"
+#include "export/extended_results.h"
 
 #include "analyses/distance.h"
+#include "export/result_registry.h"
+#include "export/tidy_table.h"
 #include "analyses/distance_matrix.h"
 #include "analyses/gametic_heterozygosity.h"
 #include "analyses/trees.h"
@@ -11,40 +13,42 @@ namespace dv {
 
 namespace {
 
-// Builds a tidy table row by row: the heading first, then each row's cells in order.
+// A table of the results beyond the point estimates, written through the tidy writer into
+// its cells. Their values are never negative where known: NA for every negative value.
 class TableBuilder {
 public:
-    TableBuilder(std::string name, std::vector<std::string> columns) {
-        t_.name = std::move(name);
-        t_.table.setColCount(static_cast<int>(columns.size()));
-        t_.table.setRowCount(1);
-        for (size_t c = 0; c < columns.size(); ++c) t_.table.setCell(static_cast<int>(c), 0, columns[c]);
+    TableBuilder(const char* name, const std::vector<std::string>& columns) : w_(t_.table) {
+        t_.name = name;
+        w_.begin(name, columns, -1, false);
     }
     TableBuilder& row() {
-        ++row_;
-        col_ = 0;
-        t_.table.setRowCount(row_ + 1);
+        if (started_) w_.endRow();
+        started_ = true;
         return *this;
     }
     TableBuilder& text(std::string_view s) {
-        t_.table.setCell(col_++, row_, s);
+        w_.text(s);
         return *this;
     }
-    // A value, or NA for the no-data marker.
     TableBuilder& number(double x) {
-        if (x < 0.0) return text("NA");
-        buf_.clear();
-        AppendMachineNumber(buf_, x);
-        return text(buf_);
+        w_.nonNegative(x);
+        return *this;
     }
-    TableBuilder& count(long long n) { return text(std::to_string(n)); }
+    TableBuilder& count(long long n) {
+        w_.count(n);
+        return *this;
+    }
     TableBuilder& interval(const Interval& i) { return number(i.low).number(i.high).count(i.replicates); }
-    NamedTable take() { return std::move(t_); }
+    NamedTable take() {
+        if (started_) w_.endRow();
+        w_.end();
+        return std::move(t_);
+    }
 
 private:
     NamedTable t_;
-    int row_ = 0, col_ = 0;
-    std::string buf_;
+    TidyWriter w_;
+    bool started_ = false;
 };
 
 std::vector<std::string> With(std::vector<std::string> columns, bool bootstrap, bool permutations) {
@@ -101,16 +105,16 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
             }
         }
 
-        TableBuilder dj("differentiation", {"population", "locus", "dj"});
+        TableBuilder dj(table_name::kDifferentiation, {"population", "locus", "dj"});
         for (int p = 1; p <= P; ++p)
             for (int l = 1; l <= L; ++l) dj.row().text(population(p)).text(ws.lokusName(l)).number(td.dj.at(p, l));
         out.tables.push_back(dj.take());
 
-        TableBuilder delta("delta", {"locus", "delta"});
+        TableBuilder delta(table_name::kDelta, {"locus", "delta"});
         for (int l = 1; l <= L; ++l) delta.row().text(ws.lokusName(l)).number(td.delta[l]);
         out.tables.push_back(delta.take());
 
-        TableBuilder djSum("differentiation-summary", With({"population", "mean_dj"}, boot, perm));
+        TableBuilder djSum(table_name::kDifferentiationSummary, With({"population", "mean_dj"}, boot, perm));
         for (int p = 1; p <= P; ++p) {
             djSum.row().text(population(p)).number(td.meanDj[p]);
             if (boot) djSum.interval(b.meanDj[p]);
@@ -118,14 +122,14 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
         }
         out.tables.push_back(djSum.take());
 
-        TableBuilder deltaSum("delta-summary", With({"delta"}, boot, perm));
+        TableBuilder deltaSum(table_name::kDeltaSummary, With({"delta"}, boot, perm));
         deltaSum.row().number(td.meanDelta);
         if (boot) deltaSum.interval(b.delta);
         if (perm) deltaSum.number(pr.delta);
         out.tables.push_back(deltaSum.take());
 
         const DistanceMatrix m = MeanDistanceMatrix(ws);
-        TableBuilder pairs("pair-summary", With({"population_i", "population_j", "mean_do", "loci"}, boot, false));
+        TableBuilder pairs(table_name::kPairSummary, With({"population_i", "population_j", "mean_do", "loci"}, boot, false));
         int q = 0;
         for (int i = 0; i < m.size(); ++i)
             for (int j = i + 1; j < m.size(); ++j, ++q) {
@@ -137,8 +141,8 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
 
     if (r.gametic) {
         const GameticHeterozygosity g = GametischeHeterozygotie(ws);
-        TableBuilder per("gametic-heterozygosity", {"population", "locus", "hg_observed", "hg_expected"});
-        TableBuilder sum("gametic-summary", {"population", "mean_hg_observed", "mean_hg_expected"});
+        TableBuilder per(table_name::kGameticHeterozygosity, {"population", "locus", "hg_observed", "hg_expected"});
+        TableBuilder sum(table_name::kGameticSummary, {"population", "mean_hg_observed", "mean_hg_expected"});
         for (int p = 1; p <= P; ++p) {
             for (int l = 1; l <= L; ++l)
                 per.row().text(population(p)).text(ws.lokusName(l)).number(g.observed.at(p, l)).number(g.expected.at(p, l));

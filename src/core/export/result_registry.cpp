@@ -1,0 +1,110 @@
+#include "export/result_registry.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "analyses/differentiation.h"
+#include "analyses/distance.h"
+#include "analyses/diversity.h"
+#include "analyses/heterozygosity.h"
+#include "analyses/structure.h"
+#include "export/extended_results.h"
+#include "export/tidy_tables.h"
+
+namespace dv {
+
+namespace {
+
+using namespace plot_feed;
+
+const std::vector<ResultGrid> kResultGrids = {
+    {1, "allelic-structure", "allele-frequencies", &Workspace::StringGrid4, 4, seite::AllelischeStruktur,
+     "Allelische Struktur", ExportPage::Structure, "Allelische Struktur", "", WriteStructureTidy, "allele",
+     &Workspace::AllelStruktur, nullptr, 0, kAlleles},
+    {2, "genotypic-structure", "genotype-frequencies", &Workspace::StringGrid3, 3, seite::GenotypischeStruktur,
+     "Genotypische Struktur", ExportPage::Structure, "Genotypische Struktur", "", WriteStructureTidy, "genotype",
+     &Workspace::GenotypStruktur, nullptr, 0, kNone},
+    {3, "diversity", "diversity", &Workspace::StringGrid7, 7, seite::Diversitaet, "Diversit\xe4t",
+     ExportPage::Variation, "Diversit\xe4t /", "", WritePopulationTableTidy, "diversity", nullptr,
+     &Workspace::DiversitaetWerte, 2, kNone},
+    {4, "ha", "ha", &Workspace::StringGrid5, 5, seite::Heterozygotie, "Hetozygotie Ha", ExportPage::Variation,
+     "  Heterozygotie Ha /", "_Ha", WritePopulationTableTidy, "ha", nullptr, &Workspace::HaWerte, 2, kHeterozygosity},
+    {5, "he", "he", &Workspace::StringGrid6, 6, seite::Heterozygotie, "Hetozygotie He", ExportPage::Variation,
+     "  Heterozygotie He", "_He", WritePopulationTableTidy, "he", nullptr, &Workspace::HeWerte, 2, kHeterozygosity},
+    {6, "distance", "distance", &Workspace::StringGrid8, 8, seite::GenetischerAbstand, "Genetischer Abstand do ",
+     ExportPage::Structure, "Genetischer Abstand do", "", WriteDistanceTidy, "do", nullptr, nullptr, 4,
+     kHeatmap | kTree},
+    {7, "differentiation", "differentiation", &Workspace::StringGrid9, 9, seite::GenetischeDifferenzierung,
+     "Genetische Differenzierung Dj", ExportPage::Structure, "Genetische Differenzierung Dj", "",
+     WritePopulationTableTidy, "dj", nullptr, &Workspace::DifferenzierungDj, 1, kDifferentiation},
+};
+
+const std::vector<AnalysisEntry> kAnalyses = {
+    {Analyse::AllelStruktur, "allelic", "allelische_Struktur", "allelischeStruktur1", "Gen_Struktur", "GenStruktur1",
+     allelischeStruktur1Click, CheckStructureSize, false, {1}, {}},
+    {Analyse::GenotypStruktur, "genotypic", "genotypische_Struktur", "genotypischeStruktur1", "Gen_Struktur",
+     "GenStruktur1", genotypischeStruktur1Click, CheckStructureSize, false, {2}, {}},
+    {Analyse::Diversitaet, "diversity", "Diversit\xe4t", "Diversitt1", "Gen_Variation_intra", "GenVariationintra1",
+     Diversitt1Click, CheckLocusTableSize, true, {3}, {}},
+    {Analyse::Heterozygotie, "heterozygosity", "Heterozygotie", "Heterozygotie1", "Gen_Variation_intra",
+     "GenVariationintra1", Heterozygotie1Click, CheckTwoLocusTablesSize, true, {4, 5}, {}},
+    {Analyse::Abstand, "distance", "Gen_Abstand_do", "GenAbstanddo1", "Gen_Variation_inter", "GenVariationinter1",
+     GenAbstanddo1Click, CheckPairTableSize, true, {6}, {}},
+    {Analyse::Differenzierung, "differentiation", "Gen_Differenzierung_Dj", "GenDifferenzierungDj1",
+     "Gen_Variation_inter", "GenVariationinter1", GenDifferenzierungDj1Click, CheckLocusTableSize, true, {7}, {}},
+};
+
+namespace tn = table_name;
+
+const std::vector<ExtendedItem> kExtended = {
+    {"Gesamtdifferenzierung", "Gesamtdifferenzierung1",
+     {tn::kDifferentiation, tn::kDelta, tn::kDifferentiationSummary, tn::kDeltaSummary, tn::kPairSummary}},
+    {"Baum (UPGMA)", "BaumUpgma1", {}},
+    {"Baum (NJ)", "BaumNj1", {}},
+    {"Bootstrap...", "Bootstrap1", {tn::kDifferentiationSummary, tn::kDeltaSummary, tn::kPairSummary}},
+    {"Permutationstest...", "Permutationstest1", {tn::kDifferentiationSummary, tn::kDeltaSummary}},
+    {"Gametische Heterozygotie", "GametischeHeterozygotie1", {tn::kGameticHeterozygosity, tn::kGameticSummary}},
+};
+
+constexpr const char* kStatsTables[] = {tn::kDifferentiation, tn::kDelta,          tn::kDifferentiationSummary, tn::kDeltaSummary,
+                                        tn::kPairSummary,     tn::kGameticHeterozygosity, tn::kGameticSummary};
+
+}  // namespace
+
+std::span<const ResultGrid> ResultGrids() { return kResultGrids; }
+std::span<const AnalysisEntry> AnalysisEntries() { return kAnalyses; }
+std::span<const ExtendedItem> ExtendedItems() { return kExtended; }
+std::span<const char* const> StatsTableNames() { return kStatsTables; }
+
+int ResultGridCount() { return static_cast<int>(kResultGrids.size()); }
+
+const ResultGrid& ResultGridOf(int k) {
+    if (k < 1 || k > ResultGridCount())
+        throw std::invalid_argument("result number out of range 1.." + std::to_string(ResultGridCount()));
+    return kResultGrids[static_cast<size_t>(k - 1)];
+}
+
+const ResultGrid* ResultGridShownBy(int gridNumber) {
+    for (const ResultGrid& r : kResultGrids)
+        if (r.gridNumber == gridNumber) return &r;
+    return nullptr;
+}
+
+const AnalysisEntry& AnalysisOf(Analyse id) {
+    for (const AnalysisEntry& a : kAnalyses)
+        if (a.id == id) return a;
+    throw std::invalid_argument("no entry for this analysis");
+}
+
+const AnalysisEntry* AnalysisNamed(std::string_view cliName) {
+    for (const AnalysisEntry& a : kAnalyses)
+        if (cliName == a.cliName) return &a;
+    return nullptr;
+}
+
+// Declared with the memory budget, which the analyses call before they allocate.
+const char* AnalyseName(Analyse a) { return AnalysisOf(a).caption; }
+
+void AnalyseGroessePruefen(const Workspace& ws, Analyse a) { AnalysisOf(a).checkSize(ws); }
+
+}  // namespace dv

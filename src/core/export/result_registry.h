@@ -1,0 +1,121 @@
+#pragma once
+// The one list of the program's results. Every layer reads what it needs of a result from
+// its entry here: the command-line tool its names for --only, its grids and tidy tables,
+// the memory check its size estimate, the export dialog its number, caption and page, the
+// main window its menu item, grid and page, the plot window which plots it feeds. What is
+// the window's alone (actions, icons) stays in the window and is found by the entry's id.
+//
+// Two kinds of entries:
+// - ResultGrid: a grid of the main window that an analysis fills (StringGrid3..9), in the
+//   order of the export dialog's numbers 1..7 (fixed: the dialog's item numbers and the
+//   order of its stored lists).
+// - AnalysisEntry: an item of the menu "Analyse" (or a result of its own), in menu order,
+//   which is also the order in which the tool runs them; it fills the grids it names, or,
+//   for a result without a grid of its own, computes its tables (shown in "Weitere
+//   Ergebnisse" by the window, written as grids or tidy tables by the tool).
+// - ExtendedItem: an item of the menu "Erweitert", with the tables it shows.
+//
+// Texts are Windows-1252, as the grids hold them.
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "genotype_data/memory_budget.h"
+#include "genotype_data/workspace.h"
+
+namespace dv {
+
+class TidyWriter;
+struct NamedTable;
+
+// Names of the tidy tables that no single grid gives.
+namespace table_name {
+inline constexpr const char* kPopulationSummary = "population-summary";
+inline constexpr const char* kPairSummary = "pair-summary";
+// The results beyond the point estimates ("stats", the menu "Erweitert").
+inline constexpr const char* kDifferentiation = "differentiation";
+inline constexpr const char* kDelta = "delta";
+inline constexpr const char* kDifferentiationSummary = "differentiation-summary";
+inline constexpr const char* kDeltaSummary = "delta-summary";
+inline constexpr const char* kGameticHeterozygosity = "gametic-heterozygosity";
+inline constexpr const char* kGameticSummary = "gametic-summary";
+}  // namespace table_name
+
+// The pages of the export dialog a result can be exported on.
+enum class ExportPage { None, Structure, Variation };
+
+// The plots of the menu "Grafik" (and of dornaveltis-plot), as flags.
+namespace plot_feed {
+inline constexpr unsigned kNone = 0;
+inline constexpr unsigned kHeatmap = 1u << 0;
+inline constexpr unsigned kTree = 1u << 1;
+inline constexpr unsigned kDifferentiation = 1u << 2;
+inline constexpr unsigned kAlleles = 1u << 3;
+inline constexpr unsigned kHeterozygosity = 1u << 4;
+}  // namespace plot_feed
+
+struct ResultGrid {
+    int number;                  // on the export dialog: 1..7 (ergebnis::...)
+    const char* gridName;        // the tool's block name: "allelic-structure"
+    const char* tidyName;        // its tidy table: "allele-frequencies"
+    TextTable Workspace::*grid;  // &Workspace::StringGrid4
+    int gridNumber;              // 4: StringGrid4 of the window
+    const char* page;            // caption of the window's page showing it (seite::...)
+    const char* exportCaption;   // its column on the export dialog: "Allelische Struktur"
+    ExportPage exportPage;
+    // Page 1: Edit1 after an accept ("Genetischer Abstand do"); page 2: the piece of
+    // Edit1 it adds ("  Heterozygotie Ha /") and the suffix of its headings ("_Ha").
+    const char* exportText;
+    const char* exportSuffix;
+    // Writes its tidy table from the result table.
+    void (*writeTidy)(TidyWriter& w, const Workspace& ws, const ResultGrid& self, bool heading);
+    const char* valueColumn;  // "allele", "diversity", ...: the column the writer names after it
+    // What the writer reads: the structure table, or the table per population and locus
+    // (with the grid column of its first locus), or neither (the distance).
+    StrukturTabelle Workspace::*structure;
+    Matrix Workspace::*values;
+    int firstLocusColumn;
+    unsigned plots;           // plot_feed flags
+};
+
+struct AnalysisEntry {
+    Analyse id;
+    const char* cliName;         // --only: "allelic"
+    const char* caption;         // menu item: "allelische_Struktur"; names it in messages
+    const char* itemName;        // object name of the menu item: "allelischeStruktur1"
+    const char* submenu;         // its submenu of "Analyse": "Gen_Struktur"
+    const char* submenuName;     // "GenStruktur1"
+    void (*run)(Workspace&);     // the handler: allelischeStruktur1Click
+    void (*checkSize)(const Workspace&);  // its size estimate, checked against the budget
+    bool structureFirst;         // computes the allelic structure first when it is not current
+    std::vector<int> grids;      // the numbers of the ResultGrids it fills, in order
+    // A result without a grid of its own: its tables (names as written), computed by
+    // tables(ws) after run(ws).
+    std::vector<const char*> tableNames;
+    std::vector<NamedTable> (*tables)(const Workspace&) = nullptr;
+};
+
+struct ExtendedItem {
+    const char* caption;   // "Gesamtdifferenzierung"
+    const char* itemName;  // "Gesamtdifferenzierung1"
+    std::vector<const char*> tables;  // the tables it shows, those of "stats" it computes
+};
+
+// The entries, each list in its fixed order.
+std::span<const ResultGrid> ResultGrids();
+std::span<const AnalysisEntry> AnalysisEntries();
+std::span<const ExtendedItem> ExtendedItems();
+// The tables "stats" writes, in order.
+std::span<const char* const> StatsTableNames();
+
+// The grid result of export number k (1..7); throws std::invalid_argument for another k.
+const ResultGrid& ResultGridOf(int k);
+// The grid result shown by StringGrid n; null for the sample and the population table.
+const ResultGrid* ResultGridShownBy(int gridNumber);
+// The analysis of an id, and of a name of --only (null for an unknown name).
+const AnalysisEntry& AnalysisOf(Analyse id);
+const AnalysisEntry* AnalysisNamed(std::string_view cliName);
+// Number of grid results (the largest export number).
+int ResultGridCount();
+
+}  // namespace dv

@@ -1,0 +1,32 @@
+// The tool's list of analyses for --only is the list of results, in its order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/arguments.h"
+#include "export/result_registry.h"
+
+namespace dv {
+namespace {
+
+TEST(CliRegistryLists, OnlyTakesTheNamesOfTheEntriesInTheirOrder) {
+    const cli::AnalysisFlags some = cli::ParseAnalyses("distance,allelic");
+    ASSERT_EQ(some.size(), AnalysisEntries().size());
+    for (size_t i = 0; i < some.size(); ++i) {
+        const std::string name = AnalysisEntries()[i].cliName;
+        EXPECT_EQ(some[i], name == "distance" || name == "allelic") << name;
+    }
+    const cli::AnalysisFlags all = cli::ParseAnalyses("all");
+    EXPECT_EQ(all, cli::AnalysisFlags(AnalysisEntries().size(), true));
+    try {
+        cli::ParseAnalyses("nonsense");
+        FAIL() << "an unknown name was taken";
+    } catch (const cli::UsageError& e) {
+        std::string list;
+        for (const AnalysisEntry& a : AnalysisEntries()) list += std::string(list.empty() ? "" : ", ") + a.cliName;
+        EXPECT_NE(std::string(e.what()).find("(choose from " + list + ")"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace dv

@@ -1,0 +1,133 @@
+// The list of results holds every result once, in the fixed orders, and the layers that
+// read it (the tool's --only, the export lists and pages, the tidy tables, the size check)
+// give what the list says.
+#include "export/result_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "export/export_grid.h"
+#include "export/export_lists.h"
+#include "export/tidy_tables.h"
+#include "genotype_data/memory_budget.h"
+
+namespace dv {
+namespace {
+
+TEST(ResultRegistry, GridsInTheExportDialogsOrderWithTheirNamesCaptionsAndPages) {
+    struct Expected {
+        int number;
+        const char* gridName;
+        const char* tidyName;
+        TextTable Workspace::*grid;
+        int gridNumber;
+        const char* caption;
+        ExportPage page;
+    };
+    const std::vector<Expected> expected = {
+        {1, "allelic-structure", "allele-frequencies", &Workspace::StringGrid4, 4, "Allelische Struktur", ExportPage::Structure},
+        {2, "genotypic-structure", "genotype-frequencies", &Workspace::StringGrid3, 3, "Genotypische Struktur", ExportPage::Structure},
+        {3, "diversity", "diversity", &Workspace::StringGrid7, 7, "Diversit\xe4t", ExportPage::Variation},
+        {4, "ha", "ha", &Workspace::StringGrid5, 5, "Hetozygotie Ha", ExportPage::Variation},
+        {5, "he", "he", &Workspace::StringGrid6, 6, "Hetozygotie He", ExportPage::Variation},
+        {6, "distance", "distance", &Workspace::StringGrid8, 8, "Genetischer Abstand do ", ExportPage::Structure},
+        {7, "differentiation", "differentiation", &Workspace::StringGrid9, 9, "Genetische Differenzierung Dj", ExportPage::Structure},
+    };
+    ASSERT_EQ(ResultGrids().size(), expected.size());
+    EXPECT_EQ(ResultGridCount(), kErgebnisAnzahl);
+    const Workspace ws;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        const ResultGrid& r = ResultGrids()[i];
+        SCOPED_TRACE(e.gridName);
+        EXPECT_EQ(r.number, e.number);
+        EXPECT_STREQ(r.gridName, e.gridName);
+        EXPECT_STREQ(r.tidyName, e.tidyName);
+        EXPECT_EQ(r.grid, e.grid);
+        EXPECT_EQ(r.gridNumber, e.gridNumber);
+        EXPECT_EQ(r.exportPage, e.page);
+        // The layers read the entry: the export lists, the tidy names, the window's grid.
+        EXPECT_EQ(&ResultGridOf(e.number), &r);
+        EXPECT_EQ(&ErgebnisGitter(ws, e.number), &(ws.*e.grid));
+        EXPECT_STREQ(ErgebnisTitel(e.number), e.caption);
+        EXPECT_EQ(AufSeite1(e.number), e.page == ExportPage::Structure);
+        EXPECT_STREQ(TidyTableName(e.number), e.tidyName);
+        EXPECT_EQ(ResultGridShownBy(e.gridNumber), &r);
+        EXPECT_NE(r.writeTidy, nullptr);
+    }
+    EXPECT_EQ(ResultGridShownBy(1), nullptr);
+    EXPECT_EQ(ResultGridShownBy(2), nullptr);
+    EXPECT_THROW(ResultGridOf(0), std::invalid_argument);
+    EXPECT_THROW(ResultGridOf(8), std::invalid_argument);
+    EXPECT_EQ(ergebnis::AllelStruktur, 1);
+    EXPECT_EQ(ergebnis::DifferenzierungDj, 7);
+}
+
+TEST(ResultRegistry, AnalysesInMenuOrderEachFillingGridsOfTheList) {
+    const std::vector<std::string> names = {"allelic", "genotypic", "diversity", "heterozygosity", "distance",
+                                            "differentiation"};
+    const std::vector<std::string> captions = {"allelische_Struktur", "genotypische_Struktur", "Diversit\xe4t",
+                                               "Heterozygotie", "Gen_Abstand_do", "Gen_Differenzierung_Dj"};
+    const std::vector<std::vector<int>> grids = {{1}, {2}, {3}, {4, 5}, {6}, {7}};
+    ASSERT_EQ(AnalysisEntries().size(), names.size());
+    std::set<int> filled;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const AnalysisEntry& a = AnalysisEntries()[i];
+        SCOPED_TRACE(names[i]);
+        EXPECT_STREQ(a.cliName, names[i].c_str());
+        EXPECT_STREQ(a.caption, captions[i].c_str());
+        EXPECT_STREQ(AnalyseName(a.id), captions[i].c_str());
+        EXPECT_EQ(&AnalysisOf(a.id), &a);
+        EXPECT_EQ(AnalysisNamed(a.cliName), &a);
+        EXPECT_EQ(a.grids, grids[i]);
+        EXPECT_NE(a.run, nullptr);
+        EXPECT_NE(a.checkSize, nullptr);
+        for (int k : a.grids) EXPECT_TRUE(filled.insert(k).second) << "grid " << k << " filled twice";
+    }
+    // Every grid is filled by exactly one analysis.
+    EXPECT_EQ(static_cast<int>(filled.size()), ResultGridCount());
+    EXPECT_EQ(AnalysisNamed("all"), nullptr);
+}
+
+TEST(ResultRegistry, TableNamesAreEachWrittenOnceAndTheMenuErweitertShowsOnlyStatsTables) {
+    std::set<std::string> names;
+    for (const ResultGrid& r : ResultGrids()) EXPECT_TRUE(names.insert(r.tidyName).second) << r.tidyName;
+    EXPECT_TRUE(names.insert(kPopulationSummary).second);
+    EXPECT_TRUE(names.insert(kPairSummary).second);
+    const std::vector<std::string> stats = {"differentiation",       "delta",         "differentiation-summary",
+                                            "delta-summary",         "pair-summary",  "gametic-heterozygosity",
+                                            "gametic-summary"};
+    ASSERT_EQ(StatsTableNames().size(), stats.size());
+    for (size_t i = 0; i < stats.size(); ++i) EXPECT_EQ(StatsTableNames()[i], stats[i]);
+    const std::vector<std::string> items = {"Gesamtdifferenzierung", "Baum (UPGMA)", "Baum (NJ)", "Bootstrap...",
+                                            "Permutationstest...", "Gametische Heterozygotie"};
+    ASSERT_EQ(ExtendedItems().size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(ExtendedItems()[i].caption, items[i]);
+        for (const char* t : ExtendedItems()[i].tables) {
+            bool known = false;
+            for (const char* s : StatsTableNames()) known |= std::string(s) == t;
+            EXPECT_TRUE(known) << t;
+        }
+    }
+}
+
+TEST(ResultRegistry, ExportPagesCollectTheirEntries) {
+    // Page 2 accepts the variation entries in their order, each adding its piece of Edit1.
+    std::string edit;
+    std::vector<int> page1, page2;
+    for (const ResultGrid& r : ResultGrids()) {
+        (r.exportPage == ExportPage::Structure ? page1 : page2).push_back(r.number);
+        if (r.exportPage == ExportPage::Variation) edit += r.exportText;
+    }
+    EXPECT_EQ(page1, (std::vector<int>{1, 2, 6, 7}));
+    EXPECT_EQ(page2, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(edit, "Diversit\xe4t /  Heterozygotie Ha /  Heterozygotie He");
+}
+
+}  // namespace
+}  // namespace dv
