@@ -26,11 +26,11 @@ void GenDifferenzierungDj1Click(Workspace& ws) {
     // Loci shared out over the cores; each locus has its own cells.
     ParallelUeberLoci(L, [&](int l0, int l1) {
         LocusAllele loc;
-        DjAmLocus dj;
+        DjAtLocus dj;
         std::vector<double> spalte(static_cast<size_t>(P) + 1);
         for (int l = l0; l < l1; ++l) {
             loc.lade(ws.AllelStruktur, P, l, false);
-            dj.rechne(loc, P, nullptr, spalte.data());
+            dj.compute(loc, P, nullptr, spalte.data());
             for (int j = 1; j <= P; ++j) werte.at(j, l) = spalte[j];
         }
     });

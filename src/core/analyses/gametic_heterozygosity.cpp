@@ -1,18 +1,16 @@
 #include "analyses/gametic_heterozygosity.h"
 
+#include <vector>
+
 #include "analyses/result_grid.h"
+#include "analyses/structure_frequencies.h"
 #include "genotype_data/genotype_code.h"
+#include "statistics/gametic_heterozygosity.h"
+#include "statistics/mean_over_loci.h"
 
 namespace dv {
 
-double GameticHeterozygosityOf(std::string_view code) {
-    code = TrimLeadingBlanks(code);
-    // Pairs of copies with the same allele: Σ n_i (n_i − 1) / 2 of the six.
-    int same = 0;
-    for (size_t a = 0; a < 4 && a < code.size(); ++a)
-        for (size_t b = a + 1; b < 4 && b < code.size(); ++b) same += code[a] == code[b];
-    return 1.0 - same / 6.0;
-}
+double GameticHeterozygosityOf(std::string_view code) { return GameticHeterozygosityOfCopies(TrimLeadingBlanks(code)); }
 
 GameticHeterozygosity GametischeHeterozygotie(Workspace& ws) {
     StrukturAktualisieren(ws);
@@ -21,38 +19,24 @@ GameticHeterozygosity GametischeHeterozygotie(Workspace& ws) {
     GameticHeterozygosity r;
     r.observed.reset(P + 1, L + 1);
     r.expected.reset(P + 1, L + 1);
+    std::vector<double> genotypes, room;
     for (int p = 1; p <= P; ++p) {
         const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
         const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
-        double sumObserved = 0.0, sumExpected = 0.0;
-        int withData = 0;
         for (int l = 1; l <= L; ++l) {
             const int col = ws.lokusSpalte(l);
-            double sum = 0.0;
-            int typed = 0;
+            genotypes.clear();
             for (std::int32_t row = r1; row <= r2; ++row) {
                 const std::string_view code = TrimLeadingBlanks(ws.StringGrid1.cell(col, row));
-                if (IstFehlend(code)) continue;
-                sum += GameticHeterozygosityOf(code);
-                ++typed;
+                if (!IstFehlend(code)) genotypes.push_back(GameticHeterozygosityOfCopies(code));
             }
-            if (typed == 0) {
-                r.observed.at(p, l) = r.expected.at(p, l) = kKeineDaten;
-                continue;
-            }
-            double homozygosity = 0.0;
-            for (int a = 1, n = AlleleAnzahl(ws.AllelStruktur, p, l); a <= n; ++a) {
-                const double f = ws.AllelStruktur.entry(p, l, a)[2];
-                homozygosity += f * f;
-            }
-            r.observed.at(p, l) = sum / typed;
-            r.expected.at(p, l) = 1.0 - homozygosity;
-            sumObserved += r.observed.at(p, l);
-            sumExpected += r.expected.at(p, l);
-            ++withData;
+            r.observed.at(p, l) = ObservedGameticHeterozygosity(genotypes);
+            r.expected.at(p, l) = genotypes.empty()
+                                      ? kKeineDaten
+                                      : ExpectedGameticHeterozygosity(FrequenciesAt(ws.AllelStruktur, p, l, room));
         }
-        r.observed.at(p, 0) = withData > 0 ? sumObserved / withData : kKeineDaten;
-        r.expected.at(p, 0) = withData > 0 ? sumExpected / withData : kKeineDaten;
+        r.observed.at(p, 0) = MeanOfPresent(r.observed.row(p) + 1, L);
+        r.expected.at(p, 0) = MeanOfPresent(r.expected.row(p) + 1, L);
     }
     return r;
 }

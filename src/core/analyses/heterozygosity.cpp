@@ -3,12 +3,16 @@
 #include "analyses/heterozygosity.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "analyses/locus_counts.h"
 #include "analyses/result_grid.h"
+#include "analyses/structure_frequencies.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/memory_budget.h"
 #include "genotype_data/workspace.h"
+#include "statistics/heterozygosity.h"
+#include "statistics/mean_over_loci.h"
 
 namespace dv {
 
@@ -52,17 +56,7 @@ void HeterozygotieHa(Workspace& ws) {
             [&](int l, const LocusGenotypen& g) { HaAmLocus(zaehlung.codes(), g, bis, l, werte); });
     }
     // The means over the loci with data, in locus order.
-    for (int p = 1; p <= bis; ++p) {
-        double sum = 0.0;
-        int m = 0;  // loci with at least one genotype
-        for (int l = 1; l <= L; ++l) {
-            const double ha = werte.at(p, l);
-            if (ha == kKeineDaten) continue;
-            sum = sum + ha;
-            ++m;
-        }
-        werte.at(p, 0) = m > 0 ? sum / m : kKeineDaten;
-    }
+    for (int p = 1; p <= bis; ++p) werte.at(p, 0) = MeanOfPresent(werte.row(p) + 1, L);
     zaehlung.populationsFehlerWerfen();
 }
 
@@ -79,32 +73,12 @@ void HeterozygotieHe(Workspace& ws) {
     // He of every population and locus, the loci shared out over the cores; then the means
     // over the loci in locus order.
     ParallelUeberLoci(L, [&](int l0, int l1) {
+        std::vector<double> room;
         // Locus by locus: the table holds the entries of one locus together.
         for (int l = l0; l < l1; ++l)
-            for (int p = 1; p <= P; ++p) {
-                const int n = AlleleAnzahl(s, p, l);
-                if (n == 0) {
-                    werte.at(p, l) = kKeineDaten;
-                    continue;
-                }
-                double total = 0.0;
-                for (int a = 1; a <= n; ++a) {
-                    const double f = s.entry(p, l, a)[2];
-                    total = total + f * f * f * f;
-                }
-                werte.at(p, l) = 1.0 - total;
-            }
+            for (int p = 1; p <= P; ++p) werte.at(p, l) = ExpectedHeterozygosity(FrequenciesAt(s, p, l, room));
     });
-    for (int p = 1; p <= P; ++p) {
-        double sum = 0.0;
-        int m = 0;  // loci with data
-        for (int l = 1; l <= L; ++l) {
-            if (werte.at(p, l) == kKeineDaten) continue;
-            sum = sum + werte.at(p, l);
-            ++m;
-        }
-        werte.at(p, 0) = m > 0 ? sum / m : kKeineDaten;
-    }
+    for (int p = 1; p <= P; ++p) werte.at(p, 0) = MeanOfPresent(werte.row(p) + 1, L);
 }
 
 void ZeigenHe(Workspace& ws) { ZeigePopulationsTabelle(ws, ws.StringGrid6, ws.HeWerte, true); }

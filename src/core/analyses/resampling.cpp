@@ -264,7 +264,9 @@ struct PermutationScratch {
 // Dj of every population and δ at one locus from the allele counts of the populations,
 // in the totals form: the complement of j is the total less j, so a locus costs one pass
 // over the populations (the analysis compares each population with each of the others).
-// Both forms give the same values up to rounding.
+// Both forms give the same values up to rounding, not bit for bit: the complement's sums
+// are the total less j, where the analysis (statistics/differentiation.h) adds the others
+// one by one, which would cost a pass over the others for every population.
 double DjFromCounts(const int* counts, const int* copies, int P, int K, DjWeights weights, double* total, double* dj) {
     const bool bySize = weights == DjWeights::Size;
     std::fill(total, total + K, 0.0);

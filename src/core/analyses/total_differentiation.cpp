@@ -2,9 +2,12 @@
 // taken against the complement under the same weights.
 #include "analyses/total_differentiation.h"
 
+#include <span>
+
 #include "analyses/allele_index.h"
 #include "analyses/differentiation_locus.h"
 #include "analyses/result_grid.h"
+#include "statistics/mean_over_loci.h"
 
 namespace dv {
 
@@ -15,27 +18,9 @@ double AlleleCopies(const StrukturTabelle& s, int p, int l) {
 }
 
 double DeltaAtLocus(const double* dj, const double* copies, int P, DjWeights weights) {
-    double sum = 0.0, total = 0.0;
-    int n = 0;
-    for (int p = 1; p <= P; ++p) {
-        if (dj[p] < 0.0) continue;
-        ++n;
-        const double c = weights == DjWeights::Size ? copies[p] : 1.0;
-        sum += c * dj[p];
-        total += c;
-    }
-    return n >= 2 && total > 0.0 ? sum / total : kKeineDaten;
-}
-
-double MeanOfPresent(const double* v, int n) {
-    double sum = 0.0;
-    int m = 0;
-    for (int i = 0; i < n; ++i)
-        if (v[i] >= 0.0) {
-            sum += v[i];
-            ++m;
-        }
-    return m > 0 ? sum / m : kKeineDaten;
+    const auto n = static_cast<size_t>(P > 0 ? P : 0);
+    return TotalDifferentiationAtLocus(std::span<const double>(dj + 1, n),
+                                       copies ? std::span<const double>(copies + 1, n) : std::span<const double>(), weights);
 }
 
 TotalDifferentiation GesamtDifferenzierung(Workspace& ws, DjWeights weights) {
@@ -48,12 +33,12 @@ TotalDifferentiation GesamtDifferenzierung(Workspace& ws, DjWeights weights) {
     r.delta.assign(static_cast<size_t>(L) + 1, kKeineDaten);
 
     LocusAllele loc;
-    DjAmLocus kernel;
+    DjAtLocus kernel;
     std::vector<double> column(static_cast<size_t>(P) + 1), copies(static_cast<size_t>(P) + 1, 0.0);
     for (int l = 1; l <= L; ++l) {
         loc.lade(ws.AllelStruktur, P, l, false);
         for (int p = 1; p <= P; ++p) copies[p] = AlleleCopies(ws.AllelStruktur, p, l);
-        kernel.rechne(loc, P, weights == DjWeights::Size ? copies.data() : nullptr, column.data());
+        kernel.compute(loc, P, weights == DjWeights::Size ? copies.data() : nullptr, column.data());
         for (int p = 1; p <= P; ++p) r.dj.at(p, l) = column[p];
         r.delta[l] = DeltaAtLocus(column.data(), copies.data(), P, weights);
     }

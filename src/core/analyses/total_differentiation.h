@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "genotype_data/workspace.h"
+#include "statistics/differentiation.h"  // DjWeights
+#include "statistics/mean_over_loci.h"   // MeanOfPresent
 
 namespace dv {
-
-// How the other populations make up the complement of population j, and how the
-// populations count in δ: each once (equal), or by its number of allele copies typed at the
-// locus (size).
-enum class DjWeights { Equal, Size };
 
 struct TotalDifferentiation {
     DjWeights weights = DjWeights::Equal;
@@ -30,11 +27,8 @@ TotalDifferentiation GesamtDifferenzierung(Workspace& ws, DjWeights weights);
 double AlleleCopies(const StrukturTabelle& s, int p, int l);
 
 // δ of one locus from its Dj column (dj[p], p = 1..P) and, for size weights, the copies
-// typed (copies[p]); kKeineDaten when fewer than two populations have data.
+// typed (copies[p]; nullptr with equal weights); kKeineDaten when fewer than two
+// populations have data.
 double DeltaAtLocus(const double* dj, const double* copies, int P, DjWeights weights);
-
-// Arithmetic mean of the values that are not kKeineDaten, in the order given; kKeineDaten
-// when there is none.
-double MeanOfPresent(const double* v, int n);
 
 }  // namespace dv

@@ -1,10 +1,14 @@
 #include "export/summary_sums.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "analyses/distance_matrix.h"
 #include "analyses/result_grid.h"
+#include "analyses/structure_frequencies.h"
 #include "genotype_data/workspace.h"
+#include "statistics/diversity.h"
 
 namespace dv {
 
@@ -16,53 +20,32 @@ void SummarySums::add(const Workspace& block, SummaryColumns columns, bool pairs
         populations_.resize(static_cast<size_t>(P) + 1);
         for (int p = 0; p <= P; ++p)
             for (int c = 0; c < 3; ++c) populations_[p][c] = std::string(block.StringGrid2.cell(c, p));
-        diversity_.assign(static_cast<size_t>(P) + 1, Sum{});
-        ha_.assign(static_cast<size_t>(P) + 1, Sum{});
-        he_.assign(static_cast<size_t>(P) + 1, Sum{});
-        pairs_.assign(static_cast<size_t>(P) * (P > 0 ? P - 1 : 0) / 2 + 1, Sum{});
+        diversity_.assign(static_cast<size_t>(P) + 1, HarmonicMeanOverLoci{});
+        ha_.assign(static_cast<size_t>(P) + 1, MeanOverLoci{});
+        he_.assign(static_cast<size_t>(P) + 1, MeanOverLoci{});
+        pairs_.assign(static_cast<size_t>(P) * (P > 0 ? P - 1 : 0) / 2 + 1, MeanOverLoci{});
     }
     const int rows = std::min(P, static_cast<int>(populations_.size()) - 1);
 
     const StrukturTabelle& s = block.AllelStruktur;
+    std::vector<double> room;
     for (int p = 1; p <= rows; ++p) {
         for (int l = 1; l <= L; ++l) {
             // The diversity's harmonic mean sums the homozygosities d, not the diversities
-            // 1/d of the grid; d formed as the analysis forms it.
+            // 1/d of the grid.
             if (columns.diversity) {
-                const int n = AlleleAnzahl(s, p, l);
-                double d = 0.0;
-                for (int a = 1; a <= n; ++a) {
-                    const double f = s.entry(p, l, a)[2];
-                    d = d + f * f;
-                }
-                Sum& sum = diversity_[p];
-                if (d > 0) sum.sum = sum.sum + d;
-                if (n > 0) ++sum.loci;
+                const std::span<const double> f = FrequenciesAt(s, p, l, room);
+                diversity_[p].add(SumOfSquaredFrequencies(f), !f.empty());
             }
-            if (columns.ha) {
-                const double ha = block.HaWerte.at(p, l);
-                if (ha != kKeineDaten) {
-                    ha_[p].sum = ha_[p].sum + ha;
-                    ++ha_[p].loci;
-                }
-            }
-            if (columns.he && AlleleAnzahl(s, p, l) > 0) {
-                he_[p].sum = he_[p].sum + block.HeWerte.at(p, l);
-                ++he_[p].loci;
-            }
+            if (columns.ha) ha_[p].add(block.HaWerte.at(p, l));
+            if (columns.he) he_[p].add(block.HeWerte.at(p, l));
         }
     }
     if (pairs) {
-        // A pair's do is a number (>= 0) exactly where both populations have data.
         const Matrix& d = block.AbstandDo.d;
         const int Q = std::min(d.rows() - 1, static_cast<int>(pairs_.size()) - 1);
         for (int q = 1; q <= Q; ++q)
-            for (int l = 1; l <= L && l < d.cols(); ++l) {
-                const double x = d.at(q, l);
-                if (x < 0.0) continue;
-                pairs_[q].sum = pairs_[q].sum + x;
-                ++pairs_[q].loci;
-            }
+            for (int l = 1; l <= L && l < d.cols(); ++l) pairs_[q].add(d.at(q, l));
     }
 }
 
@@ -79,10 +62,9 @@ void SummarySums::writePopulationSummary(TidyWriter& w, SummaryColumns columns, 
     ws.HaWerte.reset(P + 1, 1);
     ws.HeWerte.reset(P + 1, 1);
     for (int p = 1; p <= P; ++p) {
-        const Sum& d = diversity_[p];
-        ws.DiversitaetWerte.at(p, 0) = d.sum > 0 ? (1 / d.sum) * d.loci : kKeineDaten;
-        ws.HaWerte.at(p, 0) = ha_[p].loci > 0 ? ha_[p].sum / ha_[p].loci : kKeineDaten;
-        ws.HeWerte.at(p, 0) = he_[p].loci > 0 ? he_[p].sum / he_[p].loci : kKeineDaten;
+        ws.DiversitaetWerte.at(p, 0) = diversity_[p].mean();
+        ws.HaWerte.at(p, 0) = ha_[p].mean();
+        ws.HeWerte.at(p, 0) = he_[p].mean();
     }
     WritePopulationSummary(w, ws, columns, heading);
 }
@@ -97,8 +79,8 @@ void SummarySums::writePairSummary(TidyWriter& w, bool heading) const {
     size_t q = 0;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j) {
-            const Sum& s = pairs_[++q];
-            m.mean[i * n + j] = m.mean[j * n + i] = s.loci > 0 ? s.sum / s.loci : kKeineDaten;
+            const MeanOverLoci& s = pairs_[++q];
+            m.mean[i * n + j] = m.mean[j * n + i] = s.mean();
             m.loci[i * n + j] = m.loci[j * n + i] = s.loci;
         }
     WritePairSummary(w, m, static_cast<int>(pairs_.size()) - 1, heading);

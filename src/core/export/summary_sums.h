@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/tidy_tables.h"
+#include "statistics/mean_over_loci.h"
 
 namespace dv {
 
@@ -27,14 +28,11 @@ public:
     void writePairSummary(TidyWriter& w, bool heading) const;
 
 private:
-    struct Sum {
-        double sum = 0.0;
-        int loci = 0;
-    };
     bool started_ = false;
     std::vector<std::array<std::string, 3>> populations_;  // rows 0..P of the population table
-    std::vector<Sum> diversity_, ha_, he_;                  // [p], p = 1..P
-    std::vector<Sum> pairs_;                                // [q], q = 1..Q in the grid's order
+    std::vector<HarmonicMeanOverLoci> diversity_;          // [p], p = 1..P
+    std::vector<MeanOverLoci> ha_, he_;                    // [p], p = 1..P
+    std::vector<MeanOverLoci> pairs_;                      // [q], q = 1..Q in the grid's order
 };
 
 }  // namespace dv

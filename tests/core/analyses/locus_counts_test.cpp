@@ -348,8 +348,8 @@ TEST(LocusCounts, HaCountedWithTheStructureFollowsLaterEdits) {
     EXPECT_NE(Werte(a.HaWerte), Werte(b.HaWerte));
 }
 
-// Dj with equal weights takes a dense way of its own; with every weight 1.0 the general,
-// list-driven way forms the same sums in the same order, so both must agree bit for bit.
+// Dj with equal weights takes a dense way of its own; with every weight 1.0 the plain
+// formula forms the same sums in the same order, so both must agree bit for bit.
 TEST(LocusCounts, DjDenseWayEqualsTheListWay) {
     const std::vector<Form> formen = {{9, 4, 40, 8, 4, true}, {30, 2, 15, 3, 2, false}, {2, 7, 20, 5, 0, true}};
     for (size_t i = 0; i < formen.size(); ++i) {
@@ -362,12 +362,12 @@ TEST(LocusCounts, DjDenseWayEqualsTheListWay) {
         const int P = formen[i].P;
         std::vector<double> eins(static_cast<size_t>(P) + 1, 1.0), dicht(eins.size()), liste(eins.size());
         LocusAllele loc;
-        DjAmLocus dj;
+        DjAtLocus dj;
         int mitWert = 0;
         for (int l = 1; l <= formen[i].L; ++l) {
             loc.lade(ws.AllelStruktur, P, l);
-            dj.rechne(loc, P, nullptr, dicht.data());
-            dj.rechne(loc, P, eins.data(), liste.data());
+            dj.compute(loc, P, nullptr, dicht.data());
+            dj.compute(loc, P, eins.data(), liste.data());
             for (int p = 1; p <= P; ++p) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(dicht[p]), std::bit_cast<std::uint64_t>(liste[p]))
                     << "form " << i << ", locus " << l << ", population " << p;
