@@ -32,14 +32,14 @@
 #include <thread>
 #include <vector>
 
+#include "concurrency/background_worker.h"
+#include "concurrency/processor_cores.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/four_digit_cells.h"
 #include "genotype_data/fresh_memory.h"
 #include "genotype_data/genotype_code.h"
 #include "genotype_data/genotype_matrix.h"
 #include "genotype_data/memory_budget.h"
-#include "genotype_data/processor_cores.h"
-#include "genotype_data/second_thread.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
@@ -201,7 +201,7 @@ public:
         // to copy it (on a few blocks, handing them over costs more than it saves). Each of
         // the two buffers then has room for the unread end of the last block before the
         // new one (see NachladenVoraus).
-        if (groesseBekannt_ && groesse_ / kVorausAbBloecken > puffer_.size() && ProzessorKerne() >= 2) {
+        if (groesseBekannt_ && groesse_ / kVorausAbBloecken > puffer_.size() && ProcessorCores() >= 2) {
             block_ = puffer_.size();
             puffer_.resize(2 * block_);
             zweiter_.resize(2 * block_);
@@ -710,7 +710,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
     std::exception_ptr fehler;
     std::atomic<bool> vorausFertig{false};  // the second thread has found its half
     StueckweiseVorbelegen naechsterRaum;
-    Gehilfe gehilfe;
+    BackgroundWorker gehilfe;
     // Stores the waiting lines in order. Their codes are found ahead on two threads when
     // there are many; then each line is stored on this thread, as it would have been on
     // its own: the memory budget, the open cells the general way (which adds new codes in
@@ -719,19 +719,19 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         if (wartend.empty()) return;
         while (naechsterRaum.einStueck()) {
         }
-        gehilfe.warten();  // returns at once when no task was started
+        gehilfe.wait();  // returns at once when no task was started
         fehler = nullptr;
         vorausFertig.store(false, std::memory_order_relaxed);
         // A failure on the way leaves nothing of the batch to the second thread: its task
         // is waited for before the lines it looks at go.
         struct Zusammen {
-            Gehilfe& g;
+            BackgroundWorker& g;
             StueckweiseVorbelegen& raum;
             bool gespeichert = false;
             ~Zusammen() {
                 if (gespeichert) return;
                 raum.abbrechen();
-                g.warten();
+                g.wait();
             }
         } zusammen{gehilfe, naechsterRaum};
         vorausStart.resize(wartend.size() + 1);
@@ -744,7 +744,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
         std::uint16_t* const basis = imRaum ? matrix.raum() + basisZelle : voraus.data();
         alleGefunden.resize(wartend.size());
         const std::uint32_t xxxx = fehlendCode;
-        if (wartend.size() >= 2 && stapelBytes >= kStapelParallel && ProzessorKerne() >= 2) {
+        if (wartend.size() >= 2 && stapelBytes >= kStapelParallel && ProcessorCores() >= 2) {
             // Split by bytes: half of the text each.
             size_t mitte = 0;
             while (mitte + 1 < wartend.size() && wartend[mitte].davor < stapelBytes / 2) ++mitte;
@@ -754,7 +754,7 @@ LeseErgebnis Lesen(Workspace& ws, ZeilenLeser& in, const std::string& statusPfad
             const std::uint64_t ab = std::min(matrix.raumZellen(), basisZelle + zellen);
             const std::uint64_t bis = std::min(matrix.raumZellen(), ab + zellen);
             naechsterRaum.setzen(matrix.raum() + ab, static_cast<size_t>(bis - ab) * sizeof(std::uint16_t));
-            gehilfe.starten([&] {
+            gehilfe.add([&] {
                 try {
                     vorausFinden(basis, mitte, wartend.size(), xxxx);
                 } catch (...) {
