@@ -93,33 +93,8 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
     try {
         LineReader in(fd, true, static_cast<std::uint64_t>(st.st_size), kBuffer);
         std::uint64_t headEnd = 0;  // the head ends here: the reader reads bytes [0, headEnd)
-        bool complete = false;      // the head up to the first population was found well-formed
         std::int32_t n = 0;
-        if (in.firstLineIs("Dornaveltis")) {
-            in.skipLine();  // the title
-            const std::string token = in.integerToken();
-            if (CountOf(token, n)) {
-                // The reader refuses a count of more lines than the file has bytes left.
-                in.peek(0);  // past the line feed of the line end
-                const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-                const std::uint64_t left = size > in.consumed() ? size - in.consumed() : 0;
-                if (n <= 1024 || static_cast<std::uint64_t>(n) - 1024 <= left) {
-                    names_.clear();
-                    nameEnd_.clear();
-                    nameEnd_.reserve(static_cast<size_t>(n));
-                    for (int k = 1; k <= n; ++k) {
-                        names_.append(in.line());
-                        nameEnd_.push_back(names_.size());
-                    }
-                    firstPopulation_.assign(in.line());
-                    loci_ = n;
-                    complete = true;
-                }
-            }
-            headEnd = in.consumed();
-        } else {
-            headEnd = in.peek(12).size();
-        }
+        const bool complete = noteHead(in, static_cast<std::uint64_t>(st.st_size), headEnd, n);
 
         // The head through the reader: its checks, its messages, and the locus list.
         std::string headText(static_cast<size_t>(headEnd), '\0');
@@ -131,35 +106,7 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
         for (int k = 1; k <= n; ++k)
             if (head.LociNamen[k] != name(k)) throw std::logic_error("a locus name was read differently");
 
-        // The lines after the first population's name.
-        body_.clear();
-        populationText_.clear();
-        sampleLines_ = 0;
-        while (!in.atEnd()) {
-            Line l;
-            const std::string_view first = in.peek(kNumberField);
-            l.offset = in.consumed();
-            if (IsSampleLine(first)) {
-                const std::int64_t number = in.lineNumber();
-                try {
-                    StrToInt(TrimBlanks(first));
-                } catch (Fehler& e) {
-                    e.ortSetzen("Zeile " + std::to_string(number));
-                    throw;
-                }
-                std::memcpy(l.head, first.data(), first.size());
-                l.headLength = static_cast<std::uint8_t>(first.size());
-                l.length = in.skipLine();
-                ++sampleLines_;
-            } else {
-                const std::string_view line = in.line();
-                l.text = static_cast<std::int64_t>(populationText_.size());
-                l.length = line.size();
-                populationText_.append(line);
-                l.textLength = static_cast<std::uint32_t>(line.size());
-            }
-            body_.push_back(l);
-        }
+        noteBody(in);
     } catch (Fehler& e) {
         e.ortSetzen("Datei: " + path);
         throw;
@@ -167,6 +114,72 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
     fd_ = fd;
     guard.fd = -1;
     return LeseErgebnis::Gelesen;
+}
+
+// Notes the head, from the first line to the name of the first population: the locus
+// names and that name. True when it is well-formed up to there; headEnd is where the
+// reader's part of the file ends.
+bool LocusBlockFile::noteHead(LineReader& in, std::uint64_t size, std::uint64_t& headEnd, std::int32_t& n) {
+    bool complete = false;
+    n = 0;
+    if (in.firstLineIs("Dornaveltis")) {
+        in.skipLine();  // the title
+        const std::string token = in.integerToken();
+        if (CountOf(token, n)) {
+            // The reader refuses a count of more lines than the file has bytes left.
+            in.peek(0);  // past the line feed of the line end
+            const std::uint64_t left = size > in.consumed() ? size - in.consumed() : 0;
+            if (n <= 1024 || static_cast<std::uint64_t>(n) - 1024 <= left) {
+                names_.clear();
+                nameEnd_.clear();
+                nameEnd_.reserve(static_cast<size_t>(n));
+                for (int k = 1; k <= n; ++k) {
+                    names_.append(in.line());
+                    nameEnd_.push_back(names_.size());
+                }
+                firstPopulation_.assign(in.line());
+                loci_ = n;
+                complete = true;
+            }
+        }
+        headEnd = in.consumed();
+    } else {
+        headEnd = in.peek(12).size();
+    }
+    return complete;
+}
+
+// Notes the lines after the first population's name: the population lines whole, of each
+// sample line where it lies and its number field.
+void LocusBlockFile::noteBody(LineReader& in) {
+    body_.clear();
+    populationText_.clear();
+    sampleLines_ = 0;
+    while (!in.atEnd()) {
+        Line l;
+        const std::string_view first = in.peek(kNumberField);
+        l.offset = in.consumed();
+        if (IsSampleLine(first)) {
+            const std::int64_t number = in.lineNumber();
+            try {
+                StrToInt(TrimBlanks(first));
+            } catch (Fehler& e) {
+                e.ortSetzen("Zeile " + std::to_string(number));
+                throw;
+            }
+            std::memcpy(l.head, first.data(), first.size());
+            l.headLength = static_cast<std::uint8_t>(first.size());
+            l.length = in.skipLine();
+            ++sampleLines_;
+        } else {
+            const std::string_view line = in.line();
+            l.text = static_cast<std::int64_t>(populationText_.size());
+            l.length = line.size();
+            populationText_.append(line);
+            l.textLength = static_cast<std::uint32_t>(line.size());
+        }
+        body_.push_back(l);
+    }
 }
 
 std::string_view LocusBlockFile::name(int locus) const {
