@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "genotype_data/processor_cores.h"
-#include "genotype_data/second_thread.h"
+#include "concurrency/background_worker.h"
+#include "concurrency/processor_cores.h"
 
 namespace dv::cli {
 
@@ -172,7 +172,7 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     const int stueck = std::max(1, lauf / kStueckeJeLauf);
     std::vector<std::string> teile;
     Werkbank erste, zweite;
-    Gehilfe gehilfe;  // the second thread of every round; ends before what it works on
+    BackgroundWorker gehilfe;  // the second thread of every round; ends before what it works on
     for (int r0 = 0; r0 < R; r0 += 2 * lauf) {
         const int ende = std::min(R, r0 + 2 * lauf);
         const int n = (ende - r0 + stueck - 1) / stueck;
@@ -185,12 +185,12 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
                 BuildRows(grid, l, a, std::min(ende, a + stueck), eol, zelle, teile[i], keinNachher, bank);
             }
         };
-        gehilfe.starten([&] {
+        gehilfe.add([&] {
             AddCell eigene = addCell;
             bauen(zweiterLeser.get(), eigene, zweite);
         });
         bauen(leser.get(), addCell, erste);
-        gehilfe.warten();
+        gehilfe.wait();
         for (int i = 0; i < n; ++i) sink.write(teile[i]);
     }
 }
@@ -302,7 +302,7 @@ bool WrittenOnTwoThreads(const TextTable& grid, bool zuletzt) {
     const ZellQuelle* quelle = grid.unveraenderteQuelle();
     if (grid.hatQuelle() && !(quelle && quelle->leser())) return false;  // read on one thread
     const std::int64_t zellen = static_cast<std::int64_t>(std::max(grid.colCount(), 1)) * grid.rowCount();
-    return zellen >= (zuletzt ? kZuletztZweiAb : 2 * kLauf) && ProzessorKerne() >= 2;
+    return zellen >= (zuletzt ? kZuletztZweiAb : 2 * kLauf) && ProcessorCores() >= 2;
 }
 
 const char* Extension(Format f) {

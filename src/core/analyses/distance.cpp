@@ -117,7 +117,7 @@ void TabelleVorbelegen(double* p, size_t n, size_t breite) {
     const std::uintptr_t ende = anfang + bytes;
     const std::uintptr_t erste = (anfang / kStueck + 1) * kStueck;  // the end of piece 1
     const int stuecke = 1 + static_cast<int>((ende - std::min(ende, erste) + kStueck - 1) / kStueck);
-    ParallelUeberLoci(stuecke, [&](int k0, int k1) {
+    ParallelFor(1, stuecke + 1, [&](int k0, int k1) {
         const std::uintptr_t a = k0 == 1 ? anfang : erste + static_cast<std::uintptr_t>(k0 - 2) * kStueck;
         const std::uintptr_t e = std::min(ende, erste + static_cast<std::uintptr_t>(k1 - 2) * kStueck);
         if (e > a) SeitenVorbelegen(reinterpret_cast<void*>(a), e - a);
@@ -136,7 +136,7 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
     const int lociJeBlock = std::clamp(4096 / (P + 1), 8, 32);
     std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
     const int bloecke = (L + lociJeBlock - 1) / lociJeBlock;
-    ParallelUeberLoci(bloecke, [&](int k0, int k1) {
+    ParallelFor(1, bloecke + 1, [&](int k0, int k1) {
         std::vector<LocusAllele> block(lociJeBlock);
         std::vector<std::vector<unsigned>> marke(lociJeBlock);  // for loci with more than 64 allele values
         std::vector<double> summe(static_cast<size_t>(P) + 1);
@@ -177,7 +177,7 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
     // pairs shared out over the cores. Pair (i, i + 1) is number erstes[i].
     std::vector<int> erstes(static_cast<size_t>(P) + 1, 1);
     for (int i = 2; i < P; ++i) erstes[i] = erstes[i - 1] + (P - i + 1);
-    ParallelUeberLoci(Q, [&](int q0, int q1) {
+    ParallelFor(1, Q + 1, [&](int q0, int q1) {
         int i = static_cast<int>(std::upper_bound(erstes.begin() + 1, erstes.begin() + P, q0) - erstes.begin()) - 1;
         int j = i + 1 + (q0 - erstes[i]);
         for (int q = q0; q < q1; ++q) {

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <stdexcept>
-#include <thread>
 
 #include "genotype_data/genotype_code.h"
-#include "genotype_data/processor_cores.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 namespace {
-
-std::atomic<int> gesetzteKerne{0};
 
 // Rows of a transposed block: codes of this many cells (4 bytes each) are gathered at a
 // time, so that the block stays in the cache while its loci are counted.
@@ -23,8 +18,6 @@ constexpr size_t kBlockZellen = size_t{1} << 18;
 constexpr int kKachel = 16;
 // From this many codes on, rows are counted into one table instead of four.
 constexpr size_t kEineTafelAb = 2048;
-// Runs of loci per thread in ParallelUeberLoci.
-constexpr int kLaeufeJeKern = 8;
 
 // Counts the codes of n rows into zahl, appending to folge the codes met for the first
 // time (gesehen marks the codes in folge). Rows go to four tables in turn, so that runs
@@ -104,48 +97,6 @@ void ZaehleZeilen(const std::uint32_t* z, std::int64_t n, std::vector<std::int64
 }
 
 }  // namespace
-
-int RechenKerne() {
-    const int k = gesetzteKerne.load();
-    if (k > 0) return k;
-    const unsigned h = ProzessorKerne();
-    return h > 0 ? static_cast<int>(h) : 1;
-}
-
-void SetzeRechenKerne(int kerne) { gesetzteKerne.store(kerne > 0 ? kerne : 0); }
-
-void ParallelUeberLoci(int L, const std::function<void(int, int)>& f) {
-    if (L <= 0) return;
-    const int t = std::min(RechenKerne(), L);
-    if (t <= 1) {
-        f(1, L + 1);
-        return;
-    }
-    // A few runs per thread, taken in turn by whichever thread is free: a core busy with
-    // other work (the command-line tool writes the last grid while the next analysis
-    // runs) then holds up only the run it is on, not half of the loci.
-    const int runs = std::min(L, kLaeufeJeKern * t);
-    std::vector<std::exception_ptr> fehler(static_cast<size_t>(runs));
-    std::atomic<int> naechster{0};
-    auto arbeiten = [&] {
-        for (int i = naechster++; i < runs; i = naechster++) {
-            const int l0 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * i / runs);
-            const int l1 = 1 + static_cast<int>(static_cast<std::int64_t>(L) * (i + 1) / runs);
-            try {
-                f(l0, l1);
-            } catch (...) {
-                fehler[i] = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(t) - 1);
-    for (int i = 1; i < t; ++i) threads.emplace_back(arbeiten);
-    arbeiten();
-    for (auto& th : threads) th.join();
-    for (auto& e : fehler)
-        if (e) std::rethrow_exception(e);
-}
 
 GenotypZaehlung::GenotypZaehlung(const Workspace& ws) {
     // The rows of each population, as the population table names them.

@@ -2,9 +2,9 @@
 // Genotype counts per population and selected locus, counted from the codes of the sample
 // table, and the running of per-locus work on all processor cores.
 //
-// Loci are independent of each other: the work is split into contiguous runs of loci,
-// one per thread, and every result is written to its own place (its locus), so sums
-// over loci are formed afterwards in locus order and every number keeps its bits,
+// Loci are independent of each other: the work is shared out as contiguous runs of loci
+// (concurrency/parallel_for.h), every result written to its own place (its locus), so
+// sums over loci are formed afterwards in locus order and every number keeps its bits,
 // however many threads ran.
 #include <cstdint>
 #include <exception>
@@ -12,18 +12,15 @@
 #include <memory>
 #include <vector>
 
+#include "concurrency/parallel_for.h"
 #include "genotype_data/genotype_matrix.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 
-// Threads the per-locus work uses: the processor's cores unless set (0: back to that).
-int RechenKerne();
-void SetzeRechenKerne(int kerne);
-
 // Calls f(l0, l1) for contiguous runs [l0, l1) covering the loci 1 .. L, on all threads, and waits
 // for all; a failure in a run is raised afterwards (the first run's first).
-void ParallelUeberLoci(int L, const std::function<void(int l0, int l1)>& f);
+inline void ParallelUeberLoci(int L, const std::function<void(int l0, int l1)>& f) { ParallelFor(1, L + 1, f); }
 
 // The genotypes of every population at one locus, in order of first appearance down the
 // population's rows, each with the number of its rows. A genotype is the code of a

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "analyses/result_grid.h"
 #include "analyses/trees.h"
 #include "genotype_data/genotype_code.h"
-#include "genotype_data/processor_cores.h"
+#include "concurrency/parallel_for.h"
 
 namespace dv {
 
@@ -46,33 +45,18 @@ Interval PercentileInterval(std::vector<double> values) {
 namespace {
 
 // Runs body(first, last, worker) over the replicates [0, B) in batches of `batch`, on the
-// given number of threads, each replicate once; stops early when the progress asks to
-// cancel. True when all ran.
+// given number of threads (0: all), each replicate once, its results in its own place;
+// stops early when the progress asks to cancel. True when all ran.
 template <class Body>
 bool RunReplicates(int B, int batch, unsigned threads, Progress* progress, Body body) {
-    if (threads == 0) threads = std::max(1u, ProzessorKerne());
-    const int units = (B + batch - 1) / batch;
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(units, 1)));
-    std::atomic<int> next{0};
-    std::atomic<bool> stopped{false};
-    auto work = [&](unsigned worker) {
-        for (;;) {
-            if (progress && progress->cancel.load()) {
-                stopped = true;
-                return;
-            }
-            const int u = next.fetch_add(1);
-            if (u >= units) return;
-            const int first = u * batch, last = std::min(B, first + batch);
-            body(first, last, worker);
-            if (progress) progress->done.fetch_add(last - first);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned w = 1; w < threads; ++w) pool.emplace_back(work, w);
-    work(0);
-    for (std::thread& t : pool) t.join();
-    return !stopped.load();
+    ParallelRuns how;
+    how.threads = static_cast<int>(threads);
+    how.runLength = batch;
+    how.cancel = progress ? &progress->cancel : nullptr;
+    return ParallelFor(0, B, [&](int first, int last, int worker) {
+        body(first, last, static_cast<unsigned>(worker));
+        if (progress) progress->done.fetch_add(last - first);
+    }, how);
 }
 
 // Replicates that share each pass over a row of the per-locus tables, which then comes from
@@ -131,7 +115,7 @@ BootstrapResult BootstrapLoci(const Workspace& ws, const TotalDifferentiation& t
     std::vector<double> pairValues(static_cast<std::size_t>(B) * Q), djValues(static_cast<std::size_t>(B) * P),
         deltaValues(static_cast<std::size_t>(B));
     std::vector<char> allPairs(static_cast<std::size_t>(B), 0), gaveTree(static_cast<std::size_t>(B), 0), held(static_cast<std::size_t>(B) * E, 0);
-    const unsigned threads = o.threads ? o.threads : std::max(1u, ProzessorKerne());
+    const unsigned threads = o.threads ? o.threads : static_cast<unsigned>(ThreadCount());
     std::vector<std::vector<double>> times(threads, std::vector<double>(static_cast<std::size_t>(kBatch) * (L + 1)));
 
     const bool complete = RunReplicates(B, kBatch, threads, o.progress, [&](int first, int last, unsigned worker) {
@@ -321,7 +305,7 @@ PermutationResult PermutationTest(const Workspace& ws, const TotalDifferentiatio
     int Kmax = 1;
     for (int l = 1; l <= L; ++l) Kmax = std::max(Kmax, g.K[l]);
 
-    const unsigned threads = o.threads ? o.threads : std::max(1u, ProzessorKerne());
+    const unsigned threads = o.threads ? o.threads : static_cast<unsigned>(ThreadCount());
     std::vector<PermutationScratch> scratch(threads);
     // Per worker: how many permutations reached the observed value, [p] and [0] for δ.
     std::vector<std::vector<int>> reached(threads, std::vector<int>(static_cast<std::size_t>(P) + 1, 0));

@@ -12,17 +12,15 @@
 
 #include "genotype_data/errors.h"
 #include "genotype_data/genotype_code.h"
+#include "genotype_data/line_reader.h"
 #include "genotype_data/workspace.h"
 
 namespace dv {
 namespace {
 
-constexpr char kEndOfFile = 26;  // Ctrl-Z ends a text file, as its physical end does
 constexpr size_t kBuffer = size_t{4} << 20;
 constexpr int kNumberField = 7;  // the sample number's columns
 constexpr int kField = 5;        // the columns of one genotype
-
-[[noreturn]] void IoError(int err) { throw Fehler("E/A-Fehler " + IntToStr(err)); }
 
 // Reads n bytes of the file at offset.
 void ReadAt(int fd, std::uint64_t offset, char* to, size_t n) {
@@ -36,135 +34,6 @@ void ReadAt(int fd, std::uint64_t offset, char* to, size_t n) {
         offset += static_cast<std::uint64_t>(r);
     }
 }
-
-// The lines of a genotype file as the reader sees them: a line ends at CR, an LF right
-// after it belongs to the line end, the file ends at its physical end or at the first
-// byte 26. Reads the file front to back in large blocks and keeps only the block at hand.
-class LineScanner {
-public:
-    explicit LineScanner(int fd) : fd_(fd), buf_(kBuffer) {}
-
-    // True at the end of the file.
-    bool atEnd() {
-        skipLineFeed();
-        return pos_ == len_ && !refill();
-    }
-
-    // Up to k bytes from the start of the next line, not beyond its line end; nothing is
-    // consumed.
-    std::string_view peek(size_t k) {
-        skipLineFeed();
-        while (len_ - pos_ < k && !std::memchr(buf_.data() + pos_, '\r', len_ - pos_) && refill()) {
-        }
-        std::string_view v(buf_.data() + pos_, std::min(k, len_ - pos_));
-        const size_t cr = v.find('\r');
-        return cr == std::string_view::npos ? v : v.substr(0, cr);
-    }
-
-    // Consumes the next line; its bytes are appended to keep when given. Gives where the
-    // line lies in the file and its length without the line end.
-    void line(std::uint64_t& offset, std::uint64_t& length, std::string* keep) {
-        skipLineFeed();
-        if (pos_ == len_) refill();
-        offset = base_ + pos_;
-        length = 0;
-        for (;;) {
-            if (pos_ == len_ && !refill()) return;  // the last line, without a line end
-            const char* s = buf_.data() + pos_;
-            const size_t avail = len_ - pos_;
-            const void* cr = std::memchr(s, '\r', avail);
-            const size_t n = cr ? static_cast<size_t>(static_cast<const char*>(cr) - s) : avail;
-            if (keep) keep->append(s, n);
-            length += n;
-            pos_ += n;
-            if (cr) {
-                ++pos_;
-                ++lineNumber_;
-                lineFeedOpen_ = true;
-                return;
-            }
-        }
-    }
-
-    // The count of loci as the reader finds it on line 3: characters with codes up to 32
-    // before it are skipped (empty lines too), it ends at the next such character, at most
-    // 32 characters are taken, and the rest of its line is skipped. Empty at the end of
-    // the file.
-    std::string countToken() {
-        skipLineFeed();
-        for (;;) {
-            while (pos_ < len_ && static_cast<unsigned char>(buf_[pos_]) <= 32) {
-                if (buf_[pos_] == '\r') ++lineNumber_;
-                ++pos_;
-            }
-            if (pos_ < len_) break;
-            if (!refill()) return {};
-        }
-        std::string token;
-        while (token.size() < 32) {
-            if (pos_ == len_ && !refill()) break;
-            const char c = buf_[pos_];
-            if (static_cast<unsigned char>(c) <= 32) break;
-            token += c;
-            ++pos_;
-        }
-        std::uint64_t offset, length;
-        line(offset, length, nullptr);
-        return token;
-    }
-
-    // File offset of the next byte not yet consumed (a pending line feed counted as consumed
-    // only once skipped).
-    std::uint64_t position() const { return base_ + pos_; }
-    // Number of the line the next read starts in.
-    std::int64_t lineNumber() const { return lineNumber_; }
-
-private:
-    void skipLineFeed() {
-        if (!lineFeedOpen_) return;
-        lineFeedOpen_ = false;
-        if (pos_ == len_ && !refill()) return;
-        if (buf_[pos_] == '\n') ++pos_;
-    }
-
-    // Reads the next block behind the unread bytes, which move to the front. False when
-    // nothing more came.
-    bool refill() {
-        if (end_) return false;
-        if (pos_ > 0) {
-            std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
-            base_ += pos_;
-            len_ -= pos_;
-            pos_ = 0;
-        }
-        ssize_t r;
-        do {
-            r = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0) IoError(errno);
-        if (r == 0) {
-            end_ = true;
-            return false;
-        }
-        const char* fresh = buf_.data() + len_;
-        if (const void* z = std::memchr(fresh, kEndOfFile, static_cast<size_t>(r))) {
-            const size_t before = static_cast<size_t>(static_cast<const char*>(z) - fresh);
-            len_ += before;
-            end_ = true;
-            return before > 0;
-        }
-        len_ += static_cast<size_t>(r);
-        return true;
-    }
-
-    int fd_;
-    std::vector<char> buf_;
-    size_t pos_ = 0, len_ = 0;  // the unread bytes are buf_[pos_ .. len_)
-    std::uint64_t base_ = 0;    // file offset of buf_[0]
-    bool end_ = false;
-    bool lineFeedOpen_ = false;
-    std::int64_t lineNumber_ = 1;
-};
 
 // The count of loci from the token of line 3, when the reader takes it: nothing when it
 // refuses the token (its own message then says why).
@@ -185,13 +54,6 @@ bool CountOf(const std::string& token, std::int32_t& n) {
     if (v < 0 || v > std::numeric_limits<std::int32_t>::max() - 3) return false;
     n = static_cast<std::int32_t>(v);
     return true;
-}
-
-// A line whose first seven characters, less leading blanks, start with a digit 1-9 is a
-// sample line; any other is a population line.
-bool IsSampleLine(std::string_view head) {
-    const std::string_view t = TrimLeadingBlanks(head);
-    return !t.empty() && t[0] >= '1' && t[0] <= '9';
 }
 
 // Closes a file descriptor unless it is handed on.
@@ -229,38 +91,10 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
     if (!S_ISREG(st.st_mode)) throw std::invalid_argument("not a regular file: " + path);
 
     try {
-        LineScanner in(fd);
-        std::uint64_t offset, length;
+        LineReader in(fd, true, static_cast<std::uint64_t>(st.st_size), kBuffer);
         std::uint64_t headEnd = 0;  // the head ends here: the reader reads bytes [0, headEnd)
-        bool complete = false;      // the head up to the first population was found well-formed
         std::int32_t n = 0;
-        if (in.peek(12) == "Dornaveltis") {
-            in.line(offset, length, nullptr);
-            in.line(offset, length, nullptr);  // the title
-            const std::string token = in.countToken();
-            if (CountOf(token, n)) {
-                // The reader refuses a count of more lines than the file has bytes left.
-                in.peek(0);  // past the line feed of the line end
-                const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-                const std::uint64_t left = size > in.position() ? size - in.position() : 0;
-                if (n <= 1024 || static_cast<std::uint64_t>(n) - 1024 <= left) {
-                    names_.clear();
-                    nameEnd_.clear();
-                    nameEnd_.reserve(static_cast<size_t>(n));
-                    for (int k = 1; k <= n; ++k) {
-                        in.line(offset, length, &names_);
-                        nameEnd_.push_back(names_.size());
-                    }
-                    firstPopulation_.clear();
-                    in.line(offset, length, &firstPopulation_);
-                    loci_ = n;
-                    complete = true;
-                }
-            }
-            headEnd = in.position();
-        } else {
-            headEnd = in.peek(12).size();
-        }
+        const bool complete = noteHead(in, static_cast<std::uint64_t>(st.st_size), headEnd, n);
 
         // The head through the reader: its checks, its messages, and the locus list.
         std::string headText(static_cast<size_t>(headEnd), '\0');
@@ -272,32 +106,7 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
         for (int k = 1; k <= n; ++k)
             if (head.LociNamen[k] != name(k)) throw std::logic_error("a locus name was read differently");
 
-        // The lines after the first population's name.
-        body_.clear();
-        populationText_.clear();
-        sampleLines_ = 0;
-        while (!in.atEnd()) {
-            Line l;
-            const std::string_view first = in.peek(kNumberField);
-            if (IsSampleLine(first)) {
-                const std::int64_t number = in.lineNumber();
-                try {
-                    StrToInt(TrimBlanks(first));
-                } catch (Fehler& e) {
-                    e.ortSetzen("Zeile " + std::to_string(number));
-                    throw;
-                }
-                std::memcpy(l.head, first.data(), first.size());
-                l.headLength = static_cast<std::uint8_t>(first.size());
-                in.line(l.offset, l.length, nullptr);
-                ++sampleLines_;
-            } else {
-                l.text = static_cast<std::int64_t>(populationText_.size());
-                in.line(l.offset, l.length, &populationText_);
-                l.textLength = static_cast<std::uint32_t>(populationText_.size() - static_cast<size_t>(l.text));
-            }
-            body_.push_back(l);
-        }
+        noteBody(in);
     } catch (Fehler& e) {
         e.ortSetzen("Datei: " + path);
         throw;
@@ -305,6 +114,72 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
     fd_ = fd;
     guard.fd = -1;
     return LeseErgebnis::Gelesen;
+}
+
+// Notes the head, from the first line to the name of the first population: the locus
+// names and that name. True when it is well-formed up to there; headEnd is where the
+// reader's part of the file ends.
+bool LocusBlockFile::noteHead(LineReader& in, std::uint64_t size, std::uint64_t& headEnd, std::int32_t& n) {
+    bool complete = false;
+    n = 0;
+    if (in.firstLineIs("Dornaveltis")) {
+        in.skipLine();  // the title
+        const std::string token = in.integerToken();
+        if (CountOf(token, n)) {
+            // The reader refuses a count of more lines than the file has bytes left.
+            in.peek(0);  // past the line feed of the line end
+            const std::uint64_t left = size > in.consumed() ? size - in.consumed() : 0;
+            if (n <= 1024 || static_cast<std::uint64_t>(n) - 1024 <= left) {
+                names_.clear();
+                nameEnd_.clear();
+                nameEnd_.reserve(static_cast<size_t>(n));
+                for (int k = 1; k <= n; ++k) {
+                    names_.append(in.line());
+                    nameEnd_.push_back(names_.size());
+                }
+                firstPopulation_.assign(in.line());
+                loci_ = n;
+                complete = true;
+            }
+        }
+        headEnd = in.consumed();
+    } else {
+        headEnd = in.peek(12).size();
+    }
+    return complete;
+}
+
+// Notes the lines after the first population's name: the population lines whole, of each
+// sample line where it lies and its number field.
+void LocusBlockFile::noteBody(LineReader& in) {
+    body_.clear();
+    populationText_.clear();
+    sampleLines_ = 0;
+    while (!in.atEnd()) {
+        Line l;
+        const std::string_view first = in.peek(kNumberField);
+        l.offset = in.consumed();
+        if (IsSampleLine(first)) {
+            const std::int64_t number = in.lineNumber();
+            try {
+                StrToInt(TrimBlanks(first));
+            } catch (Fehler& e) {
+                e.ortSetzen("Zeile " + std::to_string(number));
+                throw;
+            }
+            std::memcpy(l.head, first.data(), first.size());
+            l.headLength = static_cast<std::uint8_t>(first.size());
+            l.length = in.skipLine();
+            ++sampleLines_;
+        } else {
+            const std::string_view line = in.line();
+            l.text = static_cast<std::int64_t>(populationText_.size());
+            l.length = line.size();
+            populationText_.append(line);
+            l.textLength = static_cast<std::uint32_t>(line.size());
+        }
+        body_.push_back(l);
+    }
 }
 
 std::string_view LocusBlockFile::name(int locus) const {

@@ -18,6 +18,7 @@
 namespace dv {
 
 struct Workspace;
+class LineReader;
 
 class LocusBlockFile {
 public:
@@ -53,6 +54,8 @@ private:
         char head[7] = {};         // a sample line: its first bytes (the sample number field)
         std::uint8_t headLength = 0;
     };
+    bool noteHead(LineReader& in, std::uint64_t size, std::uint64_t& headEnd, std::int32_t& n);
+    void noteBody(LineReader& in);
     std::string_view name(int locus) const;  // locus 1..lociCount()
     void read(std::uint64_t offset, char* to, size_t n) const;
 

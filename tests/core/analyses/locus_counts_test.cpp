@@ -106,7 +106,7 @@ Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet, bool fre
         const std::string text(ws.StringGrid1.cell(3, 1));
         ws.StringGrid1.setCell(3, 1, text);
     }
-    SetzeRechenKerne(kerne);
+    SetThreadCount(kerne);
     allelischeStruktur1Click(ws);
     genotypischeStruktur1Click(ws);
     Diversitt1Click(ws);
@@ -117,7 +117,7 @@ Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet, bool fre
     Heterozygotie1Click(ws);
     GenAbstanddo1Click(ws);
     GenDifferenzierungDj1Click(ws);
-    SetzeRechenKerne(0);
+    SetThreadCount(0);
 
     Ergebnis e;
     for (TextTable* t : ws.grids()) {
@@ -136,7 +136,7 @@ Ergebnis Analysen(const std::string& datei, int kerne, bool bearbeitet, bool fre
 // raised after all runs, the one of the lowest loci first.
 TEST(LocusCounts, RunsOverLociCoverEachOnceAndRaiseTheFirstFailure) {
     for (int kerne : {1, 2, 3}) {
-        SetzeRechenKerne(kerne);
+        SetThreadCount(kerne);
         for (int L : {1, 2, 5, 16, 17, 1000}) {
             std::vector<int> mal(static_cast<size_t>(L) + 2, 0);
             ParallelUeberLoci(L, [&](int l0, int l1) {
@@ -162,7 +162,7 @@ TEST(LocusCounts, RunsOverLociCoverEachOnceAndRaiseTheFirstFailure) {
             EXPECT_TRUE(std::all_of(gelaufen.begin() + 1, gelaufen.end(), [](unsigned char g) { return g == 1; }));
         }
     }
-    SetzeRechenKerne(0);
+    SetThreadCount(0);
 }
 
 TEST(LocusCounts, SameResultsOnOneCoreAsOnSeveralAndFromEditedTables) {
@@ -281,14 +281,14 @@ TEST(LocusCounts, FirstConversionErrorAndWhatItLeavesOnEveryCore) {
             ws.CheckListBox1.checked.back() = 1;
             CheckListBox1Click(ws);
             if (bearbeitet) ws.StringGrid1.setCell(3, 1, std::string(ws.StringGrid1.cell(3, 1)));
-            SetzeRechenKerne(kerne);
+            SetThreadCount(kerne);
             try {
                 allelischeStruktur1Click(ws);
                 ADD_FAILURE() << "no failure on " << kerne << " cores";
             } catch (const Fehler& e) {
                 EXPECT_STREQ(e.what(), "'B' ist kein g\xfcltiger Gleitkommawert");
             }
-            SetzeRechenKerne(0);
+            SetThreadCount(0);
             const StrukturTabelle& t = ws.AllelStruktur;
             for (int p = 1; p <= 4; ++p)
                 for (int l = 1; l <= 40; ++l) {

@@ -6,9 +6,9 @@
 
 namespace dv {
 
-inline unsigned ProzessorKerne() {
-    static const unsigned kerne = std::thread::hardware_concurrency();
-    return kerne;
+inline unsigned ProcessorCores() {
+    static const unsigned cores = std::thread::hardware_concurrency();
+    return cores;
 }
 
 }  // namespace dv

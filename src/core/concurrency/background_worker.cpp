@@ -1,21 +1,20 @@
-#include "cli/background_writer.h"
+#include "concurrency/background_worker.h"
 
 #include <utility>
 
-namespace dv::cli {
+namespace dv {
 
-BackgroundWriter::BackgroundWriter() : thread_([this] { run(); }) {}
-
-BackgroundWriter::~BackgroundWriter() {
+BackgroundWorker::~BackgroundWorker() {
     {
         std::lock_guard<std::mutex> lock(m_);
         stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
-void BackgroundWriter::add(std::function<void()> task) {
+void BackgroundWorker::add(std::function<void()> task) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     {
         std::lock_guard<std::mutex> lock(m_);
         tasks_.push_back(std::move(task));
@@ -23,7 +22,7 @@ void BackgroundWriter::add(std::function<void()> task) {
     cv_.notify_all();
 }
 
-void BackgroundWriter::wait() {
+void BackgroundWorker::wait() {
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait(lock, [this] { return (tasks_.empty() && !busy_) || failure_; });
     if (failure_) {
@@ -32,7 +31,7 @@ void BackgroundWriter::wait() {
     }
 }
 
-void BackgroundWriter::run() {
+void BackgroundWorker::run() {
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
         cv_.wait(lock, [this] { return !tasks_.empty() || stop_; });
@@ -48,6 +47,7 @@ void BackgroundWriter::run() {
         } catch (...) {
             failure = std::current_exception();
         }
+        task = nullptr;  // what the task holds goes before the waiting one learns it is done
         lock.lock();
         busy_ = false;
         if (failure && !failure_) failure_ = failure;
@@ -55,4 +55,4 @@ void BackgroundWriter::run() {
     }
 }
 
-}  // namespace dv::cli
+}  // namespace dv
