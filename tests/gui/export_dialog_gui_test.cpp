@@ -27,6 +27,7 @@
 #include "gui/tform2.h"
 #include "genotype_data/workspace.h"
 #include "gui/text_table_model.h"
+#include "test_support.h"
 
 namespace {
 
@@ -129,28 +130,10 @@ void Seite(const QWidget& form, int page) {
     QApplication::processEvents();
 }
 
-std::string Lies(const std::string& pfad) {
-    std::ifstream in(pfad, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Lies(const std::string& pfad) { return dv::test::FileBytes(pfad); }
 
-struct TempOrdner {
-    fs::path p;
-    TempOrdner() {
-        std::string name = "dv_export_gui_test_";
-        name += std::to_string(QCoreApplication::applicationPid());
-        name += '_';
-        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        p = fs::temp_directory_path() / name;
-        fs::remove_all(p);
-        fs::create_directories(p);
-    }
-    ~TempOrdner() {
-        std::error_code ec;
-        fs::remove_all(p, ec);
-    }
+struct TempOrdner : dv::test::TempFolder {
+    TempOrdner() : TempFolder("dv_export_gui_test_") {}
     QString datei(const char* name) const { return QString::fromStdString((p / name).string()); }
 };
 

@@ -21,6 +21,7 @@
 #include "export/export_lists.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/workspace.h"
+#include "test_support.h"
 
 namespace dv {
 namespace {
@@ -55,6 +56,14 @@ void FuelleDj(Workspace& ws) {
                             {"P2", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6"},
                             {"P3", "2.1", "2.2", "2.3", "2.4", "2.5", "2.6"},
                             {"P4", "3.1", "3.2", "3.3", "3.4", "3.5", "3.6"}});
+}
+
+// After an accept: the export grid shown on its page and ready to be saved, or nothing
+// of that.
+void ExpectGridShown(const ExportAnzeige& a, bool shown) {
+    EXPECT_EQ(a.speichernAktiv, shown);
+    EXPECT_EQ(a.gitterSichtbar, shown);
+    EXPECT_EQ(a.aktiveSeite, shown ? kSeiteExportGitter : kSeiteStruktur);
 }
 
 // Every result present, each grid with a distinct shape.
@@ -248,9 +257,7 @@ TEST(Akzeptieren, TickedItemsBecomeConsecutiveColumnsWithoutGaps) {
     // Three columns: the grid is shown and ready to be saved, R = rows of StringGrid9.
     EXPECT_EQ(g.rowCount(), ws.StringGrid9.rowCount());
     EXPECT_EQ(a.edit1, "Genetische Differenzierung Dj");
-    EXPECT_TRUE(a.speichernAktiv);
-    EXPECT_TRUE(a.gitterSichtbar);
-    EXPECT_EQ(a.aktiveSeite, kSeiteExportGitter);
+    ExpectGridShown(a, true);
 }
 
 TEST(Akzeptieren, AlleCopiesEveryColumnInOrderAndNeverAlleItself) {
@@ -293,9 +300,7 @@ TEST(Akzeptieren, OneOrTwoColumnsChangeNothingButTheGridAndEdit) {
         EXPECT_EQ(g.rowCount(), 2);
         EXPECT_EQ(g.cell(0, 0), "Paar");
         EXPECT_EQ(a.edit1, "");
-        EXPECT_FALSE(a.speichernAktiv);
-        EXPECT_FALSE(a.gitterSichtbar);
-        EXPECT_EQ(a.aktiveSeite, kSeiteStruktur);
+        ExpectGridShown(a, false);
     }
 }
 
@@ -312,9 +317,7 @@ TEST(Akzeptieren, ShownStaysShownThroughANarrowerAccept) {
     EXPECT_EQ(AkzeptierenSeite1(ws, l, 2, g, a), 1);
     EXPECT_EQ(Spalten(g), (Zeilen{{"1122"}, {"0.25"}, {"1"}}));
     EXPECT_EQ(a.edit1, "");
-    EXPECT_TRUE(a.speichernAktiv);
-    EXPECT_TRUE(a.gitterSichtbar);
-    EXPECT_EQ(a.aktiveSeite, kSeiteExportGitter);
+    ExpectGridShown(a, true);
     // Nothing of the wider, longer export is left behind the new counts.
     g.setColCount(7);
     g.setRowCount(5);
@@ -409,9 +412,10 @@ TEST(Akzeptieren, PageTwoJoinsDiversityHaHeWithSuffixesAndPiecedEdit) {
         ASSERT_EQ(g.colCount(), n);
         for (int c = 0; c < n; ++c) EXPECT_EQ(g.cell(c, 0), f.headings[c]) << f.edit;
         EXPECT_EQ(a.edit1, f.edit);
-        EXPECT_EQ(a.gitterSichtbar, f.gezeigt) << f.edit;
-        EXPECT_EQ(a.speichernAktiv, f.gezeigt) << f.edit;
-        EXPECT_EQ(a.aktiveSeite, f.gezeigt ? kSeiteExportGitter : kSeiteStruktur) << f.edit;
+        {
+            SCOPED_TRACE(f.edit);
+            ExpectGridShown(a, f.gezeigt);
+        }
     }
     // The data cells come from their own grids.
     Workspace ws = VollerArbeitsbereich();
@@ -488,22 +492,8 @@ TEST(ExportDatei, FieldsAreTwelveBytesCutAtTen) {
     for (const auto& [text, feld] : faelle) EXPECT_EQ(Feld(text), feld) << "cell '" << text << "'";
 }
 
-struct TempOrdner {
-    fs::path p;
-    TempOrdner() {
-        std::string name = "dv_export_test_";
-        name += std::to_string(::getpid());
-        name += '_';
-        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        p = fs::temp_directory_path() / name;
-        fs::remove_all(p);
-        fs::create_directories(p);
-    }
-    ~TempOrdner() {
-        std::error_code ec;
-        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(p, ec);
-    }
+struct TempOrdner : test::TempFolder {
+    TempOrdner() : TempFolder("dv_export_test_") {}
     std::string datei(const std::string& name) const { return (p / name).string(); }
     std::vector<std::string> inhalt() const {
         std::vector<std::string> namen;
@@ -513,12 +503,7 @@ struct TempOrdner {
     }
 };
 
-std::string Lies(const std::string& pfad) {
-    std::ifstream in(pfad, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Lies(const std::string& pfad) { return test::FileBytes(pfad); }
 
 void Schreibe(const std::string& pfad, const std::string& inhalt) {
     std::ofstream out(pfad, std::ios::binary);
