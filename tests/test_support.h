@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,17 @@ inline Workspace MakeWorkspace(const std::vector<std::string>& loci, const std::
     ws.ListeAnzahl = n;
     ws.ansicht.analyseMenusEnabled = !selected.empty();
     return ws;
+}
+
+// Fills a grid row by row; the counts become the number of rows and the longest row.
+inline void FillTable(TextTable& t, const std::vector<std::vector<std::string>>& rows) {
+    size_t cols = 0;
+    for (const auto& row : rows) cols = std::max(cols, row.size());
+    t.clear();
+    t.setColCount(static_cast<int>(cols));
+    t.setRowCount(static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) t.setCell(static_cast<int>(c), static_cast<int>(r), rows[r][c]);
 }
 
 // A matrix of mean do from the pairs above the diagonal, row by row: (0,1), (0,2) ... (n-2,n-1);

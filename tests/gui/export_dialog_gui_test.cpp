@@ -34,15 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Zeilen = std::vector<std::vector<std::string>>;
 
-void Fuelle(dv::TextTable& t, const Zeilen& zeilen) {
-    size_t cols = 0;
-    for (const auto& z : zeilen) cols = std::max(cols, z.size());
-    t.clear();
-    t.setColCount(static_cast<int>(cols));
-    t.setRowCount(static_cast<int>(zeilen.size()));
-    for (size_t r = 0; r < zeilen.size(); ++r)
-        for (size_t c = 0; c < zeilen[r].size(); ++c) t.setCell(static_cast<int>(c), static_cast<int>(r), zeilen[r][c]);
-}
+void Fuelle(dv::TextTable& t, const Zeilen& zeilen) { dv::test::FillTable(t, zeilen); }
 
 void FuelleHaHe(dv::Workspace& ws) {
     Fuelle(ws.StringGrid5, {{"Population", "L1", "Mittelwert"}, {"Nord", "0.4", "0.4"}, {"S\xfc" "d", "0.6", "0.6"}});
@@ -125,6 +117,12 @@ void Klick(QListView* v, int row, bool aufKasten) {
     Maus(v->viewport(), p);
 }
 
+// Shows the dialog and lets it lay itself out.
+void ShowAndWait(QWidget& form) {
+    form.show();
+    QApplication::processEvents();
+}
+
 void Seite(const QWidget& form, int page) {
     Kind<QTabWidget>(form, "TabbedNotebook1")->setCurrentIndex(page);
     QApplication::processEvents();
@@ -201,8 +199,7 @@ TEST(ExportDialog, ListsOfPresentResultsOnlyOthersDisabled) {
 TEST(ExportDialog, ClickRulesThroughTheLists) {
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     QListView* l1 = form.checkListBox(1);
     QListView* l6 = form.checkListBox(6);
 
@@ -251,8 +248,7 @@ TEST(ExportDialog, ClickRulesThroughTheLists) {
 TEST(ExportDialog, AcceptOfThreeColumnsShowsTheGridOnPageThree) {
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     QListView* l7 = form.checkListBox(7);
     Klick(l7, 0, true);
     Klick(l7, 2, true);
@@ -312,8 +308,7 @@ TEST(ExportDialog, SaveWritesWhatTheGridShowsAfterEditsAndMoves) {
     TempOrdner t;
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     Klick(form.checkListBox(7), 4, true);  // "Alle"
     Kind<QPushButton>(form, "Button13")->click();
     QApplication::processEvents();
@@ -357,8 +352,7 @@ TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
     TempOrdner t;
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     Klick(form.checkListBox(1), 3, true);
     Kind<QPushButton>(form, "Button10")->click();
     ASSERT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
@@ -385,8 +379,7 @@ TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
 TEST(ExportDialog, ScreenReadersHearADialogAndTheCaptionsOfItsControls) {
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&form);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->role(), QAccessible::Dialog);

@@ -30,15 +30,7 @@ namespace fs = std::filesystem;
 using Zeilen = std::vector<std::vector<std::string>>;
 
 // Fills a grid row by row; the counts become the number of rows and the longest row.
-void Fuelle(TextTable& t, const Zeilen& zeilen) {
-    size_t cols = 0;
-    for (const auto& z : zeilen) cols = std::max(cols, z.size());
-    t.clear();
-    t.setColCount(static_cast<int>(cols));
-    t.setRowCount(static_cast<int>(zeilen.size()));
-    for (size_t r = 0; r < zeilen.size(); ++r)
-        for (size_t c = 0; c < zeilen[r].size(); ++c) t.setCell(static_cast<int>(c), static_cast<int>(r), zeilen[r][c]);
-}
+void Fuelle(TextTable& t, const Zeilen& zeilen) { test::FillTable(t, zeilen); }
 
 Zeilen Spalten(const TextTable& t) {
     Zeilen out;
@@ -84,6 +76,15 @@ ExportListen ListenVon(const Workspace& ws) {
     l.Fuellen(ws, ErgebnisVorhandenPruefen(ws));
     return l;
 }
+
+// What an accept works on: every result present, the export lists of that moment, an
+// empty export grid and the dialog's display.
+struct AcceptSetup {
+    Workspace ws = VollerArbeitsbereich();
+    ExportListen l = ListenVon(ws);
+    TextTable g = NeuesExportGitter();
+    ExportAnzeige a;
+};
 
 void Ticke(ExportListen& l, int k, std::initializer_list<int> items) {
     for (int i : items) l.setTick(k, i, true);
@@ -243,11 +244,9 @@ TEST(ExportListen, InactiveListTakesNoClicks) {
 // ---------------------------------------------------------------- accepts, page 1
 
 TEST(Akzeptieren, TickedItemsBecomeConsecutiveColumnsWithoutGaps) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 7, {0, 2, 5});
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     EXPECT_EQ(AkzeptierenSeite1(ws, l, 7, g, a), 3);
     EXPECT_EQ(Spalten(g), (Zeilen{{"Population", "L2", "L5"},
                                   {"P1", "0.2", "0.5"},
@@ -261,11 +260,9 @@ TEST(Akzeptieren, TickedItemsBecomeConsecutiveColumnsWithoutGaps) {
 }
 
 TEST(Akzeptieren, AlleCopiesEveryColumnInOrderAndNeverAlleItself) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     l.KlickAufEintrag(1, l.count(1) - 1);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     EXPECT_EQ(AkzeptierenSeite1(ws, l, 1, g, a), 5);
     EXPECT_EQ(Spalten(g), Spalten(ws.StringGrid4));
     EXPECT_EQ(a.edit1, "Allelische Struktur");
@@ -277,11 +274,9 @@ TEST(Akzeptieren, EditTextsOfThePageOneResults) {
                                                              {6, "Genetischer Abstand do"},
                                                              {7, "Genetische Differenzierung Dj"}};
     for (const auto& [k, text] : faelle) {
-        Workspace ws = VollerArbeitsbereich();
-        ExportListen l = ListenVon(ws);
+        AcceptSetup s;
+        auto& [ws, l, g, a] = s;
         Ticke(l, k, {0, 1, 2});
-        TextTable g = NeuesExportGitter();
-        ExportAnzeige a;
         AkzeptierenSeite1(ws, l, k, g, a);
         EXPECT_EQ(a.edit1, text) << k;
         EXPECT_EQ(g.rowCount(), ErgebnisGitter(ws, k).rowCount()) << k;
@@ -290,11 +285,9 @@ TEST(Akzeptieren, EditTextsOfThePageOneResults) {
 
 TEST(Akzeptieren, OneOrTwoColumnsChangeNothingButTheGridAndEdit) {
     for (int n : {1, 2}) {
-        Workspace ws = VollerArbeitsbereich();
-        ExportListen l = ListenVon(ws);
+        AcceptSetup s;
+        auto& [ws, l, g, a] = s;
         for (int i = 0; i < n; ++i) l.setTick(6, i, true);
-        TextTable g = NeuesExportGitter();
-        ExportAnzeige a;
         EXPECT_EQ(AkzeptierenSeite1(ws, l, 6, g, a), n);
         EXPECT_EQ(g.colCount(), n);
         EXPECT_EQ(g.rowCount(), 2);
@@ -305,11 +298,9 @@ TEST(Akzeptieren, OneOrTwoColumnsChangeNothingButTheGridAndEdit) {
 }
 
 TEST(Akzeptieren, ShownStaysShownThroughANarrowerAccept) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     l.KlickAufEintrag(7, l.count(7) - 1);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite1(ws, l, 7, g, a);
     ASSERT_EQ(g.colCount(), 7);
 
@@ -330,25 +321,21 @@ TEST(Akzeptieren, ShownStaysShownThroughANarrowerAccept) {
 }
 
 TEST(Akzeptieren, HeadingsFromLaunchDataFromTheGridNow) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 7, {0, 1, 6});
     // Dj computed again after the launch: new headings, values and fewer populations.
     Fuelle(ws.StringGrid9, {{"Population", "X1", "Mittelwert"}, {"Q1", "9.1", "9.9"}, {"Q2", "8.1", "8.8"}});
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite1(ws, l, 7, g, a);
     // Column 6 no longer exists in the grid: its cells read as empty.
     EXPECT_EQ(Spalten(g), (Zeilen{{"Population", "L1", "Mittelwert"}, {"Q1", "9.1", ""}, {"Q2", "8.1", ""}}));
 }
 
 TEST(Akzeptieren, SourceOfOneRowGivesHeadingsOnly) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 7, {0, 1, 2});
     ws.StringGrid9.setRowCount(1);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite1(ws, l, 7, g, a);
     EXPECT_EQ(Spalten(g), (Zeilen{{"Population", "L1", "L2"}}));
 }
@@ -371,10 +358,8 @@ TEST(Akzeptieren, NothingTickedGivesOneEmptyColumnOfRRows) {
 }
 
 TEST(Akzeptieren, PageOneAcceptRejectsPageTwoResult) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     EXPECT_THROW(AkzeptierenSeite1(ws, l, 3, g, a), std::invalid_argument);
     EXPECT_EQ(a.edit1, " Keine");
 }
@@ -400,13 +385,11 @@ TEST(Akzeptieren, PageTwoJoinsDiversityHaHeWithSuffixesAndPiecedEdit) {
          "Diversit\xe4t /  Heterozygotie Ha /  Heterozygotie He", true},
     };
     for (const Fall& f : faelle) {
-        Workspace ws = VollerArbeitsbereich();
-        ExportListen l = ListenVon(ws);
+        AcceptSetup s;
+        auto& [ws, l, g, a] = s;
         for (int i : f.div) l.setTick(3, i, true);
         for (int i : f.ha) l.setTick(4, i, true);
         for (int i : f.he) l.setTick(5, i, true);
-        TextTable g = NeuesExportGitter();
-        ExportAnzeige a;
         const int n = AkzeptierenSeite2(ws, l, g, a);
         EXPECT_EQ(n, static_cast<int>(f.headings.size())) << f.edit;
         ASSERT_EQ(g.colCount(), n);
@@ -418,13 +401,11 @@ TEST(Akzeptieren, PageTwoJoinsDiversityHaHeWithSuffixesAndPiecedEdit) {
         }
     }
     // The data cells come from their own grids.
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 3, {1});
     Ticke(l, 4, {1});
     Ticke(l, 5, {1});
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite2(ws, l, g, a);
     EXPECT_EQ(Spalten(g), (Zeilen{{"L1", "L1_Ha", "L1_He"}, {"1.5", "0.4", "0.45"}, {"2.5", "0.6", "0.65"}}));
 }
