@@ -56,10 +56,11 @@ public:
             throw ImportError(path_ + ", " + where_ + ": the name is not valid UTF-8");
         }
     }
-    // One sample's GT: n alleles, idx the indices of the first four (-1 missing).
+    // One sample's GT: n alleles, idx the indices of the first four (-1 missing); of more
+    // than four, the fourth is the largest index from the fourth on, so that it is checked.
     void genotype(std::size_t sample, int n, const int* idx) {
         bool missing = false;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < std::min(n, 4); ++i) {
             const int a = idx[i];
             if (a < 0) {
                 missing = true;
