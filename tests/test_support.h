@@ -1,6 +1,13 @@
 #pragma once
 // Builds a workspace straight from populations of genotype codes, without the file
 // reader, so that analysis tests state their data in a few lines.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +73,17 @@ inline Workspace MakeWorkspace(const std::vector<std::string>& loci, const std::
     return ws;
 }
 
+// Fills a grid row by row; the counts become the number of rows and the longest row.
+inline void FillTable(TextTable& t, const std::vector<std::vector<std::string>>& rows) {
+    size_t cols = 0;
+    for (const auto& row : rows) cols = std::max(cols, row.size());
+    t.clear();
+    t.setColCount(static_cast<int>(cols));
+    t.setRowCount(static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) t.setCell(static_cast<int>(c), static_cast<int>(r), rows[r][c]);
+}
+
 // A matrix of mean do from the pairs above the diagonal, row by row: (0,1), (0,2) ... (n-2,n-1);
 // every pair covers one locus.
 inline DistanceMatrix MatrixFromUpper(std::vector<std::string> names, std::vector<double> upper) {
@@ -82,24 +100,67 @@ inline DistanceMatrix MatrixFromUpper(std::vector<std::string> names, std::vecto
     return m;
 }
 
+// A tree over the leaves `names`: leaf i is node i, of population i, on a branch
+// leafLengths[i] long; room for `nodes` nodes in all, the inner ones set with Join.
+inline Tree TreeOfLeaves(std::vector<std::string> names, const std::vector<double>& leafLengths, size_t nodes,
+                         bool rooted = true) {
+    Tree t;
+    t.rooted = rooted;
+    t.nodes.resize(nodes);
+    for (size_t i = 0; i < names.size(); ++i) {
+        t.nodes[i].population = static_cast<int>(i);
+        t.nodes[i].length = leafLengths[i];
+    }
+    t.names = std::move(names);
+    return t;
+}
+
+// Makes node v the parent of `children`, on a branch `length` long with `support` (-1: none).
+inline void Join(Tree& t, int v, std::vector<int> children, double length = 0.0, int support = -1) {
+    TreeNode& n = t.nodes[static_cast<size_t>(v)];
+    n.children = std::move(children);
+    n.length = length;
+    n.support = support;
+}
+
 // An unrooted tree as neighbour joining gives it, (A:0.1, B:0.2, (C:0.3, D:0.5)75:0.4), the
 // last join a trifurcation at the root.
 inline Tree UnrootedFourLeafTree() {
-    Tree t;
-    t.names = {"A", "B", "C", "D"};
-    t.rooted = false;
-    t.nodes.resize(6);
-    for (int i = 0; i < 4; ++i) t.nodes[static_cast<size_t>(i)].population = i;
-    t.nodes[0].length = 0.1;
-    t.nodes[1].length = 0.2;
-    t.nodes[2].length = 0.3;
-    t.nodes[3].length = 0.5;
-    t.nodes[4].children = {2, 3};
-    t.nodes[4].length = 0.4;
-    t.nodes[4].support = 75;
-    t.nodes[5].children = {0, 1, 4};
+    Tree t = TreeOfLeaves({"A", "B", "C", "D"}, {0.1, 0.2, 0.3, 0.5}, 6, false);
+    Join(t, 4, {2, 3}, 0.4, 75);
+    Join(t, 5, {0, 1, 4});
     t.root = 5;
     return t;
+}
+
+// A folder of one test's own, named `prefix`, the process and the test, empty at the
+// start; it goes with everything in it (made writable again first) when the test ends.
+struct TempFolder {
+    std::filesystem::path p;
+    explicit TempFolder(const std::string& prefix) {
+        std::string name = prefix;
+        name += std::to_string(::getpid());
+        name += '_';
+        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        p = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(p);
+        std::filesystem::create_directories(p);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(p, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace dv::test

@@ -30,6 +30,31 @@ QWidget* FileRow(QLineEdit* edit, QPushButton* button) {
     return row;
 }
 
+// The "Durchsuchen..." button beside a file's line edit.
+QPushButton* BrowseButton(const char* objectName, const QString& accessibleName) {
+    auto* button = new QPushButton(QStringLiteral("Durchsuchen..."));
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+QLineEdit* FileEdit(const char* objectName, const QString& accessibleName) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(accessibleName);
+    return edit;
+}
+
+QDialogButtonBox* ImportButtons() {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->setObjectName("ImportButtons");
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Importieren"));
+    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Importieren"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Abbrechen"));
+    return buttons;
+}
+
 }  // namespace
 
 QString FormatCaption(SourceFormat f) {
@@ -50,12 +75,8 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     setAccessibleName(QStringLiteral("Importieren"));
     setFont(parent ? parent->font() : font());
 
-    file_ = new QLineEdit;
-    file_->setObjectName("ImportFile");
-    file_->setAccessibleName(QStringLiteral("Datei"));
-    auto* fileButton = new QPushButton(QStringLiteral("Durchsuchen..."));
-    fileButton->setObjectName("ImportFileButton");
-    fileButton->setAccessibleName(QStringLiteral("Datei durchsuchen"));
+    file_ = FileEdit("ImportFile", QStringLiteral("Datei"));
+    auto* fileButton = BrowseButton("ImportFileButton", QStringLiteral("Datei durchsuchen"));
 
     recognised_ = new QLabel(FormatCaption(SourceFormat::Unknown));
     recognised_->setObjectName("ImportRecognised");
@@ -67,13 +88,9 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     format_->addItem(QStringLiteral("wie erkannt"));
     for (SourceFormat f : kChoices) format_->addItem(FormatCaption(f));
 
-    popmap_ = new QLineEdit;
-    popmap_->setObjectName("ImportPopmap");
-    popmap_->setAccessibleName(QStringLiteral("Populationskarte"));
+    popmap_ = FileEdit("ImportPopmap", QStringLiteral("Populationskarte"));
     popmap_->setPlaceholderText(QStringLiteral("ohne: eine Population, nach der Datei benannt"));
-    auto* popmapButton = new QPushButton(QStringLiteral("Durchsuchen..."));
-    popmapButton->setObjectName("ImportPopmapButton");
-    popmapButton->setAccessibleName(QStringLiteral("Populationskarte durchsuchen"));
+    auto* popmapButton = BrowseButton("ImportPopmapButton", QStringLiteral("Populationskarte durchsuchen"));
 
     samplesInRows_ = new QCheckBox(QStringLiteral("eine Zeile je Probe (Dosis-Matrix)"));
     samplesInRows_->setObjectName("ImportSamplesInRows");
@@ -86,12 +103,7 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Populationskarte (optional):"), FileRow(popmap_, popmapButton));
     form->addRow(QString(), samplesInRows_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->setObjectName("ImportButtons");
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Importieren"));
-    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Importieren"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Abbrechen"));
+    auto* buttons = ImportButtons();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

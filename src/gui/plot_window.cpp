@@ -190,6 +190,16 @@ PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, 
 
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Grafik"));
     menu->setObjectName("PlotMenu");
+    addViewActions(menu);
+    addPlotSwitches(menu);
+    if (request_.kind == PlotKind::Alleles) addLocusBar();
+    addZoomLabel();
+    refresh();
+    const QSize want = view_->size() + QSize(40, 80);
+    resize(want.boundedTo(QSize(1200, 900)).expandedTo(QSize(480, 320)));
+}
+
+void PlotWindow::addViewActions(QMenu* menu) {
     QAction* save = menu->addAction(QStringLiteral("Grafik speichern..."), this, &PlotWindow::speichern);
     save->setObjectName("GrafikSpeichern");
     save->setShortcut(QKeySequence::Save);
@@ -207,81 +217,72 @@ PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, 
         view_->setZoom(std::min(room.width() / n.width(), room.height() / n.height()));
     });
     fitAction->setObjectName("Einpassen");
+}
 
-    // Switches of the plot.
-    if (request_.kind == PlotKind::Heatmap) {
-        menu->addSeparator();
-        QAction* order = menu->addAction(QStringLiteral("Reihenfolge des UPGMA-Baums"));
-        order->setObjectName("BaumReihenfolge");
-        order->setCheckable(true);
-        order->setChecked(request_.treeOrder);
-        connect(order, &QAction::toggled, this, [this](bool on) {
-            request_.treeOrder = on;
-            refresh();
-        });
-    }
-    if (request_.kind == PlotKind::Tree && request_.neighborJoining) {
-        menu->addSeparator();
-        QAction* radial = menu->addAction(QStringLiteral("Ungewurzelt (radial)"));
-        radial->setObjectName("Radial");
-        radial->setCheckable(true);
-        radial->setChecked(request_.radial);
-        connect(radial, &QAction::toggled, this, [this](bool on) {
-            request_.radial = on;
-            refresh();
-        });
-    }
-    if (request_.kind == PlotKind::Tree) {
-        menu->addSeparator();
-        QAction* support = menu->addAction(QStringLiteral("Bootstrap-Unterstützung..."), this, [this] {
-            bool ok = false;
-            const int b = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
-                                               QStringLiteral("Wiederholungen über die Loci (0: keine):"),
-                                               request_.bootstrap > 0 ? request_.bootstrap : 1000, 0, 100000, 100, &ok);
-            if (!ok) return;
-            const int seed = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
-                                                  QStringLiteral("Startwert des Zufallsgenerators:"),
-                                                  static_cast<int>(request_.seed), 0, INT_MAX, 1, &ok);
-            if (!ok) return;
-            request_.bootstrap = b;
-            request_.seed = static_cast<std::uint32_t>(seed);
-            refresh();
-        });
-        support->setObjectName("BootstrapUnterstuetzung");
-    }
-    if (request_.kind == PlotKind::Differentiation) {
-        menu->addSeparator();
-        QAction* size = menu->addAction(QStringLiteral("Gewichte nach Größe"));
-        size->setObjectName("GewichteNachGroesse");
-        size->setCheckable(true);
-        size->setChecked(request_.sizeWeights);
-        connect(size, &QAction::toggled, this, [this](bool on) {
-            request_.sizeWeights = on;
-            refresh();
-        });
-    }
-    if (request_.kind == PlotKind::Alleles) {
-        QToolBar* bar = addToolBar(QStringLiteral("Locus"));
-        bar->setMovable(false);
-        bar->addWidget(new QLabel(QStringLiteral(" Locus: ")));
-        locus_ = new QComboBox;
-        locus_->setObjectName("Locus");
-        locus_->setAccessibleName(QStringLiteral("Locus"));
-        locus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        bar->addWidget(locus_);
-        connect(locus_, &QComboBox::currentIndexChanged, this, [this](int i) {
-            if (i < 0) return;
-            request_.locus = i + 1;
-            refresh();
-        });
-    }
+// A checkable entry that sets one switch of the request and draws the plot again.
+void PlotWindow::addSwitch(QMenu* menu, const QString& text, const char* objectName, bool& setting) {
+    menu->addSeparator();
+    QAction* action = menu->addAction(text);
+    action->setObjectName(objectName);
+    action->setCheckable(true);
+    action->setChecked(setting);
+    connect(action, &QAction::toggled, this, [this, &setting](bool on) {
+        setting = on;
+        refresh();
+    });
+}
+
+void PlotWindow::addBootstrapAction(QMenu* menu) {
+    menu->addSeparator();
+    QAction* support = menu->addAction(QStringLiteral("Bootstrap-Unterstützung..."), this, [this] {
+        bool ok = false;
+        const int b = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
+                                           QStringLiteral("Wiederholungen über die Loci (0: keine):"),
+                                           request_.bootstrap > 0 ? request_.bootstrap : 1000, 0, 100000, 100, &ok);
+        if (!ok) return;
+        const int seed = QInputDialog::getInt(this, QStringLiteral("Bootstrap-Unterstützung"),
+                                              QStringLiteral("Startwert des Zufallsgenerators:"),
+                                              static_cast<int>(request_.seed), 0, INT_MAX, 1, &ok);
+        if (!ok) return;
+        request_.bootstrap = b;
+        request_.seed = static_cast<std::uint32_t>(seed);
+        refresh();
+    });
+    support->setObjectName("BootstrapUnterstuetzung");
+}
+
+// Switches of the plot.
+void PlotWindow::addPlotSwitches(QMenu* menu) {
+    if (request_.kind == PlotKind::Heatmap)
+        addSwitch(menu, QStringLiteral("Reihenfolge des UPGMA-Baums"), "BaumReihenfolge", request_.treeOrder);
+    if (request_.kind == PlotKind::Tree && request_.neighborJoining)
+        addSwitch(menu, QStringLiteral("Ungewurzelt (radial)"), "Radial", request_.radial);
+    if (request_.kind == PlotKind::Tree) addBootstrapAction(menu);
+    if (request_.kind == PlotKind::Differentiation)
+        addSwitch(menu, QStringLiteral("Gewichte nach Größe"), "GewichteNachGroesse", request_.sizeWeights);
+}
+
+void PlotWindow::addLocusBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Locus"));
+    bar->setMovable(false);
+    bar->addWidget(new QLabel(QStringLiteral(" Locus: ")));
+    locus_ = new QComboBox;
+    locus_->setObjectName("Locus");
+    locus_->setAccessibleName(QStringLiteral("Locus"));
+    locus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bar->addWidget(locus_);
+    connect(locus_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0) return;
+        request_.locus = i + 1;
+        refresh();
+    });
+}
+
+void PlotWindow::addZoomLabel() {
     zoomLabel_ = new QLabel;
     statusBar()->addPermanentWidget(zoomLabel_);
     connect(view_, &PlotView::zoomChanged, this, [this](double z) { zoomLabel_->setText(QStringLiteral("%1 %").arg(std::lround(z * 100))); });
     zoomLabel_->setText(QStringLiteral("100 %"));
-    refresh();
-    const QSize want = view_->size() + QSize(40, 80);
-    resize(want.boundedTo(QSize(1200, 900)).expandedTo(QSize(480, 320)));
 }
 
 QString PlotWindow::caption() const {

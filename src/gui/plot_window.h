@@ -95,6 +95,14 @@ protected:
 private:
     QString caption() const;
     void fillLoci();
+    // The steps of building the window: the zoom and save entries of the menu, the
+    // switches of the one plot, the choice of locus, the zoom shown in the status bar.
+    void addViewActions(QMenu* menu);
+    void addSwitch(QMenu* menu, const QString& text, const char* objectName, bool& setting);
+    void addBootstrapAction(QMenu* menu);
+    void addPlotSwitches(QMenu* menu);
+    void addLocusBar();
+    void addZoomLabel();
     const dv::Workspace& ws_;
     dv::plots::PlotRequest request_;
     PlotView* view_ = nullptr;

@@ -186,7 +186,15 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
     inner->setAccessibleName(inner->title());
     auto* innerLayout = new QVBoxLayout(inner);
     innerLayout->setContentsMargins(2, 2, 2, 2);
+    innerLayout->addWidget(buildCheckList(k));
 
+    outerLayout->addWidget(inner, 1);
+    outerLayout->addWidget(buildButtonStrip(k));
+    outerBoxes_[k] = outer;
+    return outer;
+}
+
+QListView* TForm2::buildCheckList(int k) {
     auto* model = new CheckListModel(&listen_.liste(k), this);
     auto* list = new QListView;
     Name(list, QStringLiteral("CheckListBox%1").arg(k));
@@ -194,7 +202,6 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setModel(model);
-    innerLayout->addWidget(list);
     lists_[k] = list;
     listModels_[k] = model;
 
@@ -209,32 +216,29 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
         if (!tickSinceMousePress_[k]) CheckListBoxClick(k);
         tickSinceMousePress_[k] = false;
     });
+    return list;
+}
 
+QWidget* TForm2::buildButtonStrip(int k) {
     auto* loeschen = new QPushButton(QStringLiteral("l\u00f6schen"));
     const int nLoeschen = LoeschenButton(k);
     Knopf(loeschen, QStringLiteral("Button%1").arg(nLoeschen));
     loeschen->setAccessibleDescription(DecodeText(dv::ErgebnisTitel(k)));
     buttons_[nLoeschen] = loeschen;
     connect(loeschen, &QPushButton::clicked, this, [this, k] { Loeschen(k); });
-    QWidget* strip = nullptr;
     if (dv::AufSeite1(k)) {
         auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"));
         const int nAkz = AkzeptierenButton(k);
         Knopf(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
         akzeptieren->setAccessibleDescription(DecodeText(dv::ErgebnisTitel(k)));
         buttons_[nAkz] = akzeptieren;
-        strip = new KnopfLeiste(loeschen, akzeptieren);
-    } else {
-        strip = new QWidget;
-        strip->setFixedHeight(41);
-        loeschen->setParent(strip);
-        loeschen->setGeometry(50, 13, 75, 20);
+        return new KnopfLeiste(loeschen, akzeptieren);
     }
-
-    outerLayout->addWidget(inner, 1);
-    outerLayout->addWidget(strip);
-    outerBoxes_[k] = outer;
-    return outer;
+    auto* strip = new QWidget;
+    strip->setFixedHeight(41);
+    loeschen->setParent(strip);
+    loeschen->setGeometry(50, 13, 75, 20);
+    return strip;
 }
 
 QWidget* TForm2::buildPage1() {

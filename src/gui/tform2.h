@@ -85,6 +85,9 @@ protected:
 
 private:
     QWidget* buildColumn(int k, int outerWidth, int innerHeight);
+    // The check list of column k, and the strip of its buttons below it.
+    QListView* buildCheckList(int k);
+    QWidget* buildButtonStrip(int k);
     QWidget* buildPage1();
     QWidget* buildPage2();
     QWidget* buildPage3();

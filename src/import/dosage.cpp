@@ -35,73 +35,90 @@ const char* Code(std::string_view raw, const std::string& file, std::size_t line
                                            "' is no dosage (0 to 4, or NA, ., -9, empty for missing)"));
 }
 
+// The header names the columns (samples, or markers with samplesInRows); each row
+// names the other dimension in its first cell.
+struct DosageHeader {
+    std::size_t line = 0;
+    char sep = ',';
+    std::size_t width = 0;             // fields of every line
+    std::vector<std::string> names;    // samples (markers as rows) or markers (samples as rows)
+    std::vector<std::size_t> columns;  // field index of each name
+};
+
+DosageHeader ReadDosageHeader(Lines& lines, std::vector<std::string_view>& f, const std::string& file,
+                              bool samplesInRows) {
+    DosageHeader h;
+    std::string_view line;
+    while (lines.next(line)) {
+        CheckUtf8(line, file, lines.number());
+        if (!IsBlank(line)) {
+            h.line = lines.number();
+            break;
+        }
+    }
+    if (h.line == 0) throw ImportError(file + ": the file is empty");
+    h.sep = line.find('\t') != std::string_view::npos ? '\t' : ',';
+    SplitQuoted(line, h.sep, f);
+    h.width = f.size();
+    std::size_t c = 1;
+    if (!samplesInRows)
+        while (c < h.width && IsSkippedColumn(CellText(f[c]))) ++c;
+    for (; c < h.width; ++c) {
+        h.names.push_back(CellText(f[c]));
+        h.columns.push_back(c);
+    }
+    const char* columnKind = samplesInRows ? "marker" : "sample";
+    if (h.names.empty()) throw ImportError(At(file, h.line, std::string("the header names no ") + columnKind + "s"));
+    if (!samplesInRows) {
+        std::unordered_set<std::string_view> seen;
+        for (const std::string& name : h.names)
+            if (!seen.insert(name).second)
+                throw ImportError(At(file, h.line, "sample '" + name + "' appears twice in the header"));
+    }
+    return h;
+}
+
+// The rows after the header: each one's name into rowNames, its codes after the others'.
+void ReadDosageRows(std::string_view text, Lines& lines, std::vector<std::string_view>& f, const DosageHeader& h,
+                    const std::string& file, bool samplesInRows, std::vector<std::string>& rowNames,
+                    std::string& codes) {
+    const std::size_t C = h.names.size();
+    // Room for every row at once: the rows are counted by their line ends.
+    const std::size_t rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    codes.reserve(4 * C * rows);
+    std::unordered_set<std::string> seenRows;  // samples named in rows must differ
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t n = lines.number();
+        CheckUtf8(line, file, n);
+        if (IsBlank(line)) continue;
+        SplitQuoted(line, h.sep, f);
+        if (f.size() != h.width)
+            throw ImportError(At(file, n, "the row has " + std::to_string(f.size()) + " fields, the header " +
+                                              std::to_string(h.width)));
+        std::string name = CellText(f[0]);
+        if (samplesInRows && !seenRows.insert(name).second)
+            throw ImportError(At(file, n, "sample '" + name + "' appears twice"));
+        rowNames.push_back(std::move(name));
+        const std::size_t at = codes.size();
+        codes.resize(at + 4 * C);
+        char* out = codes.data() + at;
+        for (std::size_t k = 0; k < C; ++k) std::copy_n(Code(f[h.columns[k]], file, n, h.columns[k] + 1), 4, out + 4 * k);
+    }
+}
+
 }  // namespace
 
 RawData ReadDosage(std::string_view text, const std::string& file, bool samplesInRows) {
     RawData raw;
     Lines lines(text);
-    std::string_view line;
     std::vector<std::string_view> f;
-
-    // Header.
-    std::size_t headerLine = 0;
-    while (lines.next(line)) {
-        CheckUtf8(line, file, lines.number());
-        if (!IsBlank(line)) {
-            headerLine = lines.number();
-            break;
-        }
-    }
-    if (headerLine == 0) throw ImportError(file + ": the file is empty");
-    const char sep = line.find('\t') != std::string_view::npos ? '\t' : ',';
-    SplitQuoted(line, sep, f);
-    const std::size_t width = f.size();
-    std::vector<std::string> names;  // samples (markers as rows) or markers (samples as rows)
-    std::vector<std::size_t> columns;  // field index of each name
-    std::size_t c = 1;
-    if (!samplesInRows)
-        while (c < width && IsSkippedColumn(CellText(f[c]))) ++c;
-    for (; c < width; ++c) {
-        names.push_back(CellText(f[c]));
-        columns.push_back(c);
-    }
-
-    // The header names the columns (samples, or markers with samplesInRows); each row
-    // names the other dimension in its first cell.
-    const char* columnKind = samplesInRows ? "marker" : "sample";
-    const char* rowKind = samplesInRows ? "sample" : "marker";
-    if (names.empty()) throw ImportError(At(file, headerLine, std::string("the header names no ") + columnKind + "s"));
+    DosageHeader header = ReadDosageHeader(lines, f, file, samplesInRows);
     std::vector<std::string>& columnNames = samplesInRows ? raw.loci : raw.samples;
     std::vector<std::string>& rowNames = samplesInRows ? raw.samples : raw.loci;
-    if (!samplesInRows) {
-        std::unordered_set<std::string_view> seen;
-        for (const std::string& name : names)
-            if (!seen.insert(name).second)
-                throw ImportError(At(file, headerLine, "sample '" + name + "' appears twice in the header"));
-    }
-    columnNames = names;
-    const std::size_t C = names.size();
-    // Room for every row at once: the rows are counted by their line ends.
-    const std::size_t rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    raw.genotypes.codes.reserve(4 * C * rows);
-    std::unordered_set<std::string> seenRows;  // samples named in rows must differ
-    while (lines.next(line)) {
-        const std::size_t n = lines.number();
-        CheckUtf8(line, file, n);
-        if (IsBlank(line)) continue;
-        SplitQuoted(line, sep, f);
-        if (f.size() != width)
-            throw ImportError(At(file, n, "the row has " + std::to_string(f.size()) + " fields, the header " +
-                                              std::to_string(width)));
-        std::string name = CellText(f[0]);
-        if (samplesInRows && !seenRows.insert(name).second)
-            throw ImportError(At(file, n, "sample '" + name + "' appears twice"));
-        rowNames.push_back(std::move(name));
-        const std::size_t at = raw.genotypes.codes.size();
-        raw.genotypes.codes.resize(at + 4 * C);
-        char* out = raw.genotypes.codes.data() + at;
-        for (std::size_t k = 0; k < C; ++k) std::copy_n(Code(f[columns[k]], file, n, columns[k] + 1), 4, out + 4 * k);
-    }
+    columnNames = header.names;
+    ReadDosageRows(text, lines, f, header, file, samplesInRows, rowNames, raw.genotypes.codes);
+    const char* rowKind = samplesInRows ? "sample" : "marker";
     if (rowNames.empty()) throw ImportError(file + ": the file holds no " + rowKind + "s");
     raw.genotypes.samples = raw.samples.size();
     raw.genotypes.loci = raw.loci.size();

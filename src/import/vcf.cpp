@@ -56,10 +56,11 @@ public:
             throw ImportError(path_ + ", " + where_ + ": the name is not valid UTF-8");
         }
     }
-    // One sample's GT: n alleles, idx the indices of the first four (-1 missing).
+    // One sample's GT: n alleles, idx the indices of the first four (-1 missing); of more
+    // than four, the fourth is the largest index from the fourth on, so that it is checked.
     void genotype(std::size_t sample, int n, const int* idx) {
         bool missing = false;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < std::min(n, 4); ++i) {
             const int a = idx[i];
             if (a < 0) {
                 missing = true;
@@ -163,6 +164,110 @@ void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std
     }
 }
 
+// REF, then the ALT alleles split at ',' ("." : none).
+void SplitAlleles(std::string_view ref, std::string_view alt, std::vector<std::string>& alleles) {
+    alleles.clear();
+    alleles.emplace_back(ref);
+    if (alt == ".") return;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = alt.find(',', start);
+        alleles.emplace_back(alt.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+}
+
+// The place of GT among the FORMAT keys; -1: none.
+int GtPosition(std::string_view keys) {
+    int k = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = keys.find(':', start);
+        if (keys.substr(start, colon == std::string_view::npos ? colon : colon - start) == "GT") return k;
+        if (colon == std::string_view::npos) return -1;
+        start = colon + 1;
+        ++k;
+    }
+}
+
+// The GT value: the gtAt-th value of the cell; false where a cell with fewer lacks it.
+bool GtValue(std::string_view cell, int gtAt, std::string_view& g) {
+    std::size_t a = 0;
+    for (int k = 0; k < gtAt; ++k) {
+        const std::size_t colon = cell.find(':', a);
+        if (colon == std::string_view::npos) return false;
+        a = colon + 1;
+    }
+    std::size_t b = cell.find(':', a);
+    if (b == std::string_view::npos) b = cell.size();
+    g = cell.substr(a, b - a);
+    return true;
+}
+
+// The alleles of a GT value, split at '/' or '|': n of them, the indices of the first
+// four in idx (-1 missing), the fourth raised to the largest after it so that every index
+// is checked. False where the value cannot be read.
+bool ParseGt(std::string_view g, int& n, int (&idx)[4]) {
+    n = 0;
+    int over = -1;
+    std::size_t i = 0;
+    for (;;) {
+        int v;
+        if (i < g.size() && g[i] == '.') {
+            v = -1;
+            ++i;
+        } else if (i < g.size() && g[i] >= '0' && g[i] <= '9') {
+            long long x = 0;
+            while (i < g.size() && g[i] >= '0' && g[i] <= '9' && x < 1000000000) x = x * 10 + (g[i++] - '0');
+            v = static_cast<int>(x);
+        } else {
+            return false;
+        }
+        if (n < 4) idx[n] = v;
+        else if (v > over) over = v;
+        ++n;
+        if (i == g.size()) break;
+        if (g[i] != '/' && g[i] != '|') return false;
+        ++i;
+    }
+    if (over >= 0 && n > 4) idx[3] = std::max(idx[3], over);
+    return true;
+}
+
+// Every sample's GT of one line (f: its fields); without GT among the FORMAT keys every
+// genotype is missing.
+void ReadLineGenotypes(const std::vector<std::string_view>& f, SiteCollector& sites, const std::string& where,
+                       const std::string& path) {
+    const int gtAt = GtPosition(f[8]);
+    if (gtAt < 0) return;
+    for (std::size_t s = 0; s + 9 < f.size(); ++s) {
+        std::string_view g;
+        if (!GtValue(f[9 + s], gtAt, g)) continue;
+        int n = 0, idx[4] = {-1, -1, -1, -1};
+        if (!ParseGt(g, n, idx))
+            throw ImportError(path + ", " + where + ": sample '" + std::string(sites.sample(s)) + "': GT '" +
+                              std::string(g) + "' cannot be read");
+        sites.genotype(s, n, idx);
+    }
+}
+
+// One site line (f: its fields) of a text VCF with S samples in the header.
+void ReadSiteLine(const std::vector<std::string_view>& f, std::size_t lineNo, std::size_t S, SiteCollector& sites,
+                  std::vector<std::string>& alleles, const std::string& path) {
+    const std::string where = "line " + std::to_string(lineNo) + ", site " + std::to_string(sites.sites() + 1) +
+                              " (" + std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : "") + ")";
+    if (f.size() < 8 || (S > 0 && f.size() < 9))
+        throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields");
+    if (f.size() > 9 + S)
+        throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields, the header " +
+                          std::to_string(9 + S));
+    SplitAlleles(f[3], f[4], alleles);
+    sites.begin(f[2] == "." ? std::string(f[0]) + "_" + std::string(f[1]) : std::string(f[2]), alleles, where);
+    ReadLineGenotypes(f, sites, where, path);
+    sites.end();
+}
+
 // The lines of a text VCF after the header, split here; lineNo counts the lines read.
 void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size_t S, const std::string& path) {
     kstring_t line = KS_INITIALIZE;
@@ -182,90 +287,9 @@ void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size
         CheckUtf8(text, path, lineNo);
         if (IsBlank(text)) continue;
         SplitAt(text, '\t', f);
-        const std::string where = "line " + std::to_string(lineNo) + ", site " + std::to_string(sites.sites() + 1) +
-                                  " (" + std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : "") + ")";
-        if (f.size() < 8 || (S > 0 && f.size() < 9))
-            throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields");
-        if (f.size() > 9 + S)
-            throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields, the header " +
-                              std::to_string(9 + S));
-        alleles.clear();
-        alleles.emplace_back(f[3]);
-        if (f[4] != ".") {
-            std::size_t start = 0;
-            for (;;) {
-                const std::size_t comma = f[4].find(',', start);
-                alleles.emplace_back(f[4].substr(start, comma == std::string_view::npos ? comma : comma - start));
-                if (comma == std::string_view::npos) break;
-                start = comma + 1;
-            }
-        }
-        sites.begin(f[2] == "." ? std::string(f[0]) + "_" + std::string(f[1]) : std::string(f[2]), alleles, where);
-
-        // The place of GT among the FORMAT keys; none: every genotype is missing.
-        int gtAt = -1;
-        {
-            int k = 0;
-            std::size_t start = 0;
-            const std::string_view keys = f[8];
-            for (;;) {
-                const std::size_t colon = keys.find(':', start);
-                if (keys.substr(start, colon == std::string_view::npos ? colon : colon - start) == "GT") {
-                    gtAt = k;
-                    break;
-                }
-                if (colon == std::string_view::npos) break;
-                start = colon + 1;
-                ++k;
-            }
-        }
-        if (gtAt >= 0) {
-            for (std::size_t s = 0; s + 9 < f.size(); ++s) {
-                const std::string_view cell = f[9 + s];
-                // The GT value: the gtAt-th value of the cell; a cell with fewer lacks it.
-                std::size_t a = 0;
-                int k = 0;
-                for (; k < gtAt; ++k) {
-                    const std::size_t colon = cell.find(':', a);
-                    if (colon == std::string_view::npos) break;
-                    a = colon + 1;
-                }
-                if (k < gtAt) continue;
-                std::size_t b = cell.find(':', a);
-                if (b == std::string_view::npos) b = cell.size();
-                const std::string_view g = cell.substr(a, b - a);
-                int n = 0, idx[4] = {-1, -1, -1, -1}, over = -1;
-                std::size_t i = 0;
-                for (;;) {
-                    int v;
-                    if (i < g.size() && g[i] == '.') {
-                        v = -1;
-                        ++i;
-                    } else if (i < g.size() && g[i] >= '0' && g[i] <= '9') {
-                        long long x = 0;
-                        while (i < g.size() && g[i] >= '0' && g[i] <= '9' && x < 1000000000) x = x * 10 + (g[i++] - '0');
-                        v = static_cast<int>(x);
-                    } else {
-                        throw ImportError(path + ", " + where + ": sample '" + std::string(sites.sample(s)) +
-                                          "': GT '" + std::string(g) + "' cannot be read");
-                    }
-                    if (n < 4) idx[n] = v;
-                    else if (v > over) over = v;
-                    ++n;
-                    if (i == g.size()) break;
-                    if (g[i] != '/' && g[i] != '|')
-                        throw ImportError(path + ", " + where + ": sample '" + std::string(sites.sample(s)) +
-                                          "': GT '" + std::string(g) + "' cannot be read");
-                    ++i;
-                }
-                if (over >= 0 && n > 4) idx[3] = std::max(idx[3], over);  // every index is checked
-                sites.genotype(s, n, idx);
-            }
-        }
-        sites.end();
+        ReadSiteLine(f, lineNo, S, sites, alleles, path);
     }
 }
-
 
 // The header of a text VCF, read line by line and parsed by htslib: the "##" lines and
 // the "#CHROM" line (a byte-order mark before the first skipped). lineNo counts the lines.

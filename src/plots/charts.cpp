@@ -32,6 +32,129 @@ QPen DashedPen(const QColor& c) {
     return pen;
 }
 
+
+// The circle of the differentiation diagram: a sector per population, its radius the Dj,
+// the names around it.
+struct DjCircle {
+    QRectF area;        // the square of the circle and its names
+    QPointF centre;
+    double R;           // the radius of `top`
+    double top;
+    double nameRoom;
+    QFont nameFont;
+    std::vector<double> ticks;  // of the scale circles
+
+    double radius(double v) const { return std::max(0.0, v) / top * R; }
+};
+
+DjCircle CircleFor(const DifferentiationData& d, const QRectF& body, double largest) {
+    DjCircle k;
+    k.top = largest > 0 ? largest * 1.08 : 1.0;  // the circle uses its room to the full
+    const double side = std::min(body.height(), body.width() * 0.6);
+    k.area = QRectF(body.left(), body.top(), side, side);
+    k.nameFont = PlotFont(d.names.size() > 40 ? 8 : 10);
+    const double widest = WidestText(d.names, k.nameFont);
+    k.nameRoom = std::min({150.0, side * 0.26, widest + 12});
+    k.R = std::max(10.0, side / 2 - k.nameRoom);
+    k.centre = k.area.center();
+    k.ticks = AxisTicks(largest, 4);
+    while (k.ticks.size() > 1 && k.ticks.back() > k.top) k.ticks.pop_back();
+    return k;
+}
+
+bool HasSector(const DifferentiationData& d, int j) {
+    return d.weights[static_cast<size_t>(j)] > 0 && !(d.dj[static_cast<size_t>(j)] < 0);
+}
+
+// One sector per population with a Dj, clockwise from the top; the angle of each one's
+// middle, in degrees.
+std::vector<double> PaintSectors(QPainter& p, const DifferentiationData& d, const DjCircle& k) {
+    const int n = static_cast<int>(d.names.size());
+    double start = 90.0;
+    std::vector<double> mid(static_cast<size_t>(n), 0.0);
+    p.setPen(QPen(Qt::white, 1));
+    for (int j = 0; j < n; ++j) {
+        if (!HasSector(d, j)) continue;
+        const double sweep = 360.0 * d.weights[static_cast<size_t>(j)];
+        const double r = k.radius(d.dj[static_cast<size_t>(j)]);
+        QPainterPath sector;
+        sector.moveTo(k.centre);
+        sector.arcTo(QRectF(k.centre.x() - r, k.centre.y() - r, 2 * r, 2 * r), start, -sweep);
+        sector.closeSubpath();
+        p.setBrush(CategoryColour(j, n));
+        p.drawPath(sector);
+        mid[static_cast<size_t>(j)] = start - sweep / 2;
+        start -= sweep;
+    }
+    return mid;
+}
+
+void PaintSectorNames(QPainter& p, const DifferentiationData& d, const DjCircle& k, const std::vector<double>& mid) {
+    p.setFont(k.nameFont);
+    p.setPen(Qt::black);
+    for (int j = 0; j < static_cast<int>(d.names.size()); ++j) {
+        if (!HasSector(d, j)) continue;
+        const double a = mid[static_cast<size_t>(j)] * std::numbers::pi / 180.0;
+        const QPointF at = k.centre + QPointF((k.R + 6) * std::cos(a), -(k.R + 6) * std::sin(a));
+        const bool right = std::cos(a) >= -1e-9;
+        const QRectF box = right ? QRectF(at.x(), at.y() - 8, k.nameRoom - 6, 16)
+                                 : QRectF(at.x() - k.nameRoom + 6, at.y() - 8, k.nameRoom - 6, 16);
+        p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                   Elided(d.names[j], k.nameFont, k.nameRoom - 6));
+    }
+}
+
+// The scale along the upward radius, and δ as a dashed circle with its value below.
+void PaintCircleScale(QPainter& p, const DifferentiationData& d, const DjCircle& k) {
+    p.setFont(PlotFont(9));
+    p.setPen(QColor(0x55, 0x55, 0x55));
+    const int dec = TickDecimals(k.ticks.size() > 1 ? k.ticks[1] : 1.0);
+    for (double t : k.ticks)
+        if (t > 0)
+            p.drawText(QRectF(k.centre.x() + 2, k.centre.y() - k.radius(t) - 12, 60, 12), Qt::AlignLeft | Qt::AlignBottom,
+                       NumberText(t, dec));
+    if (d.delta < 0) return;
+    p.setPen(DashedPen(Qt::black));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(k.centre, k.radius(d.delta), k.radius(d.delta));
+    p.setFont(PlotFont(11, true));
+    p.drawText(QRectF(k.area.left(), k.area.bottom() - 18, k.area.width(), 18), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("\u03b4 = %1").arg(NumberText(d.delta, d.decimals)));
+}
+
+void PaintDjCircle(QPainter& p, const DifferentiationData& d, const DjCircle& k) {
+    // Scale circles under the sectors.
+    p.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1));
+    p.setBrush(Qt::NoBrush);
+    for (double t : k.ticks)
+        if (t > 0) p.drawEllipse(k.centre, k.radius(t), k.radius(t));
+    PaintSectorNames(p, d, k, PaintSectors(p, d, k));
+    PaintCircleScale(p, d, k);
+}
+
+// The same Dj as bars, δ as a dashed line across; `top` the top of the scale.
+void PaintDjBars(QPainter& p, const DifferentiationData& d, const QRectF& area, double top) {
+    const int n = static_cast<int>(d.names.size());
+    BarFrame frame(area, d.names, top, QStringLiteral("Dj"));
+    frame.paint(p);
+    p.setPen(Qt::NoPen);
+    for (int j = 0; j < n; ++j) {
+        const double v = d.dj[static_cast<size_t>(j)];
+        if (v < 0) continue;
+        const QRectF s = frame.slot(j);
+        const double w = s.width() * 0.7;
+        p.setBrush(CategoryColour(j, n));
+        p.drawRect(QRectF(s.center().x() - w / 2, frame.y(v), w, frame.y(0) - frame.y(v)));
+    }
+    if (d.delta < 0) return;
+    p.setPen(DashedPen(Qt::black));
+    const QRectF& a = frame.plotArea();
+    p.drawLine(QPointF(a.left(), frame.y(d.delta)), QPointF(a.right(), frame.y(d.delta)));
+    p.setFont(PlotFont(10));
+    p.drawText(QRectF(a.right() - 80, frame.y(d.delta) - 16, 80, 14), Qt::AlignRight | Qt::AlignBottom,
+               QStringLiteral("\u03b4"));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,92 +169,11 @@ void DifferentiationPlot::paint(QPainter& p, const QSizeF& size) const {
     p.setRenderHint(QPainter::Antialiasing, true);
     PaintPage(p, size, d_.title);
     const QRectF body = Body(size);
-    const int n = static_cast<int>(d_.names.size());
     const double largest = std::max(Largest(d_.dj, 0.0), d_.delta);
-    const double top = AxisTicks(largest, 4).back();  // of the bar chart
-    const double circleTop = largest > 0 ? largest * 1.08 : 1.0;  // the circle uses its room to the full
-    const double side = std::min(body.height(), body.width() * 0.6);
-    const QRectF circleArea(body.left(), body.top(), side, side);
-    const QFont nameFont = PlotFont(n > 40 ? 8 : 10);
-    const double widest = WidestText(d_.names, nameFont);
-    const double nameRoom = std::min({150.0, side * 0.26, widest + 12});
-    const double R = std::max(10.0, side / 2 - nameRoom);
-    const QPointF c = circleArea.center();
-    auto radius = [&](double v) { return std::max(0.0, v) / circleTop * R; };
-
-    // Scale circles under the sectors.
-    std::vector<double> ticks = AxisTicks(largest, 4);
-    while (ticks.size() > 1 && ticks.back() > circleTop) ticks.pop_back();
-    p.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1));
-    p.setBrush(Qt::NoBrush);
-    for (double t : ticks)
-        if (t > 0) p.drawEllipse(c, radius(t), radius(t));
-
-    // One sector per population with a Dj, clockwise from the top.
-    double start = 90.0;
-    std::vector<double> mid(static_cast<size_t>(n), 0.0);
-    p.setPen(QPen(Qt::white, 1));
-    for (int j = 0; j < n; ++j) {
-        const double w = d_.weights[static_cast<size_t>(j)];
-        if (!(w > 0) || d_.dj[static_cast<size_t>(j)] < 0) continue;
-        const double sweep = 360.0 * w;
-        const double r = radius(d_.dj[static_cast<size_t>(j)]);
-        QPainterPath sector;
-        sector.moveTo(c);
-        sector.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), start, -sweep);
-        sector.closeSubpath();
-        p.setBrush(CategoryColour(j, n));
-        p.drawPath(sector);
-        mid[static_cast<size_t>(j)] = start - sweep / 2;
-        start -= sweep;
-    }
-    p.setFont(nameFont);
-    p.setPen(Qt::black);
-    for (int j = 0; j < n; ++j) {
-        if (!(d_.weights[static_cast<size_t>(j)] > 0) || d_.dj[static_cast<size_t>(j)] < 0) continue;
-        const double a = mid[static_cast<size_t>(j)] * std::numbers::pi / 180.0;
-        const QPointF at = c + QPointF((R + 6) * std::cos(a), -(R + 6) * std::sin(a));
-        const bool right = std::cos(a) >= -1e-9;
-        const QRectF box = right ? QRectF(at.x(), at.y() - 8, nameRoom - 6, 16) : QRectF(at.x() - nameRoom + 6, at.y() - 8, nameRoom - 6, 16);
-        p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                   Elided(d_.names[j], nameFont, nameRoom - 6));
-    }
-    // The scale along the upward radius.
-    p.setFont(PlotFont(9));
-    p.setPen(QColor(0x55, 0x55, 0x55));
-    const int dec = TickDecimals(ticks.size() > 1 ? ticks[1] : 1.0);
-    for (double t : ticks)
-        if (t > 0) p.drawText(QRectF(c.x() + 2, c.y() - radius(t) - 12, 60, 12), Qt::AlignLeft | Qt::AlignBottom, NumberText(t, dec));
-    if (d_.delta >= 0) {
-        p.setPen(DashedPen(Qt::black));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, radius(d_.delta), radius(d_.delta));
-        p.setFont(PlotFont(11, true));
-        p.drawText(QRectF(circleArea.left(), circleArea.bottom() - 18, side, 18), Qt::AlignHCenter | Qt::AlignVCenter,
-                   QStringLiteral("\u03b4 = %1").arg(NumberText(d_.delta, d_.decimals)));
-    }
-
-    // The same Dj as bars, δ as a dashed line across.
-    const QRectF barArea(circleArea.right() + 24, body.top(), body.right() - circleArea.right() - 24, body.height());
-    BarFrame frame(barArea, d_.names, top, QStringLiteral("Dj"));
-    frame.paint(p);
-    p.setPen(Qt::NoPen);
-    for (int j = 0; j < n; ++j) {
-        const double v = d_.dj[static_cast<size_t>(j)];
-        if (v < 0) continue;
-        const QRectF s = frame.slot(j);
-        const double w = s.width() * 0.7;
-        p.setBrush(CategoryColour(j, n));
-        p.drawRect(QRectF(s.center().x() - w / 2, frame.y(v), w, frame.y(0) - frame.y(v)));
-    }
-    if (d_.delta >= 0) {
-        p.setPen(DashedPen(Qt::black));
-        const QRectF& a = frame.plotArea();
-        p.drawLine(QPointF(a.left(), frame.y(d_.delta)), QPointF(a.right(), frame.y(d_.delta)));
-        p.setFont(PlotFont(10));
-        p.drawText(QRectF(a.right() - 80, frame.y(d_.delta) - 16, 80, 14), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("\u03b4"));
-    }
+    const DjCircle circle = CircleFor(d_, body, largest);
+    PaintDjCircle(p, d_, circle);
+    const QRectF barArea(circle.area.right() + 24, body.top(), body.right() - circle.area.right() - 24, body.height());
+    PaintDjBars(p, d_, barArea, AxisTicks(largest, 4).back());
     p.restore();
 }
 

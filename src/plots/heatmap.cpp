@@ -27,91 +27,85 @@ double LargestValue(const HeatmapData& d) {
     return v;
 }
 
-}  // namespace
+// Where the square cells of n populations stand: `cell` the side of one, `origin` the
+// top left corner of the first, `label` the room for the names left of and above them.
+struct CellGrid {
+    int n;
+    double label;
+    double cell;
+    QPointF origin;
 
-QSizeF HeatmapPlot::naturalSize() const {
-    const int n = std::max(1, static_cast<int>(d_.names.size()));
-    const double cell = std::clamp(640.0 / n, 4.0, 64.0);
-    const double label = LabelWidth(d_.names, PlotFont(kLabelFont));
-    return {std::max(2 * kMargin + label + n * cell + kLegendWidth, TitleWidth(d_.title)),
-            2 * kMargin + kTitleHeight + label + n * cell};
-}
+    QRectF box(int r, int c) const { return QRectF(origin.x() + c * cell, origin.y() + r * cell, cell, cell); }
+};
 
-void HeatmapPlot::paint(QPainter& p, const QSizeF& size) const {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    PaintPage(p, size, d_.title);
-    const int n = static_cast<int>(d_.names.size());
-    if (n == 0) {
-        p.restore();
-        return;
-    }
-
-    // Cells square, as large as the room left by the names and the legend allows.
-    const double label = LabelWidth(d_.names, PlotFont(kLabelFont));
+// Cells square, as large as the room left by the names and the legend allows.
+CellGrid GridFor(const HeatmapData& d, const QSizeF& size) {
+    const int n = static_cast<int>(d.names.size());
+    const double label = LabelWidth(d.names, PlotFont(kLabelFont));
     const double roomW = size.width() - 2 * kMargin - label - kLegendWidth;
     const double roomH = size.height() - 2 * kMargin - kTitleHeight - label;
     const double cell = std::max(1.0, std::min(roomW, roomH) / n);
-    const QPointF origin(kMargin + label, kMargin + kTitleHeight + label);
+    return {n, label, cell, QPointF(kMargin + label, kMargin + kTitleHeight + label)};
+}
 
-    // Names: smaller on narrow rows down to a floor, then only every k-th one.
-    const double fontPx = std::clamp(cell * 0.8, 7.0, kLabelFont);
+// Names: smaller on narrow rows down to a floor, then only every k-th one.
+void PaintNames(QPainter& p, const HeatmapData& d, const CellGrid& g) {
+    const double fontPx = std::clamp(g.cell * 0.8, 7.0, kLabelFont);
     const QFont labelFont = PlotFont(fontPx);
-    const int step = std::max(1, static_cast<int>(std::ceil(fontPx * 1.2 / cell)));
+    const int step = std::max(1, static_cast<int>(std::ceil(fontPx * 1.2 / g.cell)));
     p.setFont(labelFont);
     p.setPen(Qt::black);
-    for (int r = 0; r < n; r += step) {
-        const QRectF box(kMargin, origin.y() + r * cell + cell / 2 - fontPx, label - 6, 2 * fontPx);
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, Elided(d_.names[r], labelFont, label - 6));
+    for (int r = 0; r < g.n; r += step) {
+        const QRectF box(kMargin, g.origin.y() + r * g.cell + g.cell / 2 - fontPx, g.label - 6, 2 * fontPx);
+        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, Elided(d.names[r], labelFont, g.label - 6));
     }
-    for (int c = 0; c < n; c += step) {
+    for (int c = 0; c < g.n; c += step) {
         p.save();
-        p.translate(origin.x() + c * cell + cell / 2, origin.y() - 6);
+        p.translate(g.origin.x() + c * g.cell + g.cell / 2, g.origin.y() - 6);
         p.rotate(-90);
-        p.drawText(QRectF(0, -fontPx, label - 6, 2 * fontPx), Qt::AlignLeft | Qt::AlignVCenter,
-                   Elided(d_.names[c], labelFont, label - 6));
+        p.drawText(QRectF(0, -fontPx, g.label - 6, 2 * fontPx), Qt::AlignLeft | Qt::AlignVCenter,
+                   Elided(d.names[c], labelFont, g.label - 6));
         p.restore();
     }
+}
 
-    // Cells, then their values where the text fits.
-    const double top = std::max(LargestValue(d_), 1e-12);
+// Cells, then their values where the text fits; `top` the mean drawn brightest.
+void PaintCells(QPainter& p, const HeatmapData& d, const CellGrid& g, double top) {
     p.setPen(Qt::NoPen);
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) {
-            const double v = d_.at(r, c);
-            const QRectF box(origin.x() + c * cell, origin.y() + r * cell, cell, cell);
-            p.fillRect(box, v >= 0 ? Viridis(v / top) : QColor(0xd0, 0xd0, 0xd0));
+    for (int r = 0; r < g.n; ++r)
+        for (int c = 0; c < g.n; ++c) {
+            const double v = d.at(r, c);
+            p.fillRect(g.box(r, c), v >= 0 ? Viridis(v / top) : QColor(0xd0, 0xd0, 0xd0));
         }
     QFont valueFont = PlotFont(11);
     bool values = false;
-    const QString widest = NumberText(top, d_.decimals);
+    const QString widest = NumberText(top, d.decimals);
     for (double px = 11; px >= 7; px -= 1) {
         valueFont = PlotFont(px);
         const QFontMetricsF fm(valueFont);
-        if (fm.horizontalAdvance(widest) <= cell - 4 && fm.height() <= cell - 2) {
+        if (fm.horizontalAdvance(widest) <= g.cell - 4 && fm.height() <= g.cell - 2) {
             values = true;
             break;
         }
     }
-    if (values) {
-        p.setFont(valueFont);
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c) {
-                const double v = d_.at(r, c);
-                if (v < 0) continue;
-                p.setPen(TextColourOn(Viridis(v / top)));
-                p.drawText(QRectF(origin.x() + c * cell, origin.y() + r * cell, cell, cell), Qt::AlignCenter,
-                           NumberText(v, d_.decimals));
-            }
-    }
+    if (!values) return;
+    p.setFont(valueFont);
+    for (int r = 0; r < g.n; ++r)
+        for (int c = 0; c < g.n; ++c) {
+            const double v = d.at(r, c);
+            if (v < 0) continue;
+            p.setPen(TextColourOn(Viridis(v / top)));
+            p.drawText(g.box(r, c), Qt::AlignCenter, NumberText(v, d.decimals));
+        }
+}
 
-    // Legend: the scale from 0 (bottom) to the largest mean (top).
-    const double barH = std::min(n * cell, 260.0);
-    const QRectF bar(origin.x() + n * cell + 16, origin.y(), 16, barH);
-    QLinearGradient g(bar.bottomLeft(), bar.topLeft());
-    for (int i = 0; i <= 10; ++i) g.setColorAt(i / 10.0, Viridis(i / 10.0));
-    p.fillRect(bar, g);
+// Legend: the scale from 0 (bottom) to the largest mean (top).
+void PaintLegend(QPainter& p, const CellGrid& g, double top) {
+    const double barH = std::min(g.n * g.cell, 260.0);
+    const QRectF bar(g.origin.x() + g.n * g.cell + 16, g.origin.y(), 16, barH);
+    QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+    for (int i = 0; i <= 10; ++i) gradient.setColorAt(i / 10.0, Viridis(i / 10.0));
+    p.fillRect(bar, gradient);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(bar);
@@ -127,6 +121,30 @@ void HeatmapPlot::paint(QPainter& p, const QSizeF& size) const {
     }
     p.drawText(QRectF(bar.left() - 4, bar.bottom() + 4, kLegendWidth - 16, 16), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("do"));
+}
+
+}  // namespace
+
+QSizeF HeatmapPlot::naturalSize() const {
+    const int n = std::max(1, static_cast<int>(d_.names.size()));
+    const double cell = std::clamp(640.0 / n, 4.0, 64.0);
+    const double label = LabelWidth(d_.names, PlotFont(kLabelFont));
+    return {std::max(2 * kMargin + label + n * cell + kLegendWidth, TitleWidth(d_.title)),
+            2 * kMargin + kTitleHeight + label + n * cell};
+}
+
+void HeatmapPlot::paint(QPainter& p, const QSizeF& size) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    PaintPage(p, size, d_.title);
+    if (!d_.names.empty()) {
+        const CellGrid grid = GridFor(d_, size);
+        PaintNames(p, d_, grid);
+        const double top = std::max(LargestValue(d_), 1e-12);
+        PaintCells(p, d_, grid, top);
+        PaintLegend(p, grid, top);
+    }
     p.restore();
 }
 

@@ -82,6 +82,57 @@ void ScaleBar(QPainter& p, const QPointF& at, double unitsPerPixel, double depth
                NumberText(len, TickDecimals(len)));
 }
 
+// The number of leaves below each node (a leaf counts itself); pre: the nodes in preorder.
+std::vector<int> LeavesBelow(const Tree& t, const std::vector<int>& pre) {
+    std::vector<int> below(t.nodes.size(), 0);
+    for (auto it = pre.rbegin(); it != pre.rend(); ++it) {
+        const auto& ch = t.nodes[static_cast<size_t>(*it)].children;
+        if (ch.empty()) below[static_cast<size_t>(*it)] = 1;
+        for (int c : ch) below[static_cast<size_t>(*it)] += below[static_cast<size_t>(c)];
+    }
+    return below;
+}
+
+// Where the nodes of an unrooted tree stand, in branch-length units around the root, and
+// the angle each one's branch points in.
+struct RadialLayout {
+    std::vector<QPointF> pos;
+    std::vector<double> angle;
+};
+
+// Equal angles: every leaf owns the same wedge; a node sits on the bisector of the
+// wedge of its leaves, at its branch length from its parent.
+RadialLayout EqualAngleLayout(const Tree& t, const std::vector<int>& pre, const std::vector<int>& below, double total) {
+    const size_t N = t.nodes.size();
+    RadialLayout l{std::vector<QPointF>(N), std::vector<double>(N, 0.0)};
+    std::vector<double> from(N, 0.0);
+    for (int v : pre) {
+        double start = from[static_cast<size_t>(v)];
+        for (int c : t.nodes[static_cast<size_t>(v)].children) {
+            const double wedge = 2 * std::numbers::pi * below[static_cast<size_t>(c)] / total;
+            from[static_cast<size_t>(c)] = start;
+            l.angle[static_cast<size_t>(c)] = start + wedge / 2;
+            const double len = BranchLength(t.nodes[static_cast<size_t>(c)]);
+            l.pos[static_cast<size_t>(c)] = l.pos[static_cast<size_t>(v)] + QPointF(len * std::cos(l.angle[static_cast<size_t>(c)]),
+                                                                                    len * std::sin(l.angle[static_cast<size_t>(c)]));
+            start += wedge;
+        }
+    }
+    return l;
+}
+
+// The smallest box around the points and the origin.
+QRectF BoundingBox(const std::vector<QPointF>& pos) {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const QPointF& q : pos) {
+        x0 = std::min(x0, q.x());
+        x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y());
+        y1 = std::max(y1, q.y());
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
 }  // namespace
 
 TreePlot::TreePlot(TreePlotData d) : d_(std::move(d)) {
@@ -164,38 +215,12 @@ void TreePlot::paintRectangular(QPainter& p, const QRectF& area) const {
 void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
     const Tree& t = drawn_;
     const std::vector<int> pre = Preorder(t);
-    const size_t N = t.nodes.size();
-    std::vector<int> below(N, 0);
-    for (auto it = pre.rbegin(); it != pre.rend(); ++it) {
-        const auto& ch = t.nodes[static_cast<size_t>(*it)].children;
-        if (ch.empty()) below[static_cast<size_t>(*it)] = 1;
-        for (int c : ch) below[static_cast<size_t>(*it)] += below[static_cast<size_t>(c)];
-    }
-    // Equal angles: every leaf owns the same wedge; a node sits on the bisector of the
-    // wedge of its leaves, at its branch length from its parent.
-    std::vector<QPointF> pos(N);
-    std::vector<double> from(N, 0.0), angle(N, 0.0);
+    const std::vector<int> below = LeavesBelow(t, pre);
     const double total = std::max(1, below[static_cast<size_t>(t.root)]);
-    for (int v : pre) {
-        double start = from[static_cast<size_t>(v)];
-        for (int c : t.nodes[static_cast<size_t>(v)].children) {
-            const double wedge = 2 * std::numbers::pi * below[static_cast<size_t>(c)] / total;
-            from[static_cast<size_t>(c)] = start;
-            angle[static_cast<size_t>(c)] = start + wedge / 2;
-            const double len = BranchLength(t.nodes[static_cast<size_t>(c)]);
-            pos[static_cast<size_t>(c)] = pos[static_cast<size_t>(v)] +
-                                          QPointF(len * std::cos(angle[static_cast<size_t>(c)]), len * std::sin(angle[static_cast<size_t>(c)]));
-            start += wedge;
-        }
-    }
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    for (const QPointF& q : pos) {
-        x0 = std::min(x0, q.x());
-        x1 = std::max(x1, q.x());
-        y0 = std::min(y0, q.y());
-        y1 = std::max(y1, q.y());
-    }
-    const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
+    const RadialLayout layout = EqualAngleLayout(t, pre, below, total);
+    const std::vector<QPointF>& pos = layout.pos;
+    const std::vector<double>& angle = layout.angle;
+    const QRectF box = BoundingBox(pos);
     const QFont leafFont = PlotFont(std::clamp(area.height() / std::max(1.0, total) * 2.0, 7.0, kLeafFont));
     const double labelW = LabelWidth(t, leafFont);
     const double room = std::min(area.width() - 2 * labelW, area.height() - 2 * 16.0);

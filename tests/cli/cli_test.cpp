@@ -32,6 +32,19 @@
 
 namespace {
 
+// Arguments added to a command and what it then writes.
+struct ArgsCase {
+    std::vector<std::string> args;
+    std::string expected;
+};
+
+// The arguments as one text, each after a blank: the trace of a case.
+std::string Joined(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const auto& a : args) joined += " " + a;
+    return joined;
+}
+
 // Two loci; the third line carries a word after the count; a sample number padded on
 // both sides; an empty line between the populations (a further block named "Nord"
 // without samples); a short sample line (empty cell) and one with leading blanks in its
@@ -180,9 +193,7 @@ TEST_F(Cli, FailuresGoToStderrWithTheirExitStatus) {
         {{"export", good, "--output", "-"}, 2, "--diversity"},
     };
     for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args) joined += " " + a;
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.args));
         const RunResult r = Run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.inStderr), std::string::npos) << r.err;
@@ -221,11 +232,7 @@ TEST_F(Cli, RunsTheSameWhateverTheCLibraryTunablesHold) {
 
 TEST_F(Cli, AnalyseTsvShowsTheGridsOfTheMainWindow) {
     const std::string file = File("c.txt", kTwoPopulations);
-    struct Case {
-        std::vector<std::string> args;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const ArgsCase cases[] = {
         // Ha: Nord A 1/2, B 1/2, C 1/1 (xxxx skipped), mean 2/3; Sued A 1/2, B 0, C 1.
         // He = 1 - sum f^4: frequencies 0.75/0.25 give 0.6796875, four alleles at 0.25
         // give 0.984375, one allele 0; Nord mean 0.78125, Sued mean 0.5546875.
@@ -276,12 +283,10 @@ TEST_F(Cli, AnalyseTsvShowsTheGridsOfTheMainWindow) {
          "Sued\tAllel_1\tAllel_2\t   1\t   2\n"
          "B\t1.00\t   -\t8\t   -\n"},
     };
-    for (const Case& c : cases) {
+    for (const ArgsCase& c : cases) {
         std::vector<std::string> args = {"analyse", file, "--format", "tsv"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        std::string joined;
-        for (const auto& a : c.args) joined += " " + a;
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.args));
         const RunResult r = Run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.expected);
@@ -413,11 +418,7 @@ TEST_F(Cli, OutputDirHoldsOneFilePerGridAsked) {
 
 TEST_F(Cli, ExportWritesTheFixedFieldsOfTheExportDialog) {
     const std::string file = File("c.txt", kTwoPopulations);
-    struct Case {
-        std::vector<std::string> args;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const ArgsCase cases[] = {
         // Fields of 12 bytes, texts cut to 10: "Population_i" -> "Population".
         {{"--result", "distance", "--columns", "0-3"},
          "Paar        Population  Population  Mittelwert  \r\n"
@@ -441,14 +442,12 @@ TEST_F(Cli, ExportWritesTheFixedFieldsOfTheExportDialog) {
          "0.25        \r\n"
          "0.25        \r\n"},
     };
-    for (const Case& c : cases) {
+    for (const ArgsCase& c : cases) {
         const fs::path target = dir_ / "export.txt";
         fs::remove(target);
         std::vector<std::string> args = {"export", file, "--decimals", "2", "--output", target.string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        std::string joined;
-        for (const auto& a : c.args) joined += " " + a;
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.args));
         const RunResult r = Run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadAll(target), c.expected);
@@ -935,9 +934,7 @@ TEST_F(Cli, ResultsPastTheMemoryAreRefusedWithTheirSize) {
         {{"tables", small, "--max-memory", "0"}, nullptr, 2, "--max-memory"},
     };
     for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args) joined += " " + a;
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.args));
         if (c.env) setenv("DORNAVELTIS_MAX_MEMORY", c.env, 1);
         const RunResult rc = Run(c.args);
         unsetenv("DORNAVELTIS_MAX_MEMORY");

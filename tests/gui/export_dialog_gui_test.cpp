@@ -27,21 +27,14 @@
 #include "gui/tform2.h"
 #include "genotype_data/workspace.h"
 #include "gui/text_table_model.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Zeilen = std::vector<std::vector<std::string>>;
 
-void Fuelle(dv::TextTable& t, const Zeilen& zeilen) {
-    size_t cols = 0;
-    for (const auto& z : zeilen) cols = std::max(cols, z.size());
-    t.clear();
-    t.setColCount(static_cast<int>(cols));
-    t.setRowCount(static_cast<int>(zeilen.size()));
-    for (size_t r = 0; r < zeilen.size(); ++r)
-        for (size_t c = 0; c < zeilen[r].size(); ++c) t.setCell(static_cast<int>(c), static_cast<int>(r), zeilen[r][c]);
-}
+void Fuelle(dv::TextTable& t, const Zeilen& zeilen) { dv::test::FillTable(t, zeilen); }
 
 void FuelleHaHe(dv::Workspace& ws) {
     Fuelle(ws.StringGrid5, {{"Population", "L1", "Mittelwert"}, {"Nord", "0.4", "0.4"}, {"S\xfc" "d", "0.6", "0.6"}});
@@ -124,33 +117,21 @@ void Klick(QListView* v, int row, bool aufKasten) {
     Maus(v->viewport(), p);
 }
 
+// Shows the dialog and lets it lay itself out.
+void ShowAndWait(QWidget& form) {
+    form.show();
+    QApplication::processEvents();
+}
+
 void Seite(const QWidget& form, int page) {
     Kind<QTabWidget>(form, "TabbedNotebook1")->setCurrentIndex(page);
     QApplication::processEvents();
 }
 
-std::string Lies(const std::string& pfad) {
-    std::ifstream in(pfad, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Lies(const std::string& pfad) { return dv::test::FileBytes(pfad); }
 
-struct TempOrdner {
-    fs::path p;
-    TempOrdner() {
-        std::string name = "dv_export_gui_test_";
-        name += std::to_string(QCoreApplication::applicationPid());
-        name += '_';
-        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        p = fs::temp_directory_path() / name;
-        fs::remove_all(p);
-        fs::create_directories(p);
-    }
-    ~TempOrdner() {
-        std::error_code ec;
-        fs::remove_all(p, ec);
-    }
+struct TempOrdner : dv::test::TempFolder {
+    TempOrdner() : TempFolder("dv_export_gui_test_") {}
     QString datei(const char* name) const { return QString::fromStdString((p / name).string()); }
 };
 
@@ -218,8 +199,7 @@ TEST(ExportDialog, ListsOfPresentResultsOnlyOthersDisabled) {
 TEST(ExportDialog, ClickRulesThroughTheLists) {
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     QListView* l1 = form.checkListBox(1);
     QListView* l6 = form.checkListBox(6);
 
@@ -268,8 +248,7 @@ TEST(ExportDialog, ClickRulesThroughTheLists) {
 TEST(ExportDialog, AcceptOfThreeColumnsShowsTheGridOnPageThree) {
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     QListView* l7 = form.checkListBox(7);
     Klick(l7, 0, true);
     Klick(l7, 2, true);
@@ -329,8 +308,7 @@ TEST(ExportDialog, SaveWritesWhatTheGridShowsAfterEditsAndMoves) {
     TempOrdner t;
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     Klick(form.checkListBox(7), 4, true);  // "Alle"
     Kind<QPushButton>(form, "Button13")->click();
     QApplication::processEvents();
@@ -374,8 +352,7 @@ TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
     TempOrdner t;
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     Klick(form.checkListBox(1), 3, true);
     Kind<QPushButton>(form, "Button10")->click();
     ASSERT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
@@ -402,8 +379,7 @@ TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
 TEST(ExportDialog, ScreenReadersHearADialogAndTheCaptionsOfItsControls) {
     dv::Workspace ws = VollerArbeitsbereich();
     Dialog form(ws);
-    form.show();
-    QApplication::processEvents();
+    ShowAndWait(form);
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&form);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->role(), QAccessible::Dialog);

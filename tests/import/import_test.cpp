@@ -167,6 +167,24 @@ TEST_F(Import, FixturesGiveTheirOwnFiles) {
     }
 }
 
+// A GT of more than four alleles is read as missing and counted in the warning, its
+// indices checked all the same; in a text VCF and in its BCF alike.
+TEST_F(Import, GenotypesOfMoreThanFourAllelesAreMissing) {
+    const std::string vcf = File("hexaploid.vcf",
+                                 "##fileformat=VCFv4.2\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"G\">\n"
+                                 "##contig=<ID=chr1>\n"
+                                 "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\n"
+                                 "chr1\t7\ts7\tA\tG\t.\t.\t.\tGT\t0/1/1/1/1/0\t0|1|1|1|1\t0/0/1/1\n");
+    for (const std::string& path : {vcf, Bcf("hexaploid.bcf", vcf)}) {
+        SCOPED_TRACE(path);
+        const Imported im = ImportFile(path, {});
+        EXPECT_EQ(im.ownBytes, Own({"Dornaveltis", fs::path(path).filename().string(), "1", "s7", "hexaploid",
+                                    "      1xxxx ", "      2xxxx ", "      31122 "}));
+        EXPECT_NE(AllWarnings(im).find("2 genotype(s) with another number of alleles than four"), std::string::npos)
+            << AllWarnings(im);
+    }
+}
+
 TEST_F(Import, CompressedAndBinaryVcfGiveTheSameFileAsPlainText) {
     const std::string vcf = ReadAll(Data("tetraploid.vcf"));
     const std::string plain = ImportFile(Data("tetraploid.vcf"), {}).ownBytes;
@@ -226,6 +244,8 @@ TEST_F(Import, BadInputFailsWithItsPlace) {
         {File("utf.vcf", vcfHead + "\tA\nchr1\t7\tx\xc3\tA\tG\t.\t.\t.\tGT\t0/0/0/1\n"), {}, "line 4: not valid UTF-8"},
         {File("gt.vcf", vcfHead + "\tA\nchr1\t7\t.\tA\tG\t.\t.\t.\tGT\t0/0/x/1\n"), {}, "line 4, site 1"},
         {File("index.vcf", vcfHead + "\tA\nchr1\t7\t.\tA\tG\t.\t.\t.\tGT\t0/0/2/1\n"), {}, "site 1 (chr1:7)"},
+        {File("index6.vcf", vcfHead + "\tA\nchr1\t7\t.\tA\tG\t.\t.\t.\tGT\t0/0/0/1/0/3\n"), {},
+         "sample 'A' has allele index 3, the site has 2 alleles"},
         {Data("diploid.vcf"), {}, "no tetraploid genotypes"},
         {gz, {}, "damaged or cut off"},
         {Data("dosage_markers.tsv"), {{}, File("one.map", "K1\n"), false}, "one.map, line 1"},

@@ -137,18 +137,18 @@ TEST(HeatmapPlot, TwoHundredPopulationsStayLegible) {
 
 // ((A:0.1, B:0.1)90:0.2, C:0.5) with an unlabelled root.
 Tree SmallRootedTree() {
-    Tree t;
-    t.names = {"A", "B", "C"};
-    t.nodes.resize(5);
-    for (int i = 0; i < 3; ++i) t.nodes[static_cast<size_t>(i)].population = i;
-    t.nodes[0].length = t.nodes[1].length = 0.1;
-    t.nodes[2].length = 0.5;
-    t.nodes[3].children = {0, 1};
-    t.nodes[3].length = 0.2;
-    t.nodes[3].support = 90;
-    t.nodes[4].children = {3, 2};
+    Tree t = test::TreeOfLeaves({"A", "B", "C"}, {0.1, 0.1, 0.5}, 5);
+    test::Join(t, 3, {0, 1}, 0.2, 90);
+    test::Join(t, 4, {3, 2});
     t.root = 4;
     return t;
+}
+
+// The small tree drawn, as the file tests save it.
+TreePlot SmallTreePlot() {
+    TreePlotData d;
+    d.tree = SmallRootedTree();
+    return TreePlot(d);
 }
 
 TEST(TreePlot, LeavesInOrderToScaleWithTheirSupport) {
@@ -357,9 +357,7 @@ TEST(HeterozygosityPlot, BarsAndMeans) {
 // Files
 
 TEST(PlotFile, WritesTheSizeAskedFor) {
-    TreePlotData d;
-    d.tree = SmallRootedTree();
-    const TreePlot plot(d);
+    const TreePlot plot = SmallTreePlot();
     QTemporaryDir dir;
     struct Case {
         const char* name;
@@ -384,9 +382,7 @@ TEST(PlotFile, WritesTheSizeAskedFor) {
 }
 
 TEST(PlotFile, RefusesWhatItCannotWrite) {
-    TreePlotData d;
-    d.tree = SmallRootedTree();
-    const TreePlot plot(d);
+    const TreePlot plot = SmallTreePlot();
     QTemporaryDir dir;
     struct Case {
         QString path;

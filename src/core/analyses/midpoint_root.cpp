@@ -31,14 +31,18 @@ void Walk(const std::vector<std::vector<Edge>>& adj, int from, std::vector<doubl
     }
 }
 
-}  // namespace
-
-Tree MidpointRooted(const Tree& t) {
+// Each node's parent, -1 for the root.
+std::vector<int> ParentsOf(const Tree& t) {
     const int N = static_cast<int>(t.nodes.size());
     std::vector<int> parent(static_cast<size_t>(N), -1);
     for (int v = 0; v < N; ++v)
         for (int c : t.nodes[static_cast<size_t>(v)].children) parent[static_cast<size_t>(c)] = v;
-    // Neighbours of a node: its children in their order, then its parent.
+    return parent;
+}
+
+// Neighbours of a node: its children in their order, then its parent.
+std::vector<std::vector<Edge>> NeighboursOf(const Tree& t, const std::vector<int>& parent) {
+    const int N = static_cast<int>(t.nodes.size());
     std::vector<std::vector<Edge>> adj(static_cast<size_t>(N));
     for (int v = 0; v < N; ++v) {
         for (int c : t.nodes[static_cast<size_t>(v)].children) {
@@ -50,48 +54,69 @@ Tree MidpointRooted(const Tree& t) {
             adj[static_cast<size_t>(v)].push_back({parent[static_cast<size_t>(v)], std::max(0.0, vn.length), vn.support});
         }
     }
-    std::vector<int> leaves;
-    for (int v = 0; v < N; ++v)
-        if (t.nodes[static_cast<size_t>(v)].children.empty()) leaves.push_back(v);
-    if (leaves.size() < 2 || t.root < 0) {
-        Tree same = t;
-        same.rooted = true;
-        return same;
-    }
+    return adj;
+}
 
-    // The longest path between two leaves.
+std::vector<int> LeavesOf(const Tree& t) {
+    std::vector<int> leaves;
+    for (int v = 0; v < static_cast<int>(t.nodes.size()); ++v)
+        if (t.nodes[static_cast<size_t>(v)].children.empty()) leaves.push_back(v);
+    return leaves;
+}
+
+// The longest path between two leaves a and b, and the way back from b to a.
+struct LeafPath {
+    int a = -1, b = -1;
+    double length = -1.0;
+    std::vector<int> prevOfA;
+};
+
+LeafPath LongestLeafPath(const std::vector<std::vector<Edge>>& adj, const std::vector<int>& leaves) {
+    LeafPath path;
     std::vector<double> dist;
     std::vector<int> prev;
-    int a = -1, b = -1;
-    double longest = -1.0;
-    std::vector<int> prevOfA;
     for (int x : leaves) {
         Walk(adj, x, dist, prev);
         for (int y : leaves)
-            if (y != x && dist[static_cast<size_t>(y)] > longest) {
-                longest = dist[static_cast<size_t>(y)];
-                a = x;
-                b = y;
-                prevOfA = prev;
+            if (y != x && dist[static_cast<size_t>(y)] > path.length) {
+                path.length = dist[static_cast<size_t>(y)];
+                path.a = x;
+                path.b = y;
+                path.prevOfA = prev;
             }
     }
-    // From b back towards a, until the midpoint is passed: it lies on the edge (u, w),
-    // at distance `at` from u, u being the node nearer to b.
-    const double half = longest / 2;
-    int u = b, w = prevOfA[static_cast<size_t>(b)];
+    return path;
+}
+
+// The midpoint lies on the edge (u, w), at distance `at` from u, u being the node nearer to b.
+struct Midpoint {
+    int u, w;
+    Edge uw;
+    double at;
+};
+
+// From b back towards a, until the midpoint is passed.
+Midpoint FindMidpoint(const std::vector<std::vector<Edge>>& adj, const LeafPath& path) {
+    const double half = path.length / 2;
+    int u = path.b, w = path.prevOfA[static_cast<size_t>(path.b)];
     double fromB = 0.0;
     Edge uw{};
     for (;;) {
         for (const Edge& e : adj[static_cast<size_t>(u)])
             if (e.to == w) uw = e;
-        if (fromB + uw.length >= half || w == a) break;
+        if (fromB + uw.length >= half || w == path.a) break;
         fromB += uw.length;
         u = w;
-        w = prevOfA[static_cast<size_t>(u)];
+        w = path.prevOfA[static_cast<size_t>(u)];
     }
-    const double at = std::clamp(half - fromB, 0.0, uw.length);
+    return {u, w, uw, std::clamp(half - fromB, 0.0, uw.length)};
+}
 
-    // The new root between u and w; the tree hangs from it again, edges pointing away.
+// The new root between u and w; the tree hangs from it again, edges pointing away.
+Tree HangFromMidpoint(const Tree& t, const std::vector<int>& parent, const std::vector<std::vector<Edge>>& adj,
+                      const Midpoint& m) {
+    const int N = static_cast<int>(t.nodes.size());
+    const int u = m.u, w = m.w;
     Tree r;
     r.names = t.names;
     r.rooted = true;
@@ -101,8 +126,8 @@ Tree MidpointRooted(const Tree& t) {
     // The split of the cut edge is that of both new branches; its support stays on the
     // side that is an inner node (the branch to a leaf has none to carry).
     const bool wInner = !t.nodes[static_cast<size_t>(w)].children.empty();
-    std::vector<Edge> rootEdges{{w, uw.length - at, wInner ? uw.support : -1},
-                                {u, at, wInner ? -1 : uw.support}};
+    std::vector<Edge> rootEdges{{w, m.uw.length - m.at, wInner ? m.uw.support : -1},
+                                {u, m.at, wInner ? -1 : m.uw.support}};
     if (w == parent[static_cast<size_t>(u)]) std::swap(rootEdges[0], rootEdges[1]);  // keep the old order: child side first
     std::vector<char> seen(static_cast<size_t>(N) + 1, 0);
     seen[static_cast<size_t>(N)] = 1;
@@ -131,6 +156,20 @@ Tree MidpointRooted(const Tree& t) {
         }
     }
     return r;
+}
+
+}  // namespace
+
+Tree MidpointRooted(const Tree& t) {
+    const std::vector<int> parent = ParentsOf(t);
+    const std::vector<std::vector<Edge>> adj = NeighboursOf(t, parent);
+    const std::vector<int> leaves = LeavesOf(t);
+    if (leaves.size() < 2 || t.root < 0) {
+        Tree same = t;
+        same.rooted = true;
+        return same;
+    }
+    return HangFromMidpoint(t, parent, adj, FindMidpoint(adj, LongestLeafPath(adj, leaves)));
 }
 
 }  // namespace dv

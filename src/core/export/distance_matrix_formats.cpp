@@ -79,48 +79,53 @@ std::pair<int, int> FirstMissing(const DistanceMatrix& m) {
     return {-1, -1};
 }
 
-}  // namespace
+// One distance of the matrix as text: `missing` where the pair has no mean; the diagonal
+// is 0 (a bare "0" in the TSV form).
+struct DistanceCells {
+    const DistanceMatrix& m;
+    int decimals;
+    bool tsv;
 
-MatrixText FormatDistanceMatrix(const DistanceMatrix& m, MatrixFormat format, int decimals) {
-    MatrixText result;
-    std::string& out = result.text;
-    const int n = m.size();
-    const int d = decimals >= 0 ? decimals : format == MatrixFormat::Tsv ? -1 : kMatrixDecimals;
-    auto number = [&](int i, int j, const char* missing) {
+    void Append(std::string& out, int i, int j, const char* missing) const {
         if (!m.has(i, j))
             out += missing;
-        else if (i == j && format == MatrixFormat::Tsv)
+        else if (i == j && tsv)
             out += '0';
         else
-            AppendMachineNumber(out, i == j ? 0.0 : m.at(i, j), d);
-    };
+            AppendMachineNumber(out, i == j ? 0.0 : m.at(i, j), decimals);
+    }
+};
 
-    if (format == MatrixFormat::Tsv) {
-        for (int i = 0; i < n; ++i) {
+void AppendTsv(std::string& out, const DistanceMatrix& m, const DistanceCells& cells) {
+    const int n = m.size();
+    for (int i = 0; i < n; ++i) {
+        out += '\t';
+        AppendEscapedCell(out, m.names[i], CellEscape::Tsv);
+    }
+    out += '\n';
+    for (int i = 0; i < n; ++i) {
+        AppendEscapedCell(out, m.names[i], CellEscape::Tsv);
+        for (int j = 0; j < n; ++j) {
             out += '\t';
-            AppendEscapedCell(out, m.names[i], CellEscape::Tsv);
+            cells.Append(out, i, j, "NA");
         }
         out += '\n';
-        for (int i = 0; i < n; ++i) {
-            AppendEscapedCell(out, m.names[i], CellEscape::Tsv);
-            for (int j = 0; j < n; ++j) {
-                out += '\t';
-                number(i, j, "NA");
-            }
-            out += '\n';
-        }
-        return result;
     }
+}
 
-    if (format == MatrixFormat::Phylip || format == MatrixFormat::PhylipStrict) {
-        const auto [i0, j0] = FirstMissing(m);
-        if (i0 >= 0)
-            throw MatrixRefused("the pair " + ToUtf8(m.names[i0]) + " - " + ToUtf8(m.names[j0]) +
-                                " (populations " + std::to_string(i0 + 1) + " and " + std::to_string(j0 + 1) +
-                                ") has no mean do: no selected locus has data for both; PHYLIP cannot hold a "
-                                "missing distance");
-    }
+// PHYLIP cannot hold a missing distance: the first pair without one is refused.
+void RefuseMissingPair(const DistanceMatrix& m) {
+    const auto [i0, j0] = FirstMissing(m);
+    if (i0 >= 0)
+        throw MatrixRefused("the pair " + ToUtf8(m.names[i0]) + " - " + ToUtf8(m.names[j0]) +
+                            " (populations " + std::to_string(i0 + 1) + " and " + std::to_string(j0 + 1) +
+                            ") has no mean do: no selected locus has data for both; PHYLIP cannot hold a "
+                            "missing distance");
+}
 
+// The populations' names as the form writes them, in UTF-8; made unique in the PHYLIP forms.
+std::vector<std::string> FormNames(const DistanceMatrix& m, MatrixFormat format, MatrixText& result) {
+    const int n = m.size();
     const bool strict = format == MatrixFormat::PhylipStrict;
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(n));
@@ -131,45 +136,74 @@ MatrixText FormatDistanceMatrix(const DistanceMatrix& m, MatrixFormat format, in
     } else if (format == MatrixFormat::Phylip) {
         MakeUnique(names, false, result, true);
     }
+    return names;
+}
 
+void AppendPhylip(std::string& out, const std::vector<std::string>& names, const DistanceCells& cells) {
+    const int n = static_cast<int>(names.size());
+    out += std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) {
+        out += names[i];
+        for (int j = 0; j < n; ++j) {
+            out += ' ';
+            cells.Append(out, i, j, "?");
+        }
+        out += '\n';
+    }
+}
+
+void AppendMega(std::string& out, const std::vector<std::string>& names, const DistanceCells& cells) {
+    const int n = static_cast<int>(names.size());
+    out += "#mega\n!Title Mean genetic distance do;\n";
+    out += "!Format DataType=Distance DataFormat=LowerLeft NTaxa=" + std::to_string(n) + ";\n";
+    for (int i = 0; i < n; ++i) out.append("#").append(names[i]).append("\n");
+    for (int i = 1; i < n; ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (j > 0) out += ' ';
+            cells.Append(out, i, j, "?");
+        }
+        out += '\n';
+    }
+}
+
+void AppendNexus(std::string& out, const std::vector<std::string>& names, const DistanceCells& cells) {
+    const int n = static_cast<int>(names.size());
+    out += "#NEXUS\n\nBEGIN TAXA;\n\tDIMENSIONS NTAX=" + std::to_string(n) + ";\n\tTAXLABELS";
+    for (int i = 0; i < n; ++i) out.append(" ").append(NexusWord(names[i]));
+    out += ";\nEND;\n\nBEGIN DISTANCES;\n\tFORMAT TRIANGLE=BOTH DIAGONAL LABELS=LEFT MISSING=?;\n\tMATRIX\n";
+    for (int i = 0; i < n; ++i) {
+        out.append("\t").append(NexusWord(names[i]));
+        for (int j = 0; j < n; ++j) {
+            out += ' ';
+            cells.Append(out, i, j, "?");
+        }
+        out += '\n';
+    }
+    out += "\t;\nEND;\n";
+}
+
+}  // namespace
+
+MatrixText FormatDistanceMatrix(const DistanceMatrix& m, MatrixFormat format, int decimals) {
+    MatrixText result;
+    const int d = decimals >= 0 ? decimals : format == MatrixFormat::Tsv ? -1 : kMatrixDecimals;
+    const DistanceCells cells{m, d, format == MatrixFormat::Tsv};
+    if (format == MatrixFormat::Tsv) {
+        AppendTsv(result.text, m, cells);
+        return result;
+    }
+    if (format == MatrixFormat::Phylip || format == MatrixFormat::PhylipStrict) RefuseMissingPair(m);
+    const std::vector<std::string> names = FormNames(m, format, result);
     switch (format) {
         case MatrixFormat::Phylip:
         case MatrixFormat::PhylipStrict:
-            out += std::to_string(n) + "\n";
-            for (int i = 0; i < n; ++i) {
-                out += names[i];
-                for (int j = 0; j < n; ++j) {
-                    out += ' ';
-                    number(i, j, "?");
-                }
-                out += '\n';
-            }
+            AppendPhylip(result.text, names, cells);
             break;
         case MatrixFormat::Mega:
-            out += "#mega\n!Title Mean genetic distance do;\n";
-            out += "!Format DataType=Distance DataFormat=LowerLeft NTaxa=" + std::to_string(n) + ";\n";
-            for (int i = 0; i < n; ++i) out.append("#").append(names[i]).append("\n");
-            for (int i = 1; i < n; ++i) {
-                for (int j = 0; j < i; ++j) {
-                    if (j > 0) out += ' ';
-                    number(i, j, "?");
-                }
-                out += '\n';
-            }
+            AppendMega(result.text, names, cells);
             break;
         case MatrixFormat::Nexus:
-            out += "#NEXUS\n\nBEGIN TAXA;\n\tDIMENSIONS NTAX=" + std::to_string(n) + ";\n\tTAXLABELS";
-            for (int i = 0; i < n; ++i) out.append(" ").append(NexusWord(names[i]));
-            out += ";\nEND;\n\nBEGIN DISTANCES;\n\tFORMAT TRIANGLE=BOTH DIAGONAL LABELS=LEFT MISSING=?;\n\tMATRIX\n";
-            for (int i = 0; i < n; ++i) {
-                out.append("\t").append(NexusWord(names[i]));
-                for (int j = 0; j < n; ++j) {
-                    out += ' ';
-                    number(i, j, "?");
-                }
-                out += '\n';
-            }
-            out += "\t;\nEND;\n";
+            AppendNexus(result.text, names, cells);
             break;
         case MatrixFormat::Tsv:
             break;

@@ -12,11 +12,7 @@
 namespace dv {
 namespace {
 
-using test::Allele;
-using test::MitStruktur;
-using test::Spalte;
-using test::Zeile;
-using test::ZufallsStruktur;
+using test::Allele, test::MitStruktur, test::Spalte, test::Zeile, test::ZufallsStruktur;
 
 TEST(Differenzierung, TwoPopulationsGiveTheDistance) {
     const std::vector<std::vector<Allele>> alleles = {

@@ -11,11 +11,7 @@
 namespace dv {
 namespace {
 
-using test::Allele;
-using test::MitStruktur;
-using test::Spalte;
-using test::Zeile;
-using test::ZufallsStruktur;
+using test::Allele, test::MitStruktur, test::Spalte, test::Zeile, test::ZufallsStruktur;
 
 TEST(Abstand, ValuesOfOnePair) {
     struct Fall {

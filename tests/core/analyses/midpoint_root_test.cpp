@@ -59,21 +59,10 @@ TEST(MidpointRooted, SupportFollowsItsEdgeWhenTheEdgeTurnsRound) {
     // ((A:1, B:1)60:0.1, C:0.1, (D:0.1, E:5)80:0.1): the midpoint lies on E's branch, so the
     // edge of the old root towards (A, B) now points from the old root down and the edge
     // above (D, E) points from (D, E) up to the old root.
-    Tree t;
-    t.names = {"A", "B", "C", "D", "E"};
-    t.rooted = false;
-    t.nodes.resize(8);
-    for (int i = 0; i < 5; ++i) t.nodes[static_cast<size_t>(i)].population = i;
-    t.nodes[0].length = t.nodes[1].length = 1.0;
-    t.nodes[2].length = t.nodes[3].length = 0.1;
-    t.nodes[4].length = 5.0;
-    t.nodes[5].children = {0, 1};
-    t.nodes[5].length = 0.1;
-    t.nodes[5].support = 60;
-    t.nodes[6].children = {3, 4};
-    t.nodes[6].length = 0.1;
-    t.nodes[6].support = 80;
-    t.nodes[7].children = {5, 2, 6};
+    Tree t = test::TreeOfLeaves({"A", "B", "C", "D", "E"}, {1.0, 1.0, 0.1, 0.1, 5.0}, 8, false);
+    test::Join(t, 5, {0, 1}, 0.1, 60);
+    test::Join(t, 6, {3, 4}, 0.1, 80);
+    test::Join(t, 7, {5, 2, 6});
     t.root = 7;
     const Tree r = MidpointRooted(t);
     // Every labelled node holds the leaves of one side of its original split.

@@ -48,23 +48,46 @@ std::vector<Eintrag> Entries(const StrukturTabelle& t, int p, int l) {
     return e;
 }
 
-// One population, one locus: the entries of (1, 1).
-std::vector<Eintrag> AllelEntries(const std::vector<std::string>& codes) {
+// One population, one locus: the entries of (1, 1) of the structure `run` computes into `table`.
+std::vector<Eintrag> EntriesOfOnePopulation(const std::vector<std::string>& codes, void (*run)(Workspace&),
+                                            StrukturTabelle Workspace::*table) {
     Population pop{"P", {}};
     for (const auto& c : codes) pop.samples.push_back({c});
     Workspace ws = MakeWorkspace({"L"}, {pop});
-    allelischeStruktur1Click(ws);
-    return Entries(ws.AllelStruktur, 1, 1);
+    run(ws);
+    return Entries(ws.*table, 1, 1);
+}
+std::vector<Eintrag> AllelEntries(const std::vector<std::string>& codes) {
+    return EntriesOfOnePopulation(codes, allelischeStruktur1Click, &Workspace::AllelStruktur);
+}
+std::vector<Eintrag> GenotypEntries(const std::vector<std::string>& codes) {
+    return EntriesOfOnePopulation(codes, genotypischeStruktur1Click, &Workspace::GenotypStruktur);
 }
 
 std::vector<Eintrag> NaiveStructure(const std::vector<std::string>& cells, bool alleles);
 
-std::vector<Eintrag> GenotypEntries(const std::vector<std::string>& codes) {
-    Population pop{"P", {}};
-    for (const auto& c : codes) pop.samples.push_back({c});
-    Workspace ws = MakeWorkspace({"L"}, {pop});
-    genotypischeStruktur1Click(ws);
-    return Entries(ws.GenotypStruktur, 1, 1);
+// A population's codes at one locus and the entries they give.
+struct OnePopulationCase {
+    const char* what;
+    std::vector<std::string> codes;
+    std::vector<Eintrag> entries;
+};
+
+// The heading row of a structure grid: `first`, then the column heads.
+std::vector<std::string> HeadingRow(const std::string& first, const std::vector<std::string>& head) {
+    std::vector<std::string> r{first};
+    r.insert(r.end(), head.begin(), head.end());
+    return r;
+}
+
+// The run fails with exactly this message.
+void ExpectFailure(Workspace& ws, void (*run)(Workspace&), const std::string& code, const std::string& message) {
+    try {
+        run(ws);
+        ADD_FAILURE() << "no error for '" << code << "'";
+    } catch (const Fehler& e) {
+        EXPECT_EQ(std::string(e.what()), message) << code;
+    }
 }
 
 std::string Gleitkomma(const std::string& s) { return "'" + s + "' ist kein g\xfcltiger Gleitkommawert"; }
@@ -88,12 +111,7 @@ TEST(AllelStruktur, WorkedExampleAndUnusedIndexZero) {
 }
 
 TEST(AllelStruktur, CasesOfOnePopulation) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> codes;
-        std::vector<Eintrag> entries;
-    };
-    const Case cases[] = {
+    const OnePopulationCase cases[] = {
         {"all missing", {"xxxx", "  xxxx"}, {{0, 0, 0}}},
         {"leading blanks and control characters", {"   1234", "\t\x01xxxx"},
          {{4, 0, 0}, {1, 1, 0.25}, {2, 1, 0.25}, {3, 1, 0.25}, {4, 1, 0.25}}},
@@ -105,7 +123,7 @@ TEST(AllelStruktur, CasesOfOnePopulation) {
         {"copies of one label together, numbered at its first copy", {"7787", "8778", "8788"},
          {{2, 0, 0}, {7, 6, 0.5}, {8, 6, 0.5}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(AllelEntries(c.codes), c.entries) << c.what;
+    for (const OnePopulationCase& c : cases) EXPECT_EQ(AllelEntries(c.codes), c.entries) << c.what;
 }
 
 // Copies are summed in lanes of 16 bits over runs of genotypes; populations large enough
@@ -155,12 +173,7 @@ TEST(GenotypStruktur, WorkedExampleLeavesRechenStandAlone) {
 }
 
 TEST(GenotypStruktur, CasesOfOnePopulation) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> codes;
-        std::vector<Eintrag> entries;
-    };
-    const Case cases[] = {
+    const OnePopulationCase cases[] = {
         {"all missing", {"xxxx", " xxxx"}, {{0, 0, 0}}},
         {"leading blanks ignored", {"  1122", "1122", "\t1122"}, {{1, 0, 0}, {1122, 3, 1.0}}},
         {"copies in another order are another genotype", {"1212", "2211", "1122", "1212"},
@@ -169,7 +182,7 @@ TEST(GenotypStruktur, CasesOfOnePopulation) {
          {{2, 0, 0}, {112, 2, 2.0 / 3.0}, {1120, 1, 1.0 / 3.0}}},
         {"five characters are one genotype", {"11223", "1122"}, {{2, 0, 0}, {11223, 1, 0.5}, {1122, 1, 0.5}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(GenotypEntries(c.codes), c.entries) << c.what;
+    for (const OnePopulationCase& c : cases) EXPECT_EQ(GenotypEntries(c.codes), c.entries) << c.what;
 }
 
 // A straightforward reading of the computation: labels searched one by one in a list,
@@ -360,11 +373,7 @@ TEST(StrukturAnzeige, AllelGridCellForCell) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     const std::vector<std::string> head = {"Allel_1", "Allel_2", "Allel_3", "   1", "   2", "   3"};
-    auto heading = [&](std::string first) {
-        std::vector<std::string> r{first};
-        r.insert(r.end(), head.begin(), head.end());
-        return r;
-    };
+    auto heading = [&](const std::string& first) { return HeadingRow(first, head); };
     const std::string d = "   -";
     const Rows expected = {
         heading("Pop./Loci"),
@@ -388,11 +397,7 @@ TEST(StrukturAnzeige, GenotypGridCellForCell) {
     genotypischeStruktur1Click(ws);
     const std::vector<std::string> head = {"Gtyp_1111", "Gtyp_1122", "Gtyp_2222", "Gtyp_3312",
                                            "    1111",  "    1122",  "    2222",  "    3312"};
-    auto heading = [&](std::string first) {
-        std::vector<std::string> r{first};
-        r.insert(r.end(), head.begin(), head.end());
-        return r;
-    };
+    auto heading = [&](const std::string& first) { return HeadingRow(first, head); };
     const std::string d = "   -";
     const Rows expected = {
         heading("Pop./Loci"),
@@ -567,24 +572,14 @@ TEST(StrukturFehler, ConversionErrorsCarryTheLabel) {
     };
     for (const Case& c : cases) {
         Workspace ws = MakeWorkspace({"L"}, {{"P", {{"1234"}, {c.code}}}});
-        try {
-            allelischeStruktur1Click(ws);
-            ADD_FAILURE() << "no error for '" << c.code << "'";
-        } catch (const Fehler& e) {
-            EXPECT_EQ(std::string(e.what()), c.allelMessage) << c.code;
-        }
+        ExpectFailure(ws, allelischeStruktur1Click, c.code, c.allelMessage);
         if (c.genotypMessage.empty()) {
             genotypischeStruktur1Click(ws);
             EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 1),
                       (std::vector<Eintrag>{{2, 0, 0}, {1234, 1, 0.5}, {12, 1, 0.5}}));
             continue;
         }
-        try {
-            genotypischeStruktur1Click(ws);
-            ADD_FAILURE() << "no error for '" << c.code << "'";
-        } catch (const Fehler& e) {
-            EXPECT_EQ(std::string(e.what()), c.genotypMessage) << c.code;
-        }
+        ExpectFailure(ws, genotypischeStruktur1Click, c.code, c.genotypMessage);
     }
 }
 
@@ -599,23 +594,13 @@ TEST(StrukturFehler, FailedRunLeavesStateAndGridsAsTheyWere) {
     ws.StringGrid1.setCell(3, 3, "22X2");
     ws.RechenStand = 0;
     ws.ansicht.upperPage = seite::Diversitaet;
-    try {
-        allelischeStruktur1Click(ws);
-        FAIL() << "no error";
-    } catch (const Fehler& e) {
-        EXPECT_EQ(std::string(e.what()), Gleitkomma("X"));
-    }
+    ExpectFailure(ws, allelischeStruktur1Click, "22X2", Gleitkomma("X"));
     EXPECT_EQ(ws.RechenStand, 0);
     EXPECT_EQ(Cells(ws.StringGrid4), allelGrid);
     EXPECT_EQ(ws.ansicht.upperPage, seite::Diversitaet);
 
     ws.RechenStand = 123;
-    try {
-        genotypischeStruktur1Click(ws);
-        FAIL() << "no error";
-    } catch (const Fehler& e) {
-        EXPECT_EQ(std::string(e.what()), Gleitkomma("22X2"));
-    }
+    ExpectFailure(ws, genotypischeStruktur1Click, "22X2", Gleitkomma("22X2"));
     EXPECT_EQ(ws.RechenStand, 123);
     EXPECT_EQ(Cells(ws.StringGrid3), genotypGrid);
     EXPECT_EQ(Cells(ws.StringGrid4), allelGrid);
@@ -627,28 +612,13 @@ TEST(StrukturFehler, PopulationRowWithoutANumber) {
         Workspace ws = MakeWorkspace({"L"}, {{"A", {{"1111"}}}, {"B", {{"2222"}}}});
         ws.StringGrid2.setCell(2, 2, text);
         const std::string message = std::string("'") + text + "' ist kein g\xfcltiger Integerwert";
-        try {
-            allelischeStruktur1Click(ws);
-            ADD_FAILURE() << "no error for '" << text << "'";
-        } catch (const Fehler& e) {
-            EXPECT_EQ(std::string(e.what()), message);
-        }
+        ExpectFailure(ws, allelischeStruktur1Click, text, message);
         EXPECT_EQ(ws.RechenStand, 0);
-        try {
-            genotypischeStruktur1Click(ws);
-            ADD_FAILURE() << "no error for '" << text << "'";
-        } catch (const Fehler& e) {
-            EXPECT_EQ(std::string(e.what()), message);
-        }
+        ExpectFailure(ws, genotypischeStruktur1Click, text, message);
     }
     // The population table of a program that has read nothing: one row, no numbers.
     Workspace leer;
-    try {
-        allelischeStruktur1Click(leer);
-        ADD_FAILURE() << "no error";
-    } catch (const Fehler& e) {
-        EXPECT_EQ(std::string(e.what()), "'' ist kein g\xfcltiger Integerwert");
-    }
+    ExpectFailure(leer, allelischeStruktur1Click, "", "'' ist kein g\xfcltiger Integerwert");
 }
 
 }  // namespace

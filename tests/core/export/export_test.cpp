@@ -21,6 +21,7 @@
 #include "export/export_lists.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/workspace.h"
+#include "test_support.h"
 
 namespace dv {
 namespace {
@@ -29,15 +30,7 @@ namespace fs = std::filesystem;
 using Zeilen = std::vector<std::vector<std::string>>;
 
 // Fills a grid row by row; the counts become the number of rows and the longest row.
-void Fuelle(TextTable& t, const Zeilen& zeilen) {
-    size_t cols = 0;
-    for (const auto& z : zeilen) cols = std::max(cols, z.size());
-    t.clear();
-    t.setColCount(static_cast<int>(cols));
-    t.setRowCount(static_cast<int>(zeilen.size()));
-    for (size_t r = 0; r < zeilen.size(); ++r)
-        for (size_t c = 0; c < zeilen[r].size(); ++c) t.setCell(static_cast<int>(c), static_cast<int>(r), zeilen[r][c]);
-}
+void Fuelle(TextTable& t, const Zeilen& zeilen) { test::FillTable(t, zeilen); }
 
 Zeilen Spalten(const TextTable& t) {
     Zeilen out;
@@ -55,6 +48,14 @@ void FuelleDj(Workspace& ws) {
                             {"P2", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6"},
                             {"P3", "2.1", "2.2", "2.3", "2.4", "2.5", "2.6"},
                             {"P4", "3.1", "3.2", "3.3", "3.4", "3.5", "3.6"}});
+}
+
+// After an accept: the export grid shown on its page and ready to be saved, or nothing
+// of that.
+void ExpectGridShown(const ExportAnzeige& a, bool shown) {
+    EXPECT_EQ(a.speichernAktiv, shown);
+    EXPECT_EQ(a.gitterSichtbar, shown);
+    EXPECT_EQ(a.aktiveSeite, shown ? kSeiteExportGitter : kSeiteStruktur);
 }
 
 // Every result present, each grid with a distinct shape.
@@ -75,6 +76,15 @@ ExportListen ListenVon(const Workspace& ws) {
     l.Fuellen(ws, ErgebnisVorhandenPruefen(ws));
     return l;
 }
+
+// What an accept works on: every result present, the export lists of that moment, an
+// empty export grid and the dialog's display.
+struct AcceptSetup {
+    Workspace ws = VollerArbeitsbereich();
+    ExportListen l = ListenVon(ws);
+    TextTable g = NeuesExportGitter();
+    ExportAnzeige a;
+};
 
 void Ticke(ExportListen& l, int k, std::initializer_list<int> items) {
     for (int i : items) l.setTick(k, i, true);
@@ -234,11 +244,9 @@ TEST(ExportListen, InactiveListTakesNoClicks) {
 // ---------------------------------------------------------------- accepts, page 1
 
 TEST(Akzeptieren, TickedItemsBecomeConsecutiveColumnsWithoutGaps) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 7, {0, 2, 5});
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     EXPECT_EQ(AkzeptierenSeite1(ws, l, 7, g, a), 3);
     EXPECT_EQ(Spalten(g), (Zeilen{{"Population", "L2", "L5"},
                                   {"P1", "0.2", "0.5"},
@@ -248,17 +256,13 @@ TEST(Akzeptieren, TickedItemsBecomeConsecutiveColumnsWithoutGaps) {
     // Three columns: the grid is shown and ready to be saved, R = rows of StringGrid9.
     EXPECT_EQ(g.rowCount(), ws.StringGrid9.rowCount());
     EXPECT_EQ(a.edit1, "Genetische Differenzierung Dj");
-    EXPECT_TRUE(a.speichernAktiv);
-    EXPECT_TRUE(a.gitterSichtbar);
-    EXPECT_EQ(a.aktiveSeite, kSeiteExportGitter);
+    ExpectGridShown(a, true);
 }
 
 TEST(Akzeptieren, AlleCopiesEveryColumnInOrderAndNeverAlleItself) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     l.KlickAufEintrag(1, l.count(1) - 1);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     EXPECT_EQ(AkzeptierenSeite1(ws, l, 1, g, a), 5);
     EXPECT_EQ(Spalten(g), Spalten(ws.StringGrid4));
     EXPECT_EQ(a.edit1, "Allelische Struktur");
@@ -270,11 +274,9 @@ TEST(Akzeptieren, EditTextsOfThePageOneResults) {
                                                              {6, "Genetischer Abstand do"},
                                                              {7, "Genetische Differenzierung Dj"}};
     for (const auto& [k, text] : faelle) {
-        Workspace ws = VollerArbeitsbereich();
-        ExportListen l = ListenVon(ws);
+        AcceptSetup s;
+        auto& [ws, l, g, a] = s;
         Ticke(l, k, {0, 1, 2});
-        TextTable g = NeuesExportGitter();
-        ExportAnzeige a;
         AkzeptierenSeite1(ws, l, k, g, a);
         EXPECT_EQ(a.edit1, text) << k;
         EXPECT_EQ(g.rowCount(), ErgebnisGitter(ws, k).rowCount()) << k;
@@ -283,28 +285,22 @@ TEST(Akzeptieren, EditTextsOfThePageOneResults) {
 
 TEST(Akzeptieren, OneOrTwoColumnsChangeNothingButTheGridAndEdit) {
     for (int n : {1, 2}) {
-        Workspace ws = VollerArbeitsbereich();
-        ExportListen l = ListenVon(ws);
+        AcceptSetup s;
+        auto& [ws, l, g, a] = s;
         for (int i = 0; i < n; ++i) l.setTick(6, i, true);
-        TextTable g = NeuesExportGitter();
-        ExportAnzeige a;
         EXPECT_EQ(AkzeptierenSeite1(ws, l, 6, g, a), n);
         EXPECT_EQ(g.colCount(), n);
         EXPECT_EQ(g.rowCount(), 2);
         EXPECT_EQ(g.cell(0, 0), "Paar");
         EXPECT_EQ(a.edit1, "");
-        EXPECT_FALSE(a.speichernAktiv);
-        EXPECT_FALSE(a.gitterSichtbar);
-        EXPECT_EQ(a.aktiveSeite, kSeiteStruktur);
+        ExpectGridShown(a, false);
     }
 }
 
 TEST(Akzeptieren, ShownStaysShownThroughANarrowerAccept) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     l.KlickAufEintrag(7, l.count(7) - 1);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite1(ws, l, 7, g, a);
     ASSERT_EQ(g.colCount(), 7);
 
@@ -312,9 +308,7 @@ TEST(Akzeptieren, ShownStaysShownThroughANarrowerAccept) {
     EXPECT_EQ(AkzeptierenSeite1(ws, l, 2, g, a), 1);
     EXPECT_EQ(Spalten(g), (Zeilen{{"1122"}, {"0.25"}, {"1"}}));
     EXPECT_EQ(a.edit1, "");
-    EXPECT_TRUE(a.speichernAktiv);
-    EXPECT_TRUE(a.gitterSichtbar);
-    EXPECT_EQ(a.aktiveSeite, kSeiteExportGitter);
+    ExpectGridShown(a, true);
     // Nothing of the wider, longer export is left behind the new counts.
     g.setColCount(7);
     g.setRowCount(5);
@@ -327,25 +321,21 @@ TEST(Akzeptieren, ShownStaysShownThroughANarrowerAccept) {
 }
 
 TEST(Akzeptieren, HeadingsFromLaunchDataFromTheGridNow) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 7, {0, 1, 6});
     // Dj computed again after the launch: new headings, values and fewer populations.
     Fuelle(ws.StringGrid9, {{"Population", "X1", "Mittelwert"}, {"Q1", "9.1", "9.9"}, {"Q2", "8.1", "8.8"}});
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite1(ws, l, 7, g, a);
     // Column 6 no longer exists in the grid: its cells read as empty.
     EXPECT_EQ(Spalten(g), (Zeilen{{"Population", "L1", "Mittelwert"}, {"Q1", "9.1", ""}, {"Q2", "8.1", ""}}));
 }
 
 TEST(Akzeptieren, SourceOfOneRowGivesHeadingsOnly) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 7, {0, 1, 2});
     ws.StringGrid9.setRowCount(1);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite1(ws, l, 7, g, a);
     EXPECT_EQ(Spalten(g), (Zeilen{{"Population", "L1", "L2"}}));
 }
@@ -368,10 +358,8 @@ TEST(Akzeptieren, NothingTickedGivesOneEmptyColumnOfRRows) {
 }
 
 TEST(Akzeptieren, PageOneAcceptRejectsPageTwoResult) {
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     EXPECT_THROW(AkzeptierenSeite1(ws, l, 3, g, a), std::invalid_argument);
     EXPECT_EQ(a.edit1, " Keine");
 }
@@ -397,30 +385,27 @@ TEST(Akzeptieren, PageTwoJoinsDiversityHaHeWithSuffixesAndPiecedEdit) {
          "Diversit\xe4t /  Heterozygotie Ha /  Heterozygotie He", true},
     };
     for (const Fall& f : faelle) {
-        Workspace ws = VollerArbeitsbereich();
-        ExportListen l = ListenVon(ws);
+        AcceptSetup s;
+        auto& [ws, l, g, a] = s;
         for (int i : f.div) l.setTick(3, i, true);
         for (int i : f.ha) l.setTick(4, i, true);
         for (int i : f.he) l.setTick(5, i, true);
-        TextTable g = NeuesExportGitter();
-        ExportAnzeige a;
         const int n = AkzeptierenSeite2(ws, l, g, a);
         EXPECT_EQ(n, static_cast<int>(f.headings.size())) << f.edit;
         ASSERT_EQ(g.colCount(), n);
         for (int c = 0; c < n; ++c) EXPECT_EQ(g.cell(c, 0), f.headings[c]) << f.edit;
         EXPECT_EQ(a.edit1, f.edit);
-        EXPECT_EQ(a.gitterSichtbar, f.gezeigt) << f.edit;
-        EXPECT_EQ(a.speichernAktiv, f.gezeigt) << f.edit;
-        EXPECT_EQ(a.aktiveSeite, f.gezeigt ? kSeiteExportGitter : kSeiteStruktur) << f.edit;
+        {
+            SCOPED_TRACE(f.edit);
+            ExpectGridShown(a, f.gezeigt);
+        }
     }
     // The data cells come from their own grids.
-    Workspace ws = VollerArbeitsbereich();
-    ExportListen l = ListenVon(ws);
+    AcceptSetup s;
+    auto& [ws, l, g, a] = s;
     Ticke(l, 3, {1});
     Ticke(l, 4, {1});
     Ticke(l, 5, {1});
-    TextTable g = NeuesExportGitter();
-    ExportAnzeige a;
     AkzeptierenSeite2(ws, l, g, a);
     EXPECT_EQ(Spalten(g), (Zeilen{{"L1", "L1_Ha", "L1_He"}, {"1.5", "0.4", "0.45"}, {"2.5", "0.6", "0.65"}}));
 }
@@ -488,22 +473,8 @@ TEST(ExportDatei, FieldsAreTwelveBytesCutAtTen) {
     for (const auto& [text, feld] : faelle) EXPECT_EQ(Feld(text), feld) << "cell '" << text << "'";
 }
 
-struct TempOrdner {
-    fs::path p;
-    TempOrdner() {
-        std::string name = "dv_export_test_";
-        name += std::to_string(::getpid());
-        name += '_';
-        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        p = fs::temp_directory_path() / name;
-        fs::remove_all(p);
-        fs::create_directories(p);
-    }
-    ~TempOrdner() {
-        std::error_code ec;
-        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(p, ec);
-    }
+struct TempOrdner : test::TempFolder {
+    TempOrdner() : TempFolder("dv_export_test_") {}
     std::string datei(const std::string& name) const { return (p / name).string(); }
     std::vector<std::string> inhalt() const {
         std::vector<std::string> namen;
@@ -513,12 +484,7 @@ struct TempOrdner {
     }
 };
 
-std::string Lies(const std::string& pfad) {
-    std::ifstream in(pfad, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Lies(const std::string& pfad) { return test::FileBytes(pfad); }
 
 void Schreibe(const std::string& pfad, const std::string& inhalt) {
     std::ofstream out(pfad, std::ios::binary);
