@@ -41,7 +41,7 @@ gen medium 20 50 1000 6 2
 
 # One run: prints "seconds kilobytes" (bench/measure.py: wall time to the microsecond,
 # peak resident memory).
-mess() {
+measureRun() {
     python3 "$here/bench/measure.py" "$data/time.out" "$@" >/dev/null 2>"$data/stderr.out" || {
         echo "against_r: failed: $*" >&2
         cat "$data/stderr.out" >&2
@@ -57,8 +57,8 @@ for f in large manypop medium; do
     : >"$data/a" ; : >"$data/b" ; : >"$data/ratio"
     i=0
     while [ "$i" -lt "$runs" ]; do
-        a=$(mess "$cli" analyse "$data/$f.txt" --only diversity,heterozygosity,distance,differentiation --format tsv)
-        b=$(mess Rscript "$peer/peer.R" "$data/$f.txt" --skip-adegenet)
+        a=$(measureRun "$cli" analyse "$data/$f.txt" --only diversity,heterozygosity,distance,differentiation --format tsv)
+        b=$(measureRun Rscript "$peer/peer.R" "$data/$f.txt" --skip-adegenet)
         echo "$a" >>"$data/a"
         echo "$b" >>"$data/b"
         echo "$a $b" | awk '{ print ($1 > 0 ? $3 / $1 : 0) }' >>"$data/ratio"

@@ -14,54 +14,54 @@
 
 namespace {
 
-int Gebrauch() {
+int Usage() {
     std::fputs("usage: dornaveltis-gen P S L A [--missing FRACTION] [--seed N] > file.txt\n"
                "  P populations, S samples per population, L loci, A alleles (1..9)\n",
                stderr);
     return 2;
 }
 
-bool Zahl(const char* s, long long& v) {
-    char* ende = nullptr;
-    v = std::strtoll(s, &ende, 10);
-    return *s && ende && *ende == '\0';
+bool Number(const char* s, long long& v) {
+    char* end = nullptr;
+    v = std::strtoll(s, &end, 10);
+    return *s && end && *end == '\0';
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    dv::bench::GenOptionen o;
-    long long zahlen[4];
+    dv::bench::GenOptions o;
+    long long numbers[4];
     int n = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--missing" || a == "--seed") && i + 1 < argc) {
-            const char* wert = argv[++i];
-            char* ende = nullptr;
+            const char* value = argv[++i];
+            char* end = nullptr;
             if (a == "--missing") {
-                o.fehlend = std::strtod(wert, &ende);
+                o.missing = std::strtod(value, &end);
             } else {
-                o.seed = std::strtoull(wert, &ende, 10);
+                o.seed = std::strtoull(value, &end, 10);
             }
-            if (!*wert || *ende) return Gebrauch();
+            if (!*value || *end) return Usage();
         } else if (a == "-h" || a == "--help") {
-            Gebrauch();
+            Usage();
             return 0;
-        } else if (n < 4 && Zahl(argv[i], zahlen[n])) {
+        } else if (n < 4 && Number(argv[i], numbers[n])) {
             ++n;
         } else {
-            return Gebrauch();
+            return Usage();
         }
     }
-    if (n != 4) return Gebrauch();
-    for (long long z : zahlen)
-        if (z < 0 || z > 100000000) return Gebrauch();
-    o.P = static_cast<int>(zahlen[0]);
-    o.S = static_cast<int>(zahlen[1]);
-    o.L = static_cast<int>(zahlen[2]);
-    o.A = static_cast<int>(zahlen[3]);
+    if (n != 4) return Usage();
+    for (long long z : numbers)
+        if (z < 0 || z > 100000000) return Usage();
+    o.P = static_cast<int>(numbers[0]);
+    o.S = static_cast<int>(numbers[1]);
+    o.L = static_cast<int>(numbers[2]);
+    o.A = static_cast<int>(numbers[3]);
     try {
-        dv::bench::ErzeugeGenotypen(stdout, o);
+        dv::bench::WriteGenotypes(stdout, o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dornaveltis-gen: %s\n", e.what());
         return 1;

@@ -121,15 +121,15 @@ int main(int argc, char** argv) {
             lastChrom = chrom;
             const int ref = static_cast<int>(uni(rng) * 4);
             const bool three = m % 10 == 9;
-            std::string alt(1, bases[(ref + 1) % 4]);
-            if (three) alt += std::string(",") + bases[(ref + 2) % 4];
+            std::string old(1, bases[(ref + 1) % 4]);
+            if (three) old += std::string(",") + bases[(ref + 2) % 4];
             char head[128];
             if (m % 2 == 0)
                 std::snprintf(head, sizeof head, "chr%02d\t%ld\tst%07ld\t%c\t%s\t50\tPASS\t.\tGT:DP", chrom, pos, m + 1,
-                              bases[ref], alt.c_str());
+                              bases[ref], old.c_str());
             else
                 std::snprintf(head, sizeof head, "chr%02d\t%ld\t.\t%c\t%s\t50\tPASS\t.\tGT:DP", chrom, pos, bases[ref],
-                              alt.c_str());
+                              old.c_str());
             line = head;
             for (int s = 0; s < S; ++s) {
                 line += '\t';

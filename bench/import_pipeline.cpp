@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
             double total = 0;
             {
                 dv::Workspace ws;
-                total += Step("read own file", [&] { dv::LeseGenotypDatei(ws, argv[2]); });
+                total += Step("read own file", [&] { dv::ReadGenotypeFile(ws, argv[2]); });
             }
             dv::Workspace ws;
-            total += Step("read own file again", [&] { dv::LeseGenotypDatei(ws, argv[2]); });
+            total += Step("read own file again", [&] { dv::ReadGenotypeFile(ws, argv[2]); });
             std::printf("%-24s cpu %8.3f s\n", "total (twice)", total);
             return 0;
         }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         dv::import::Imported im;
         double total = Step("convert in memory", [&] { im = dv::import::ImportFile(argv[1], o); });
         dv::Workspace ws;
-        total += Step("read converted bytes", [&] { dv::LeseGenotypText(ws, im.ownBytes, argv[1]); });
+        total += Step("read converted bytes", [&] { dv::ReadGenotypeText(ws, im.ownBytes, argv[1]); });
         std::printf("%-24s cpu %8.3f s   (%zu bytes converted, %d loci, %d samples)\n", "total", total,
                     im.ownBytes.size(), ws.LociAnzahl, ws.StringGrid1.rowCount() - 1);
     } catch (const std::exception& e) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-void CheckListBox1ClickAlle(benchmark::State& state) {
+void CheckListBox1ClickAll(benchmark::State& state) {
     const int L = static_cast<int>(state.range(0));
     dv::Workspace ws;
     ws.LociAnzahl = L;
@@ -34,6 +34,6 @@ int Loci() {
     return l > 0 ? l : 20000;
 }
 
-BENCHMARK(CheckListBox1ClickAlle)->Arg(Loci())->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckListBox1ClickAll)->Arg(Loci())->Unit(benchmark::kMillisecond);
 
 }  // namespace

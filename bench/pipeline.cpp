@@ -27,16 +27,16 @@
 
 namespace {
 // The main window with its open dialog answered by the file named on the command line.
-class Fenster : public TForm1 {
+class Window : public TForm1 {
 public:
-    explicit Fenster(QString datei) : datei_(std::move(datei)) {}
-    std::optional<QString> chooseFile() override { return datei_; }
-    void showMessage(Meldung, const QString& text) override {
+    explicit Window(QString file) : file_(std::move(file)) {}
+    std::optional<QString> chooseFile() override { return file_; }
+    void showMessage(MessageKind, const QString& text) override {
         std::fprintf(stderr, "Meldung: %s\n", text.toUtf8().constData());
     }
 
 private:
-    QString datei_;
+    QString file_;
 };
 }  // namespace
 #endif
@@ -49,11 +49,11 @@ double PeakMB() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-void Schritt(const char* name, const std::function<void()>& f, double& summe) {
+void Step(const char* name, const std::function<void()>& f, double& sum) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    summe += s;
+    sum += s;
     std::printf("%-22s %8.3f s   peak %7.1f MB\n", name, s, PeakMB());
 }
 
@@ -64,46 +64,46 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    const std::string datei = argv[1];
-    double summe = 0;
+    const std::string file = argv[1];
+    double sum = 0;
 #ifdef DV_PIPELINE_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Fenster w(QString::fromLocal8Bit(datei.c_str()));
+    Window w(QString::fromLocal8Bit(file.c_str()));
     w.show();
     app.processEvents();
     std::printf("%-22s %8s     peak %7.1f MB\n", "window shown", "", PeakMB());
     dv::Workspace& ws = w.workspace();
-    auto verarbeiten = [&] { app.processEvents(); };
-    Schritt("read", [&] { w.Genotypen1Click(); verarbeiten(); }, summe);
-    Schritt("tick Alle", [&] {
+    auto handleEvents = [&] { app.processEvents(); };
+    Step("read", [&] { w.Genotypen1Click(); handleEvents(); }, sum);
+    Step("tick Alle", [&] {
         ws.CheckListBox1.checked.back() = 1;
         w.CheckListBox1Click();
-        verarbeiten();
-    }, summe);
-    Schritt("allelic structure", [&] { w.allelischeStruktur1Click(); verarbeiten(); }, summe);
-    Schritt("genotypic structure", [&] { w.genotypischeStruktur1Click(); verarbeiten(); }, summe);
-    Schritt("diversity", [&] { w.Diversitt1Click(); verarbeiten(); }, summe);
-    Schritt("heterozygosity", [&] { w.Heterozygotie1Click(); verarbeiten(); }, summe);
-    Schritt("distance do", [&] { w.GenAbstanddo1Click(); verarbeiten(); }, summe);
-    Schritt("differentiation Dj", [&] { w.GenDifferenzierungDj1Click(); verarbeiten(); }, summe);
+        handleEvents();
+    }, sum);
+    Step("allelic structure", [&] { w.allelischeStruktur1Click(); handleEvents(); }, sum);
+    Step("genotypic structure", [&] { w.genotypischeStruktur1Click(); handleEvents(); }, sum);
+    Step("diversity", [&] { w.Diversitt1Click(); handleEvents(); }, sum);
+    Step("heterozygosity", [&] { w.Heterozygotie1Click(); handleEvents(); }, sum);
+    Step("distance do", [&] { w.GenAbstanddo1Click(); handleEvents(); }, sum);
+    Step("differentiation Dj", [&] { w.GenDifferenzierungDj1Click(); handleEvents(); }, sum);
 #else
     dv::Workspace ws;
-    Schritt("read", [&] {
-        if (dv::LeseGenotypDatei(ws, datei) != dv::LeseErgebnis::Gelesen) std::fprintf(stderr, "Datei nicht g\xfcltig\n");
-    }, summe);
-    Schritt("tick Alle", [&] {
+    Step("read", [&] {
+        if (dv::ReadGenotypeFile(ws, file) != dv::ReadResult::Read) std::fprintf(stderr, "Datei nicht g\xfcltig\n");
+    }, sum);
+    Step("tick Alle", [&] {
         ws.CheckListBox1.checked.back() = 1;
         dv::CheckListBox1Click(ws);
-    }, summe);
-    Schritt("allelic structure", [&] { dv::allelischeStruktur1Click(ws); }, summe);
-    Schritt("genotypic structure", [&] { dv::genotypischeStruktur1Click(ws); }, summe);
-    Schritt("diversity", [&] { dv::Diversitt1Click(ws); }, summe);
-    Schritt("heterozygosity", [&] { dv::Heterozygotie1Click(ws); }, summe);
-    Schritt("distance do", [&] { dv::GenAbstanddo1Click(ws); }, summe);
-    Schritt("differentiation Dj", [&] { dv::GenDifferenzierungDj1Click(ws); }, summe);
+    }, sum);
+    Step("allelic structure", [&] { dv::allelischeStruktur1Click(ws); }, sum);
+    Step("genotypic structure", [&] { dv::genotypischeStruktur1Click(ws); }, sum);
+    Step("diversity", [&] { dv::Diversitt1Click(ws); }, sum);
+    Step("heterozygosity", [&] { dv::Heterozygotie1Click(ws); }, sum);
+    Step("distance do", [&] { dv::GenAbstanddo1Click(ws); }, sum);
+    Step("differentiation Dj", [&] { dv::GenDifferenzierungDj1Click(ws); }, sum);
 #endif
-    std::printf("%-22s %8.3f s   peak %7.1f MB\n", "total", summe, PeakMB());
+    std::printf("%-22s %8.3f s   peak %7.1f MB\n", "total", sum, PeakMB());
     std::printf("grids: allelic %d x %d, genotypic %d x %d, distance %d x %d\n", ws.StringGrid4.colCount(),
                 ws.StringGrid4.rowCount(), ws.StringGrid3.colCount(), ws.StringGrid3.rowCount(),
                 ws.StringGrid8.colCount(), ws.StringGrid8.rowCount());

@@ -4,7 +4,7 @@
 // population x loci); the default keeps `make bench` short. The large case of 20
 // populations x 50 samples x 20,000 loci (about 100 MB, 20 million genotypes):
 //
-//   DV_BENCH_READ=20x50x20000 build/bench/dornaveltis_bench --benchmark_filter=LeseGenotypDatei
+//   DV_BENCH_READ=20x50x20000 build/bench/dornaveltis_bench --benchmark_filter=ReadGenotypeFile
 //
 // The counter peak_rss_MB is the peak resident memory of the whole process up to the end
 // of that benchmark; run one size per process to read it for that size alone.
@@ -18,26 +18,26 @@
 
 namespace {
 
-void LeseGenotypDatei(benchmark::State& state) {
+void ReadGenotypeFile(benchmark::State& state) {
     const int P = static_cast<int>(state.range(0)), S = static_cast<int>(state.range(1)),
               L = static_cast<int>(state.range(2));
-    const std::string pfad = dv::bench::GenotypDatei(P, S, L);
-    const auto bytes = std::filesystem::file_size(pfad);
+    const std::string path = dv::bench::GenotypeFile(P, S, L);
+    const auto bytes = std::filesystem::file_size(path);
     dv::Workspace ws;  // every read replaces the previous one, as in the program
     for (auto _ : state) {
-        if (dv::LeseGenotypDatei(ws, pfad) != dv::LeseErgebnis::Gelesen) state.SkipWithError("not read");
+        if (dv::ReadGenotypeFile(ws, path) != dv::ReadResult::Read) state.SkipWithError("not read");
         benchmark::DoNotOptimize(ws.StringGrid1.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
     state.counters["cells"] = static_cast<double>(P) * S * L;
-    state.counters["peak_rss_MB"] = dv::bench::SpitzenSpeicherMB();
+    state.counters["peak_rss_MB"] = dv::bench::PeakResidentMB();
 }
 
-void Groessen(benchmark::internal::Benchmark* b) {
-    for (const auto& g : dv::bench::GroessenAusUmgebung("DV_BENCH_READ", {{5, 20, 2000}, {20, 50, 2000}}))
+void BenchSizes(benchmark::internal::Benchmark* b) {
+    for (const auto& g : dv::bench::SizesFromEnvironment("DV_BENCH_READ", {{5, 20, 2000}, {20, 50, 2000}}))
         b->Args({g[0], g[1], g[2]});
 }
 
-BENCHMARK(LeseGenotypDatei)->Apply(Groessen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadGenotypeFile)->Apply(BenchSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

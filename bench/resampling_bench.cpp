@@ -24,7 +24,7 @@ namespace {
 constexpr int kReplicates = 1000;
 
 bool Prepare(dv::Workspace& ws, int P, int S, int L, int A) {
-    if (dv::LeseGenotypDatei(ws, dv::bench::GenotypDatei(P, S, L, A)) != dv::LeseErgebnis::Gelesen) return false;
+    if (dv::ReadGenotypeFile(ws, dv::bench::GenotypeFile(P, S, L, A)) != dv::ReadResult::Read) return false;
     ws.CheckListBox1.checked.back() = 1;
     dv::CheckListBox1Click(ws);
     return true;
@@ -38,7 +38,7 @@ void Bootstrap(benchmark::State& state) {
         return;
     }
     dv::GenAbstanddo1Click(ws);
-    const dv::TotalDifferentiation td = dv::GesamtDifferenzierung(ws, dv::DjWeights::Equal);
+    const dv::TotalDifferentiation td = dv::ComputeTotalDifferentiation(ws, dv::DjWeights::Equal);
     for (auto _ : state) {
         dv::Tree point = dv::BuildTree(dv::MeanDistanceMatrix(ws), dv::TreeMethod::Upgma);
         dv::BootstrapOptions o;
@@ -48,7 +48,7 @@ void Bootstrap(benchmark::State& state) {
         benchmark::DoNotOptimize(r.delta.low);
     }
     state.counters["replicates"] = kReplicates;
-    state.counters["peak_rss_MB"] = dv::bench::SpitzenSpeicherMB();
+    state.counters["peak_rss_MB"] = dv::bench::PeakResidentMB();
 }
 
 void Permutation(benchmark::State& state) {
@@ -58,7 +58,7 @@ void Permutation(benchmark::State& state) {
         state.SkipWithError("not read");
         return;
     }
-    const dv::TotalDifferentiation td = dv::GesamtDifferenzierung(ws, dv::DjWeights::Equal);
+    const dv::TotalDifferentiation td = dv::ComputeTotalDifferentiation(ws, dv::DjWeights::Equal);
     for (auto _ : state) {
         dv::PermutationOptions o;
         o.permutations = kReplicates;
@@ -66,12 +66,12 @@ void Permutation(benchmark::State& state) {
         benchmark::DoNotOptimize(r.delta);
     }
     state.counters["replicates"] = kReplicates;
-    state.counters["peak_rss_MB"] = dv::bench::SpitzenSpeicherMB();
+    state.counters["peak_rss_MB"] = dv::bench::PeakResidentMB();
 }
 
 void Sizes(benchmark::internal::Benchmark* b, const char* variable, std::array<int, 3> fallback) {
     b->ArgNames({"P", "S", "L"});
-    for (const auto& g : dv::bench::GroessenAusUmgebung(variable, {fallback})) b->Args({g[0], g[1], g[2]});
+    for (const auto& g : dv::bench::SizesFromEnvironment(variable, {fallback})) b->Args({g[0], g[1], g[2]});
 }
 
 BENCHMARK(Bootstrap)

@@ -22,38 +22,38 @@
 #include "genotype_data/workspace.h"
 
 int main(int argc, char** argv) {
-    const std::map<std::string, std::function<void(dv::Workspace&)>> schritte = {
+    const std::map<std::string, std::function<void(dv::Workspace&)>> steps = {
         {"allelic", dv::allelischeStruktur1Click},   {"diversity", dv::Diversitt1Click},
         {"heterozygosity", dv::Heterozygotie1Click}, {"distance", dv::GenAbstanddo1Click},
         {"differentiation", dv::GenDifferenzierungDj1Click}, {"read", nullptr}};
-    const auto schritt = argc >= 3 ? schritte.find(argv[2]) : schritte.end();
-    const int laeufe = argc >= 4 ? std::atoi(argv[3]) : 10;
-    if (argc < 3 || argc > 4 || schritt == schritte.end() || laeufe < 1) {
+    const auto step = argc >= 3 ? steps.find(argv[2]) : steps.end();
+    const int runs = argc >= 4 ? std::atoi(argv[3]) : 10;
+    if (argc < 3 || argc > 4 || step == steps.end() || runs < 1) {
         std::fprintf(stderr, "usage: %s FILE STEP [RUNS]\n  STEP: read, allelic, diversity, heterozygosity, "
                              "distance, differentiation\n", argv[0]);
         return 2;
     }
-    using Uhr = std::chrono::steady_clock;
-    auto ms = [](Uhr::time_point t0) { return std::chrono::duration<double, std::milli>(Uhr::now() - t0).count(); };
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
     double best = 0;
-    for (int i = 0; i < laeufe; ++i) {
+    for (int i = 0; i < runs; ++i) {
         dv::Workspace ws;
-        auto t0 = Uhr::now();
-        if (dv::LeseGenotypDatei(ws, argv[1]) != dv::LeseErgebnis::Gelesen) {
+        auto t0 = Clock::now();
+        if (dv::ReadGenotypeFile(ws, argv[1]) != dv::ReadResult::Read) {
             std::fprintf(stderr, "%s: Datei nicht g\xfcltig\n", argv[1]);
             return 1;
         }
-        double zeit = ms(t0);
-        if (schritt->second) {
+        double elapsed = ms(t0);
+        if (step->second) {
             ws.CheckListBox1.checked.back() = 1;
             dv::CheckListBox1Click(ws);
             dv::allelischeStruktur1Click(ws);
-            t0 = Uhr::now();
-            schritt->second(ws);
-            zeit = ms(t0);
+            t0 = Clock::now();
+            step->second(ws);
+            elapsed = ms(t0);
         }
-        best = i == 0 ? zeit : std::min(best, zeit);
+        best = i == 0 ? elapsed : std::min(best, elapsed);
     }
-    std::printf("%s %s: best of %d %.2f ms\n", argv[1], argv[2], laeufe, best);
+    std::printf("%s %s: best of %d %.2f ms\n", argv[1], argv[2], runs, best);
     return 0;
 }

@@ -65,11 +65,11 @@ inline Workspace MakeWorkspace(const std::vector<std::string>& loci, const std::
     if (selected.empty())
         for (int k = 1; k <= n; ++k) selected.push_back(k);
     ws.AuswahlAnzahl = static_cast<int>(selected.size());
-    ws.AuswahlLoci.assign(1, AuswahlZeile{ws.AuswahlAnzahl, 0});
+    ws.AuswahlLoci.assign(1, SelectionRow{ws.AuswahlAnzahl, 0});
     for (size_t i = 0; i < selected.size(); ++i)
-        ws.AuswahlLoci.push_back(AuswahlZeile{static_cast<int>(i) + 1, selected[i] + 2});
+        ws.AuswahlLoci.push_back(SelectionRow{static_cast<int>(i) + 1, selected[i] + 2});
     ws.ListeAnzahl = n;
-    ws.ansicht.analyseMenusEnabled = !selected.empty();
+    ws.viewState.analysisMenusEnabled = !selected.empty();
     return ws;
 }
 

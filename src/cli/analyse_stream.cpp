@@ -77,7 +77,7 @@ void WriteRows(Sink& sink, TidyFormat format, int decimals, bool heading, bool d
     pass();
 }
 
-// Opens every file of the run, whole or not at all (DateiGanzSchreiben) one inside the
+// Opens every file of the run, whole or not at all (WriteWholeFile) one inside the
 // other, and calls body with their sinks; a failure of any removes all that are not yet
 // complete. A failure to write is reported with its file and ends the run.
 template <class Body>
@@ -87,7 +87,7 @@ void WriteFiles(const std::vector<std::string>& paths, size_t i, std::vector<Sin
         return;
     }
     try {
-        DateiGanzSchreiben(paths[i], [&](std::FILE* f) {
+        WriteWholeFile(paths[i], [&](std::FILE* f) {
             Sink sink(f);
             sinks[i] = &sink;
             WriteFiles(paths, i + 1, sinks, body);
@@ -95,9 +95,9 @@ void WriteFiles(const std::vector<std::string>& paths, size_t i, std::vector<Sin
             return sink.finish() ? 0 : errno ? errno : EIO;
         });
     } catch (const std::bad_alloc&) {
-        Report(paths[i], ZuWenigSpeicher(""));
+        Report(paths[i], OutOfMemoryMessage(""));
         throw Stopped{};
-    } catch (const Fehler& e) {
+    } catch (const Error& e) {
         Report(paths[i], e.what());
         throw Stopped{};
     } catch (const std::system_error& e) {
@@ -134,7 +134,7 @@ int RunAnalyseStream(const AnalyseOptions& o) {
     const std::string& path = in.file;
     CheckStreamInput(in);
     const auto wanted = ParseAnalyses(o.only);
-    if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
+    if (in.maxMemory) SetMemoryLimit(*in.maxMemory);
 
     // The head of the file, its lines noted, and the loci ticked as in a whole read.
     LocusBlockFile file;
@@ -142,7 +142,7 @@ int RunAnalyseStream(const AnalyseOptions& o) {
     {
         Workspace head;
         try {
-            if (file.open(path, head) == LeseErgebnis::Ungueltig) {
+            if (file.open(path, head) == ReadResult::Invalid) {
                 Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
                 return kExitFailure;
             }
@@ -150,11 +150,11 @@ int RunAnalyseStream(const AnalyseOptions& o) {
             Report(path, "Zu wenig Arbeitsspeicher");
             return kExitFailure;
         } catch (const std::exception& e) {
-            Report(path, Meldung(e));
+            Report(path, MessageOf(e));
             return kExitFailure;
         }
         if (!SelectLoci(head, o.loci, o.decimals, path)) return kExitFailure;
-        for (int k = 1; k <= head.AuswahlAnzahl; ++k) columns.push_back(head.lokusSpalte(k));
+        for (int k = 1; k <= head.AuswahlAnzahl; ++k) columns.push_back(head.locusColumn(k));
     }
     if (!MakeOutputDir(o.outputDir)) return kExitFailure;
 
@@ -162,14 +162,14 @@ int RunAnalyseStream(const AnalyseOptions& o) {
     const int decimals = o.decimalsGiven ? o.decimals : -1;
     SummaryColumns means;
     const auto entries = AnalysisEntries();
-    auto isWanted = [&](Analyse id) {
+    auto isWanted = [&](MenuAnalysis id) {
         for (size_t a = 0; a < entries.size(); ++a)
             if (entries[a].id == id) return static_cast<bool>(wanted[a]);
         return false;
     };
-    means.diversity = isWanted(Analyse::Diversitaet);
-    means.ha = means.he = isWanted(Analyse::Heterozygotie);
-    const bool pairs = isWanted(Analyse::Abstand);
+    means.diversity = isWanted(MenuAnalysis::Diversity);
+    means.ha = means.he = isWanted(MenuAnalysis::Heterozygosity);
+    const bool pairs = isWanted(MenuAnalysis::Distance);
     std::vector<Table> tables;
     for (size_t a = 0; a < entries.size(); ++a)
         if (wanted[a])
@@ -193,12 +193,12 @@ int RunAnalyseStream(const AnalyseOptions& o) {
             try {
                 std::string text;
                 file.blockText(block, text);
-                LeseGenotypText(ws, text, path);
+                ReadGenotypeText(ws, text, path);
             } catch (const std::bad_alloc&) {
                 Report(path, "Zu wenig Arbeitsspeicher");
                 throw Stopped{};
             } catch (const std::exception& e) {
-                Report(path, Meldung(e));
+                Report(path, MessageOf(e));
                 throw Stopped{};
             }
             if (!SelectLoci(ws, "all", o.decimals, path)) throw Stopped{};

@@ -21,7 +21,7 @@ void Report(std::string_view context, std::string_view cp1252Message);
 // Runs one analysis of the list of results (its menu handler); a failure is reported under
 // the analysis's name.
 bool RunAnalysis(Workspace& ws, const AnalysisEntry& a);
-bool RunAnalysis(Workspace& ws, Analyse id);
+bool RunAnalysis(Workspace& ws, MenuAnalysis id);
 
 // DIR/NAME.EXT
 std::string PathIn(const std::string& dir, const char* name, const char* extension);

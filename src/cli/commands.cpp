@@ -78,12 +78,12 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
 
 bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend) {
     const std::string& path = in.file;
-    if (in.maxMemory) SetzeSpeicherGrenze(*in.maxMemory);
+    if (in.maxMemory) SetMemoryLimit(*in.maxMemory);
     // The whole file is read and worked on in this process (the streaming mode, whose
     // memory must stay flat, reads otherwise).
     PrepareHeap();
     // Every grid's texts are made when it is written, on the writer's threads.
-    ws.texteBeimLesen = true;
+    ws.textsWhenRead = true;
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
     if (legend) *legend = imported->legend;
@@ -91,16 +91,16 @@ bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::Legend
         if (!imported->ownBytes.empty()) {
             std::error_code ec;
             const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-            LeseGenotypText(ws, imported->ownBytes, ec ? path : absolute.string());
+            ReadGenotypeText(ws, imported->ownBytes, ec ? path : absolute.string());
             return true;
         }
-        if (LeseGenotypDatei(ws, path) == LeseErgebnis::Ungueltig) {
+        if (ReadGenotypeFile(ws, path) == ReadResult::Invalid) {
             Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        Report(path, Meldung(e));
+        Report(path, MessageOf(e));
         return false;
     }
 }
@@ -109,7 +109,7 @@ bool SelectLoci(Workspace& ws, const std::string& loci, int decimals, const std:
     int places = decimals;
     SpinEdit1Change(ws, places);
     TickLoci(ws, loci);
-    if (!ws.ansicht.analyseMenusEnabled) {
+    if (!ws.viewState.analysisMenusEnabled) {
         Report(path, "no locus selected (the file has " + std::to_string(ws.LociAnzahl) +
                          " loci); the analyses need at least one");
         return false;
@@ -122,15 +122,15 @@ bool RunAnalysis(Workspace& ws, const AnalysisEntry& a) {
         a.run(ws);
         return true;
     } catch (const std::bad_alloc&) {
-        Report(a.cliName, ZuWenigSpeicher(a.caption));
+        Report(a.cliName, OutOfMemoryMessage(a.caption));
         return false;
     } catch (const std::exception& e) {
-        Report(a.cliName, Meldung(e));
+        Report(a.cliName, MessageOf(e));
         return false;
     }
 }
 
-bool RunAnalysis(Workspace& ws, Analyse id) { return RunAnalysis(ws, AnalysisOf(id)); }
+bool RunAnalysis(Workspace& ws, MenuAnalysis id) { return RunAnalysis(ws, AnalysisOf(id)); }
 
 namespace {
 
@@ -138,13 +138,13 @@ namespace {
 // (distance, differentiation, and the heterozygosity where Ha was counted with the
 // structure), with the structure current: the genotype codes are not needed any more
 // then, and their memory can serve the tables still to come.
-bool NurNochStruktur(const Workspace& ws, const AnalysisFlags& wanted, size_t a) {
-    if (ws.RechenStand != kStrukturAktuell) return false;
+bool OnlyStructureLeft(const Workspace& ws, const AnalysisFlags& wanted, size_t a) {
+    if (ws.RechenStand != kStructureCurrent) return false;
     const auto entries = AnalysisEntries();
     for (size_t b = a; b < entries.size(); ++b) {
-        const Analyse id = entries[b].id;
-        if (!wanted[b] || id == Analyse::Abstand || id == Analyse::Differenzierung) continue;
-        if (id != Analyse::Heterozygotie || !HaMitStrukturGezaehlt(ws)) return false;
+        const MenuAnalysis id = entries[b].id;
+        if (!wanted[b] || id == MenuAnalysis::Distance || id == MenuAnalysis::Differentiation) continue;
+        if (id != MenuAnalysis::Heterozygosity || !HaCountedWithStructure(ws)) return false;
     }
     return true;
 }
@@ -163,7 +163,7 @@ bool RunWanted(Workspace& ws, const AnalysisFlags& wanted, Show show, Before bef
     for (size_t a = 0; a < entries.size(); ++a) {
         if (!wanted[a]) continue;
         before(entries[a]);
-        if (NurNochStruktur(ws, wanted, a)) GenotypCodesFreigeben(ws);
+        if (OnlyStructureLeft(ws, wanted, a)) ReleaseGenotypeCodes(ws);
         const bool ok = RunAnalysis(ws, entries[a]);
         allOk &= ok;
         for (int k : entries[a].grids) {
@@ -179,7 +179,7 @@ bool RunWanted(Workspace& ws, const AnalysisFlags& wanted, Show show, Before bef
 template <class Write>
 bool WriteFile(const std::string& path, Write write) {
     try {
-        DateiGanzSchreiben(path, [&](std::FILE* f) {
+        WriteWholeFile(path, [&](std::FILE* f) {
             Sink sink(f);
             write(sink);
             // A failed write leaves its error number; the last one is reported.
@@ -187,7 +187,7 @@ bool WriteFile(const std::string& path, Write write) {
         });
         return true;
     } catch (const std::bad_alloc&) {
-        Report(path, ZuWenigSpeicher(""));
+        Report(path, OutOfMemoryMessage(""));
     } catch (const std::exception& e) {
         Report(path, e.what());
     }
@@ -204,9 +204,9 @@ namespace {
 
 // Writes one grid to DIR/<name>.<ext>.
 bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir, const char* name,
-                   bool zuletzt = false) {
+                   bool last = false) {
     return WriteFile(PathIn(dir, name, Extension(format)), [&](Sink& sink) {
-        sink.zuletzt = zuletzt;
+        sink.last = last;
         WriteGrid(sink, grid, format, name, false);
     });
 }
@@ -261,10 +261,10 @@ int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
         const int k = r.number;
         failed |= !WriteTidy(out, o, r.tidyName,
                              [&](TidyWriter& w, bool heading) { r.writeTidy(w, ws, r, heading); });
-        means.diversity |= k == ergebnis::Diversitaet;
-        means.ha |= k == ergebnis::Ha;
-        means.he |= k == ergebnis::He;
-        pairs |= k == ergebnis::AbstandDo;
+        means.diversity |= k == results::Diversity;
+        means.ha |= k == results::Ha;
+        means.he |= k == results::He;
+        pairs |= k == results::AbstandDo;
     });
     failed |= !ran;
     if (means.any())
@@ -309,26 +309,26 @@ int RunAnalyse(const AnalyseOptions& o) {
     Sink out(stdout);
     bool writeFailed = false;  // touched by one thread at a time, read once all is written
     BackgroundWriter writer;
-    const ResultGrid* letzter = nullptr;
+    const ResultGrid* lastBlock = nullptr;
     for (size_t a = 0; a < wanted.size(); ++a)
-        if (wanted[a]) letzter = &ResultGridOf(AnalysisEntries()[a].grids.back());
+        if (wanted[a]) lastBlock = &ResultGridOf(AnalysisEntries()[a].grids.back());
     const bool ran = RunWanted(
         ws, wanted,
         [&](const ResultGrid& r) {
             const TextTable* grid = &(ws.*r.grid);
             const char* name = r.gridName;
-            const bool zuletzt = &r == letzter;
-            auto write = [&, grid, name, zuletzt] {
+            const bool last = &r == lastBlock;
+            auto write = [&, grid, name, last] {
                 if (o.outputDir.empty()) {
-                    out.zuletzt = zuletzt;
+                    out.last = last;
                     WriteGrid(out, *grid, o.format, name, true);
-                    out.zuletzt = false;
+                    out.last = false;
                 } else {
-                    writeFailed |= !WriteGridFile(*grid, o.format, o.outputDir, name, zuletzt);
+                    writeFailed |= !WriteGridFile(*grid, o.format, o.outputDir, name, last);
                 }
                 out.flush();
             };
-            if (WrittenOnTwoThreads(*grid, zuletzt)) {
+            if (WrittenOnTwoThreads(*grid, last)) {
                 writer.wait();
                 write();
             } else {
@@ -336,7 +336,7 @@ int RunAnalyse(const AnalyseOptions& o) {
             }
         },
         [&](const AnalysisEntry&) {
-            if (ws.RechenStand != kStrukturAktuell) writer.wait();
+            if (ws.RechenStand != kStructureCurrent) writer.wait();
         });
     writer.wait();
     bool failed = !ran || writeFailed;
@@ -353,52 +353,52 @@ int RunExport(const ExportOptions& o) {
     if (page1 && !(o.result && o.columns)) throw UsageError("--result and --columns go together");
 
     // The results to export: (result number k, option naming its columns, column list).
-    struct Wahl {
+    struct Choice {
         int k;
         std::string option;
         std::string list;
     };
-    std::vector<Wahl> wahl;
-    std::vector<Analyse> run;
+    std::vector<Choice> choices;
+    std::vector<MenuAnalysis> run;
     if (page1) {
         const std::string& r = *o.result;
         if (r == "allelic") {
-            wahl.push_back({ergebnis::AllelStruktur, "--columns", *o.columns});
-            run.push_back(Analyse::AllelStruktur);
+            choices.push_back({results::AllelStruktur, "--columns", *o.columns});
+            run.push_back(MenuAnalysis::AllelStruktur);
         } else if (r == "genotypic") {
-            wahl.push_back({ergebnis::GenotypStruktur, "--columns", *o.columns});
-            run.push_back(Analyse::GenotypStruktur);
+            choices.push_back({results::GenotypStruktur, "--columns", *o.columns});
+            run.push_back(MenuAnalysis::GenotypStruktur);
         } else if (r == "distance") {
-            wahl.push_back({ergebnis::AbstandDo, "--columns", *o.columns});
-            run.push_back(Analyse::Abstand);
+            choices.push_back({results::AbstandDo, "--columns", *o.columns});
+            run.push_back(MenuAnalysis::Distance);
         } else if (r == "differentiation") {
-            wahl.push_back({ergebnis::DifferenzierungDj, "--columns", *o.columns});
-            run.push_back(Analyse::Differenzierung);
+            choices.push_back({results::DifferenzierungDj, "--columns", *o.columns});
+            run.push_back(MenuAnalysis::Differentiation);
         } else {
             throw UsageError("--result: " + r + " is none of allelic, genotypic, distance, differentiation");
         }
     } else {
         if (o.diversity) {
-            wahl.push_back({ergebnis::Diversitaet, "--diversity", *o.diversity});
-            run.push_back(Analyse::Diversitaet);
+            choices.push_back({results::Diversity, "--diversity", *o.diversity});
+            run.push_back(MenuAnalysis::Diversity);
         }
-        if (o.ha) wahl.push_back({ergebnis::Ha, "--ha", *o.ha});
-        if (o.he) wahl.push_back({ergebnis::He, "--he", *o.he});
-        if (o.ha || o.he) run.push_back(Analyse::Heterozygotie);
+        if (o.ha) choices.push_back({results::Ha, "--ha", *o.ha});
+        if (o.he) choices.push_back({results::He, "--he", *o.he});
+        if (o.ha || o.he) run.push_back(MenuAnalysis::Heterozygosity);
     }
 
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    for (Analyse a : run)
+    for (MenuAnalysis a : run)
         if (!RunAnalysis(ws, a)) return kExitFailure;
 
     // The export dialog as a launch fills it, ticked as the user would tick it.
-    ExportListen listen;
-    listen.Fuellen(ws, ErgebnisVorhandenPruefen(ws));
-    for (const Wahl& w : wahl) {
-        if (!listen.aktiv(w.k)) {
-            Report(w.k == ergebnis::Diversitaet || w.k == ergebnis::Ha || w.k == ergebnis::He
+    ExportLists exportLists;
+    exportLists.Fill(ws, CheckResultsPresent(ws));
+    for (const Choice& w : choices) {
+        if (!exportLists.active(w.k)) {
+            Report(w.k == results::Diversity || w.k == results::Ha || w.k == results::He
                        ? w.option
                        : "--result " + *o.result,
                    "nothing to export: cell (1, 1) of the result grid is empty, so the export dialog "
@@ -406,19 +406,19 @@ int RunExport(const ExportOptions& o) {
             return kExitFailure;
         }
     }
-    for (const Wahl& w : wahl) {
-        for (int c : ParseColumns(w.list, listen.count(w.k) - 1, w.option)) listen.setTick(w.k, c, true);
-        listen.Klick(w.k);
+    for (const Choice& w : choices) {
+        for (int c : ParseColumns(w.list, exportLists.count(w.k) - 1, w.option)) exportLists.setTick(w.k, c, true);
+        exportLists.Click(w.k);
     }
-    TextTable gitter = NeuesExportGitter();
-    ExportAnzeige anzeige;
+    TextTable exportTable = NewExportGrid();
+    ExportDialogState display;
     try {
         if (page1)
-            AkzeptierenSeite1(ws, listen, wahl.front().k, gitter, anzeige);
+            AcceptPage1(ws, exportLists, choices.front().k, exportTable, display);
         else
-            AkzeptierenSeite2(ws, listen, gitter, anzeige);
+            AcceptPage2(ws, exportLists, exportTable, display);
     } catch (const std::bad_alloc&) {
-        Report("export", ZuWenigSpeicher("Exportieren"));
+        Report("export", OutOfMemoryMessage("Exportieren"));
         return kExitFailure;
     } catch (const std::exception& e) {
         Report("export", e.what());
@@ -427,17 +427,17 @@ int RunExport(const ExportOptions& o) {
 
     try {
         if (o.output == "-") {
-            SchreibeExport(gitter, std::cout);
+            WriteExport(exportTable, std::cout);
             std::cout.flush();
-            if (!std::cout) throw Fehler("writing failed");
+            if (!std::cout) throw Error("writing failed");
         } else {
-            SchreibeExportDatei(gitter, o.output);
+            WriteExportFile(exportTable, o.output);
         }
     } catch (const std::bad_alloc&) {
-        Report(o.output == "-" ? "standard output" : o.output, ZuWenigSpeicher("Exportieren"));
+        Report(o.output == "-" ? "standard output" : o.output, OutOfMemoryMessage("Exportieren"));
         return kExitFailure;
     } catch (const std::exception& e) {
-        Report(o.output == "-" ? "standard output" : o.output, Meldung(e));
+        Report(o.output == "-" ? "standard output" : o.output, MessageOf(e));
         return kExitFailure;
     }
     return kExitOk;
@@ -447,7 +447,7 @@ int RunDistance(const DistanceOptions& o) {
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals.value_or(5), o.input.file)) return kExitFailure;
-    if (!RunAnalysis(ws, Analyse::Abstand)) return kExitFailure;
+    if (!RunAnalysis(ws, MenuAnalysis::Distance)) return kExitFailure;
 
     MatrixText matrix;
     try {
@@ -592,13 +592,13 @@ int RunConvert(const ConvertOptions& o) {
         }
         try {  // already the own format: written as it is (decompressed)
             std::FILE* f = std::fopen(o.input.file.c_str(), "rb");
-            if (!f) throw Fehler(std::strerror(errno));
+            if (!f) throw Error(std::strerror(errno));
             char block[1 << 16];
             size_t n;
             while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
             const bool bad = std::ferror(f);
             std::fclose(f);
-            if (bad) throw Fehler("reading failed");
+            if (bad) throw Error("reading failed");
         } catch (const std::exception& e) {
             Report(o.input.file, e.what());
             return kExitFailure;

@@ -43,7 +43,7 @@ public:
     int blocks = 0;
     // The grid written now is the last of the run: nothing is computed beside it any
     // more, so it is built on two threads from a smaller size on (WrittenOnTwoThreads).
-    bool zuletzt = false;
+    bool last = false;
 
 private:
     static constexpr size_t kBlock = 1 << 18;
@@ -66,8 +66,8 @@ private:
 //      cell is shown as \t, \r or \n.
 void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_view name, bool heading);
 
-// The grid is large enough for WriteGrid to build its rows on two threads (zuletzt: as
-// the last grid of a run, see Sink::zuletzt).
-bool WrittenOnTwoThreads(const TextTable& grid, bool zuletzt = false);
+// The grid is large enough for WriteGrid to build its rows on two threads (last: as
+// the last grid of a run, see Sink::last).
+bool WrittenOnTwoThreads(const TextTable& grid, bool last = false);
 
 }  // namespace dv::cli

@@ -26,7 +26,7 @@ void AddInputOptions(CLI::App* cmd, InputOptions& in) {
     cmd->add_option_function<std::string>(
            "--max-memory",
            [&in](const std::string& v) {
-               const auto bytes = SpeicherGroesseAus(v);
+               const auto bytes = ParseMemorySize(v);
                if (!bytes) throw CLI::ValidationError("--max-memory", "'" + v + "' is not a memory size");
                in.maxMemory = *bytes;
            },
@@ -61,7 +61,7 @@ int RunCommand(const CLI::App& app, const CLI::App& command, const std::function
                   << "Run '" << app.get_name() << " " << command.get_name() << " --help' for usage.\n";
         return kExitUsage;
     } catch (const std::bad_alloc&) {
-        std::cerr << app.get_name() << ": " << ToUtf8(ZuWenigSpeicher("")) << "\n";
+        std::cerr << app.get_name() << ": " << ToUtf8(OutOfMemoryMessage("")) << "\n";
         return kExitFailure;
     } catch (const std::exception& e) {
         std::cerr << app.get_name() << ": " << ToUtf8(e.what()) << "\n";

@@ -4,7 +4,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-HilfeFenster::HilfeFenster(QWidget* parent) : QDialog(parent) {
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("HilfeFenster");
     setWindowTitle(QStringLiteral("Hilfe"));
     setAccessibleName(windowTitle());
@@ -12,15 +12,15 @@ HilfeFenster::HilfeFenster(QWidget* parent) : QDialog(parent) {
     browser->setObjectName("HilfeText");
     browser->setAccessibleName(QStringLiteral("Hilfetext"));
     browser->setHtml(text());
-    auto* knoepfe = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(knoepfe, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(browser);
-    layout->addWidget(knoepfe);
+    layout->addWidget(buttons);
     resize(620, 560);
 }
 
-QString HilfeFenster::text() {
+QString HelpWindow::text() {
     return QStringLiteral(
         "<h3>Dornaveltis</h3>"
         "<p>Populationsgenetik tetraploider Organismen: jedes Individuum tr\u00e4gt an jedem Locus "

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     form1.show();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
-        const QString datei = args.at(1);
-        QTimer::singleShot(0, &form1, [&form1, datei] { form1.openFile(datei); });
+        const QString file = args.at(1);
+        QTimer::singleShot(0, &form1, [&form1, file] { form1.openFile(file); });
     }
     return app.exec();
 }

@@ -12,13 +12,13 @@
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
-std::optional<QString> FehlerBeim(const std::function<void()>& operation, const char* was) {
+std::optional<QString> FailureOf(const std::function<void()>& operation, const char* what) {
     try {
         operation();
     } catch (const std::bad_alloc&) {
-        return DecodeText(dv::ZuWenigSpeicher(was));
-    } catch (const std::exception& e) {  // dv::Fehler among them: the exact message and its place
-        return DecodeText(dv::Meldung(e));
+        return DecodeText(dv::OutOfMemoryMessage(what));
+    } catch (const std::exception& e) {  // dv::Error among them: the exact message and its place
+        return DecodeText(dv::MessageOf(e));
     }
     return std::nullopt;
 }

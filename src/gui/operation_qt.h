@@ -15,8 +15,8 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Runs the operation. Returns the message of the failure that ended it (a dv::Fehler's
+// Runs the operation. Returns the message of the failure that ended it (a dv::Error's
 // exact text and, on a second line, where it happened, decoded from Windows-1252;
 // "Zu wenig Arbeitsspeicher (was)" when memory ran out, was naming the operation in
 // Windows-1252), or nothing when it ran to its end.
-std::optional<QString> FehlerBeim(const std::function<void()>& operation, const char* was = "");
+std::optional<QString> FailureOf(const std::function<void()>& operation, const char* what = "");

@@ -200,7 +200,7 @@ PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, 
 }
 
 void PlotWindow::addViewActions(QMenu* menu) {
-    QAction* save = menu->addAction(QStringLiteral("Grafik speichern..."), this, &PlotWindow::speichern);
+    QAction* save = menu->addAction(QStringLiteral("Grafik speichern..."), this, &PlotWindow::saveToFile);
     save->setObjectName("GrafikSpeichern");
     save->setShortcut(QKeySequence::Save);
     menu->addSeparator();
@@ -299,7 +299,7 @@ QString PlotWindow::caption() const {
 void PlotWindow::fillLoci() {
     if (!locus_) return;
     QStringList names;
-    for (int l = 1; l <= ws_.AllelStruktur.L(); ++l) names << DecodeText(ws_.lokusName(l));
+    for (int l = 1; l <= ws_.AllelStruktur.L(); ++l) names << DecodeText(ws_.locusName(l));
     QStringList now;
     for (int i = 0; i < locus_->count(); ++i) now << locus_->itemText(i);
     if (names == now) return;
@@ -346,7 +346,7 @@ std::optional<PlotWindow::SaveChoice> PlotWindow::chooseSave() {
 
 void PlotWindow::showFailure(const QString& text) { QMessageBox::warning(this, caption(), text); }
 
-void PlotWindow::speichern() {
+void PlotWindow::saveToFile() {
     if (!view_->plot()) {
         showFailure(view_->message());
         return;

@@ -80,7 +80,7 @@ public slots:
     // Builds the plot afresh from the workspace's current results.
     void refresh();
     // "Grafik speichern...".
-    void speichern();
+    void saveToFile();
 
 protected:
     // The dialog's choice; nothing when it was cancelled.

@@ -283,10 +283,10 @@ void TextTableView::updateFrozen() {
     QHeaderView* v = verticalHeader();
     // Asked before the grid is first shown too: the header's own setting, not whether it
     // is on the screen yet.
-    const int kopf = v->isHidden() ? 0 : v->width();
-    frozen_->verticalHeader()->setFixedWidth(kopf);
+    const int header = v->isHidden() ? 0 : v->width();
+    frozen_->verticalHeader()->setFixedWidth(header);
     frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    int width = kopf;
+    int width = header;
     const int n = std::min(frozenColumns_, horizontalHeader()->count());
     for (int c = 0; c < n; ++c) {
         const int w = horizontalHeader()->sectionSize(c);
@@ -310,16 +310,16 @@ void TextTableView::scrollContentsBy(int dx, int dy) {
 }
 
 namespace {
-constexpr int kMessZeilen = 500, kMessSpalten = 300, kRand = 10;
+constexpr int kMeasuredRows = 500, kMeasuredColumns = 300, kPadding = 10;
 }  // namespace
 
 int TextTableView::textWidth(int modelColumn) const {
     const QFontMetrics fm = fontMetrics();
-    const int rows = std::min(model_->rowCount(), kMessZeilen);
+    const int rows = std::min(model_->rowCount(), kMeasuredRows);
     int w = horizontalHeader()->fontMetrics().horizontalAdvance(model_->headerData(modelColumn, Qt::Horizontal).toString());
     for (int r = 0; r < rows; ++r)
         w = std::max(w, fm.horizontalAdvance(model_->data(model_->index(r, modelColumn)).toString()));
-    return w + kRand;
+    return w + kPadding;
 }
 
 void TextTableView::fitColumnToContents(int modelColumn, int minWidth, int maxWidth) {
@@ -334,7 +334,7 @@ void TextTableView::fitColumnToContents(int modelColumn, int minWidth, int maxWi
 
 void TextTableView::fitColumnsToContents(int maxWidth) {
     if (!model_) return;
-    const int cols = std::min(model_->columnCount(), kMessSpalten);
+    const int cols = std::min(model_->columnCount(), kMeasuredColumns);
     const int standard = horizontalHeader()->defaultSectionSize();
     for (int c = 0; c < cols; ++c) {
         const int width = std::clamp(textWidth(c), standard, maxWidth);
@@ -344,12 +344,12 @@ void TextTableView::fitColumnsToContents(int maxWidth) {
             widths_.insert(c, width);
     }
     if (model_->headingColumn()) {
-        const QFontMetrics fmZeile = verticalHeader()->fontMetrics();
-        const int rows = std::min(model_->rowCount(), kMessZeilen);
-        int w = fmZeile.horizontalAdvance(model_->cornerText());
+        const QFontMetrics fmRow = verticalHeader()->fontMetrics();
+        const int rows = std::min(model_->rowCount(), kMeasuredRows);
+        int w = fmRow.horizontalAdvance(model_->cornerText());
         for (int r = 0; r < rows; ++r)
-            w = std::max(w, fmZeile.horizontalAdvance(model_->headerData(r, Qt::Vertical).toString()));
-        headingWidth_ = std::clamp(w + kRand, standard, maxWidth);
+            w = std::max(w, fmRow.horizontalAdvance(model_->headerData(r, Qt::Vertical).toString()));
+        headingWidth_ = std::clamp(w + kPadding, standard, maxWidth);
     }
     applyWidths();
 }

@@ -69,10 +69,10 @@
 
 namespace {
 
-const QString kTitel = QStringLiteral("Dornaveltis");
+const QString kTitle = QStringLiteral("Dornaveltis");
 
 // Column widths of the sample table at start: Zeile, Population, Probe, first locus.
-constexpr int kProbenSpalten[] = {32, 59, 47, 64};
+constexpr int kSampleColumnWidths[] = {32, 59, 47, 64};
 
 // The splitters of the window: a thin aqua bar.
 class AquaHandle : public QSplitterHandle {
@@ -98,7 +98,7 @@ protected:
 };
 
 // A captioned frame holding one widget that fills it.
-QGroupBox* Rahmen(const QString& caption, const QString& name, QWidget* content) {
+QGroupBox* Frame(const QString& caption, const QString& name, QWidget* content) {
     auto* box = new QGroupBox(caption);
     box->setObjectName(name);
     box->setAccessibleName(caption);
@@ -109,7 +109,7 @@ QGroupBox* Rahmen(const QString& caption, const QString& name, QWidget* content)
     return box;
 }
 
-QWidget* Seite(const char* caption, QWidget* content) {
+QWidget* Page(const char* caption, QWidget* content) {
     auto* page = new QWidget;
     page->setAccessibleName(DecodeText(caption));
     auto* layout = new QVBoxLayout(page);
@@ -127,20 +127,20 @@ struct ExtendedJob {
     dv::Progress progress;
     std::vector<std::pair<QString, dv::TextTable>> tables;
     std::vector<std::pair<QString, QString>> texts;
-    std::optional<QString> fehler;
+    std::optional<QString> error;
     std::atomic<bool> finished{false};
     bool cancelled = false;
 };
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
-    setWindowTitle(kTitel);
-    setAccessibleName(kTitel);
+    setWindowTitle(kTitle);
+    setAccessibleName(kTitle);
     // The window's font is 10 pixels high, whatever the desktop's size: the grids' columns
     // of 64 pixels are measured for it (a genotype heading such as "Gtyp_1111" fits).
-    QFont schrift = font();
-    schrift.setPixelSize(10);
-    setFont(schrift);
+    QFont windowFont = font();
+    windowFont.setPixelSize(10);
+    setFont(windowFont);
     move(190, 113);
     resize(692, 544);
     setAcceptDrops(true);  // a genotype file dropped onto the window is opened
@@ -159,7 +159,7 @@ TForm1::~TForm1() {
     // A computation still running goes on with its own copy of the data; asked to stop, its
     // thread ends soon and nobody takes its results.
     if (job_) job_->progress.cancel = true;
-    delete Ergebnisse_.data();
+    delete ResultsWindow_.data();
     // The export dialog, the grids and the checklist read the workspace's tables, also
     // while the window hides them on its way out; they go first, while the tables exist.
     delete Form2_.data();
@@ -198,7 +198,7 @@ void TForm1::buildMenus() {
 
     // Menus of the bar: the caption with the accelerator's letter marked by "&" (Alt and
     // the letter opens the menu; the caption reads as before), and the accessible name
-    // without it. Accelerators: Alt+D Datei, Alt+A Analyse, Alt+E Erweitert, Alt+G Grafik.
+    // without it. Accelerators: Alt+D Datei, Alt+A MenuAnalysis, Alt+E Erweitert, Alt+G Grafik.
     auto barMenu = [bar](const QString& caption, const QString& accelerated, const char* name) {
         QMenu* m = bar->addMenu(accelerated);
         m->setObjectName(name);
@@ -208,25 +208,25 @@ void TForm1::buildMenus() {
 
     // Datei: "Oeffnen" and "Exportieren" first and in this order; then the further file
     // operations; "Zuletzt geöffnet" and "Beenden" last.
-    QMenu* datei = barMenu(QStringLiteral("Datei"), QStringLiteral("&Datei"), "Datei1");
-    item(datei, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click)->setShortcut(QKeySequence::Open);
-    item(datei, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click)
+    QMenu* file = barMenu(QStringLiteral("Datei"), QStringLiteral("&Datei"), "Datei1");
+    item(file, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click)->setShortcut(QKeySequence::Open);
+    item(file, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    datei->addSeparator();
-    item(datei, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Importieren1Click);
-    SpeichernUnter1_ = item(datei, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SpeichernUnter1Click);
-    SpeichernUnter1_->setEnabled(false);
-    item(datei, QStringLiteral("Ergebnis speichern..."), "ErgebnisSpeichern1", &TForm1::ErgebnisSpeichern1Click);
-    zuletzt_ = datei->addMenu(QStringLiteral("Zuletzt ge\u00f6ffnet"));
-    zuletzt_->setObjectName("Zuletzt1");
-    zuletzt_->setAccessibleName(zuletzt_->title());
-    zuletzt_->menuAction()->setObjectName("Zuletzt1");
-    datei->addSeparator();
-    QAction* beenden = datei->addAction(QStringLiteral("Beenden"));
-    beenden->setObjectName("Beenden1");
-    beenden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    beenden->setMenuRole(QAction::QuitRole);
-    connect(beenden, &QAction::triggered, this, &QWidget::close);
+    file->addSeparator();
+    item(file, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Import1Click);
+    SaveAs1_ = item(file, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SaveAs1Click);
+    SaveAs1_->setEnabled(false);
+    item(file, QStringLiteral("Ergebnis speichern..."), "ErgebnisSpeichern1", &TForm1::SaveResult1Click);
+    recent_ = file->addMenu(QStringLiteral("Zuletzt ge\u00f6ffnet"));
+    recent_->setObjectName("Zuletzt1");
+    recent_->setAccessibleName(recent_->title());
+    recent_->menuAction()->setObjectName("Zuletzt1");
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("Beenden"));
+    quit->setObjectName("Beenden1");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* analyse = barMenu(QStringLiteral("Analyse"), QStringLiteral("&Analyse"), "Analyse1");
     // The items of "Analyse" in the order of the list of results, each in its submenu.
@@ -239,22 +239,22 @@ void TForm1::buildMenus() {
         connect(a, &QAction::triggered, this, [this, &e] { runAnalysis(e); });
     }
 
-    Erweitert1_ = bar->addMenu(QStringLiteral("&Erweitert"));
-    Erweitert1_->setObjectName("Erweitert1");
-    Erweitert1_->setAccessibleName(QStringLiteral("Erweitert"));
-    Erweitert1_->menuAction()->setObjectName("Erweitert1");
+    Extended1_ = bar->addMenu(QStringLiteral("&Erweitert"));
+    Extended1_->setObjectName("Erweitert1");
+    Extended1_->setAccessibleName(QStringLiteral("Erweitert"));
+    Extended1_->menuAction()->setObjectName("Erweitert1");
     // The items of "Erweitert", by their entries; each runs its own dialog and computation.
     const std::array<void (TForm1::*)(), 6> erweitert = {
-        &TForm1::Gesamtdifferenzierung1Click, &TForm1::BaumUpgma1Click,      &TForm1::BaumNj1Click,
-        &TForm1::Bootstrap1Click,             &TForm1::Permutationstest1Click, &TForm1::GametischeHeterozygotie1Click};
+        &TForm1::OverallDifferentiation1Click, &TForm1::UpgmaTree1Click,      &TForm1::NjTree1Click,
+        &TForm1::Bootstrap1Click,             &TForm1::PermutationTest1Click, &TForm1::GameticHeterozygosity1Click};
     for (size_t i = 0; i < dv::ExtendedItems().size() && i < erweitert.size(); ++i)
-        item(Erweitert1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName, erweitert[i]);
+        item(Extended1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName, erweitert[i]);
 
     // The plots of the results; each item is enabled while its result exists.
-    QMenu* grafik = bar->addMenu(QStringLiteral("&Grafik"));
-    grafik->setObjectName("Grafik1");
-    grafik->setAccessibleName(QStringLiteral("Grafik"));
-    const std::array<std::pair<const char*, const char*>, GrafikItemCount> grafikItems = {{
+    QMenu* plotMenu = bar->addMenu(QStringLiteral("&Grafik"));
+    plotMenu->setObjectName("Grafik1");
+    plotMenu->setAccessibleName(QStringLiteral("Grafik"));
+    const std::array<std::pair<const char*, const char*>, PlotItemCount> plotItems = {{
         {"Abstands-Heatmap", "GrafikHeatmap"},
         {"Baum (UPGMA)", "GrafikBaumUpgma"},
         {"Baum (NJ)", "GrafikBaumNj"},
@@ -262,21 +262,21 @@ void TForm1::buildMenus() {
         {"Allelhäufigkeiten", "GrafikAllele"},
         {"Heterozygotie-Diagramm", "GrafikHeterozygotie"},
     }};
-    for (int i = 0; i < GrafikItemCount; ++i) {
-        QAction* a = grafik->addAction(QString::fromUtf8(grafikItems[static_cast<size_t>(i)].first));
-        a->setObjectName(grafikItems[static_cast<size_t>(i)].second);
+    for (int i = 0; i < PlotItemCount; ++i) {
+        QAction* a = plotMenu->addAction(QString::fromUtf8(plotItems[static_cast<size_t>(i)].first));
+        a->setObjectName(plotItems[static_cast<size_t>(i)].second);
         a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [this, i] { zeigeGrafik(static_cast<GrafikItem>(i)); });
-        grafikItems_[static_cast<size_t>(i)] = a;
+        connect(a, &QAction::triggered, this, [this, i] { showPlot(static_cast<PlotItem>(i)); });
+        plotItems_[static_cast<size_t>(i)] = a;
     }
 
     // F1: help; F10: into the menu bar, on its first menu.
-    auto* hilfe = new QShortcut(QKeySequence::HelpContents, this);
-    hilfe->setObjectName("HilfeTaste");
-    connect(hilfe, &QShortcut::activated, this, &TForm1::showHelp);
-    auto* menuTaste = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    menuTaste->setObjectName("MenueTaste");
-    connect(menuTaste, &QShortcut::activated, this, [bar] {
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setObjectName("HilfeTaste");
+    connect(help, &QShortcut::activated, this, &TForm1::showHelp);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName("MenueTaste");
+    connect(menuKey, &QShortcut::activated, this, [bar] {
         if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
     });
     buildRecentMenu();
@@ -284,85 +284,85 @@ void TForm1::buildMenus() {
 
 void TForm1::buildRecentMenu() {
     // The entry that opened a file may be the one being triggered: it goes later.
-    for (QAction* alt : zuletzt_->actions()) {
-        zuletzt_->removeAction(alt);
-        alt->deleteLater();
+    for (QAction* oldAction : recent_->actions()) {
+        recent_->removeAction(oldAction);
+        oldAction->deleteLater();
     }
-    const QStringList dateien = recentFiles();
-    for (int i = 0; i < dateien.size(); ++i) {
+    const QStringList recentList = recentFiles();
+    for (int i = 0; i < recentList.size(); ++i) {
         // "&1 name" opens by its digit; the full path is in the tooltip and the status tip.
-        const QString& pfad = dateien.at(i);
-        QAction* a = zuletzt_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(pfad).fileName()));
+        const QString& filePath = recentList.at(i);
+        QAction* a = recent_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(filePath).fileName()));
         a->setObjectName(QStringLiteral("Zuletzt1Datei%1").arg(i + 1));
-        a->setToolTip(pfad);
-        a->setStatusTip(pfad);
-        a->setData(pfad);
-        connect(a, &QAction::triggered, this, [this, pfad] { openFile(pfad); });
+        a->setToolTip(filePath);
+        a->setStatusTip(filePath);
+        a->setData(filePath);
+        connect(a, &QAction::triggered, this, [this, filePath] { openFile(filePath); });
     }
-    zuletzt_->menuAction()->setEnabled(!dateien.isEmpty());
+    recent_->menuAction()->setEnabled(!recentList.isEmpty());
 }
 
 QStringList TForm1::recentFiles() const {
-    QStringList dateien = QSettings().value(QStringLiteral("zuletzt/dateien")).toStringList();
-    while (dateien.size() > kZuletztAnzahl) dateien.removeLast();
-    return dateien;
+    QStringList recentList = QSettings().value(QStringLiteral("zuletzt/dateien")).toStringList();
+    while (recentList.size() > kRecentCount) recentList.removeLast();
+    return recentList;
 }
 
 void TForm1::rememberFile(const QString& path) {
-    const QString pfad = QFileInfo(path).absoluteFilePath();
-    QStringList dateien = recentFiles();
-    dateien.removeAll(pfad);
-    dateien.prepend(pfad);
-    while (dateien.size() > kZuletztAnzahl) dateien.removeLast();
-    QSettings().setValue(QStringLiteral("zuletzt/dateien"), dateien);
+    const QString filePath = QFileInfo(path).absoluteFilePath();
+    QStringList recentList = recentFiles();
+    recentList.removeAll(filePath);
+    recentList.prepend(filePath);
+    while (recentList.size() > kRecentCount) recentList.removeLast();
+    QSettings().setValue(QStringLiteral("zuletzt/dateien"), recentList);
     buildRecentMenu();
 }
 
 void TForm1::restoreSettings() {
-    QSettings einstellungen;
-    const QByteArray geometrie = einstellungen.value(QStringLiteral("fenster/geometrie")).toByteArray();
-    if (geometrie.isEmpty() || !restoreGeometry(geometrie)) {
+    QSettings settings;
+    const QByteArray savedGeometry = settings.value(QStringLiteral("fenster/geometrie")).toByteArray();
+    if (savedGeometry.isEmpty() || !restoreGeometry(savedGeometry)) {
         // First start: three quarters of the screen's free area, in the middle of it; the
         // notebooks share the height as 300 to 185, as in the window's first layout.
-        if (const QScreen* schirm = screen()) {
-            const QRect frei = schirm->availableGeometry();
-            const QSize groesse(std::max(692, frei.width() * 3 / 4), std::max(544, frei.height() * 3 / 4));
-            resize(groesse.boundedTo(frei.size()));
-            move(frei.center() - rect().center());
+        if (const QScreen* shownScreen = screen()) {
+            const QRect available = shownScreen->availableGeometry();
+            const QSize startSize(std::max(692, available.width() * 3 / 4), std::max(544, available.height() * 3 / 4));
+            resize(startSize.boundedTo(available.size()));
+            move(available.center() - rect().center());
         }
     }
-    for (auto [splitter, schluessel] : {std::pair{Splitter1_, "fenster/splitter1"}, std::pair{Splitter2_, "fenster/splitter2"},
+    for (auto [splitter, key] : {std::pair{Splitter1_, "fenster/splitter1"}, std::pair{Splitter2_, "fenster/splitter2"},
                                         std::pair{Splitter3_, "fenster/splitter3"}}) {
-        const QByteArray zustand = einstellungen.value(QString::fromLatin1(schluessel)).toByteArray();
-        if (!zustand.isEmpty()) splitter->restoreState(zustand);
+        const QByteArray savedState = settings.value(QString::fromLatin1(key)).toByteArray();
+        if (!savedState.isEmpty()) splitter->restoreState(savedState);
     }
-    letzterOrdner_ = einstellungen.value(QStringLiteral("dateien/ordner")).toString();
+    lastFolder_ = settings.value(QStringLiteral("dateien/ordner")).toString();
 }
 
 void TForm1::saveSettings() const {
-    QSettings einstellungen;
-    einstellungen.setValue(QStringLiteral("fenster/geometrie"), saveGeometry());
-    einstellungen.setValue(QStringLiteral("fenster/splitter1"), Splitter1_->saveState());
-    einstellungen.setValue(QStringLiteral("fenster/splitter2"), Splitter2_->saveState());
-    einstellungen.setValue(QStringLiteral("fenster/splitter3"), Splitter3_->saveState());
-    if (!letzterOrdner_.isEmpty()) einstellungen.setValue(QStringLiteral("dateien/ordner"), letzterOrdner_);
+    QSettings settings;
+    settings.setValue(QStringLiteral("fenster/geometrie"), saveGeometry());
+    settings.setValue(QStringLiteral("fenster/splitter1"), Splitter1_->saveState());
+    settings.setValue(QStringLiteral("fenster/splitter2"), Splitter2_->saveState());
+    settings.setValue(QStringLiteral("fenster/splitter3"), Splitter3_->saveState());
+    if (!lastFolder_.isEmpty()) settings.setValue(QStringLiteral("dateien/ordner"), lastFolder_);
 }
 
-void TForm1::zeigeGrafik(GrafikItem item) {
+void TForm1::showPlot(PlotItem item) {
     QPointer<PlotWindow>& window = plotWindows_[static_cast<size_t>(item)];
     if (!window) {
         dv::plots::PlotRequest r;
         switch (item) {
         case Heatmap: r.kind = dv::plots::PlotKind::Heatmap; break;
-        case BaumUpgma: r.kind = dv::plots::PlotKind::Tree; break;
-        case BaumNj:
+        case UpgmaTree: r.kind = dv::plots::PlotKind::Tree; break;
+        case NjTree:
             r.kind = dv::plots::PlotKind::Tree;
             r.neighborJoining = true;
             break;
-        case Differenzierung: r.kind = dv::plots::PlotKind::Differentiation; break;
+        case Differentiation: r.kind = dv::plots::PlotKind::Differentiation; break;
         case Allele: r.kind = dv::plots::PlotKind::Alleles; break;
-        case Heterozygotie:
-        case GrafikItemCount: r.kind = dv::plots::PlotKind::Heterozygosity; break;
+        case Heterozygosity:
+        case PlotItemCount: r.kind = dv::plots::PlotKind::Heterozygosity; break;
         }
         // A window of its own (no parent widget), closed with the main window.
         window = new PlotWindow(ws_, r);
@@ -376,7 +376,7 @@ void TForm1::zeigeGrafik(GrafikItem item) {
 namespace {
 // The result (numbered as in the export dialog) that grid n shows; 0 for the sample
 // and the population table.
-int ErgebnisNummer(int n) {
+int ResultNumber(int n) {
     const dv::ResultGrid* r = dv::ResultGridShownBy(n);
     return r ? r->number : 0;
 }
@@ -391,7 +391,7 @@ TextTableView* TForm1::makeGrid(int n, dv::TextTable& table, int shadedColumns) 
     view->setTextModel(model);
     models_[static_cast<size_t>(n - 1)] = model;
     grids_[static_cast<size_t>(n - 1)] = view;
-    if (ErgebnisNummer(n) > 0) {
+    if (ResultNumber(n) > 0) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, n, view](const QPoint& pos) {
             QMenu* menu = resultGridMenu(n);
@@ -402,9 +402,9 @@ TextTableView* TForm1::makeGrid(int n, dv::TextTable& table, int shadedColumns) 
     return view;
 }
 
-QWidget* TForm1::buildPageAllgemein() {
+QWidget* TForm1::buildPageGeneral() {
     auto* page = new QWidget;
-    page->setAccessibleName(DecodeText(dv::seite::Allgemein));
+    page->setAccessibleName(DecodeText(dv::pages::General));
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(4);
@@ -424,7 +424,7 @@ QWidget* TForm1::buildPageAllgemein() {
     CheckListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
     CheckListBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CheckListBox1_->setModel(checkListModel_);
-    GroupBox5_ = Rahmen(QStringLiteral(" Name der Loci  "), "GroupBox5", CheckListBox1_);
+    GroupBox5_ = Frame(QStringLiteral(" Name der Loci  "), "GroupBox5", CheckListBox1_);
     GroupBox5_->setVisible(false);
     leftLayout->addWidget(GroupBox5_);
 
@@ -464,23 +464,23 @@ QWidget* TForm1::buildPageAllgemein() {
     if (auto* edit = SpinEdit1_->findChild<QLineEdit*>()) edit->setReadOnly(true);  // arrows only
     connect(SpinEdit1_, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
 
-    auto* dezimale = new QGroupBox(QStringLiteral("Anzahl_Dezimale"));
-    dezimale->setObjectName("GroupBoxDezimale");
-    dezimale->setAccessibleName(dezimale->title());
-    dezimale->setFixedWidth(175);
-    auto* dezLayout = new QHBoxLayout(dezimale);
-    dezLayout->setContentsMargins(6, 2, 6, 4);
-    dezLayout->addWidget(Label1_, 1);
-    dezLayout->addWidget(SpinEdit1_);
+    auto* decimalsBox = new QGroupBox(QStringLiteral("Anzahl_Dezimale"));
+    decimalsBox->setObjectName("GroupBoxDezimale");
+    decimalsBox->setAccessibleName(decimalsBox->title());
+    decimalsBox->setFixedWidth(175);
+    auto* decimalsLayout = new QHBoxLayout(decimalsBox);
+    decimalsLayout->setContentsMargins(6, 2, 6, 4);
+    decimalsLayout->addWidget(Label1_, 1);
+    decimalsLayout->addWidget(SpinEdit1_);
 
-    auto* optionen = new QGroupBox(QStringLiteral("  Optionen  "));
-    optionen->setObjectName("GroupBoxOptionen");
-    optionen->setAccessibleName(optionen->title());
-    optionen->setFixedHeight(101);
-    auto* optLayout = new QVBoxLayout(optionen);
+    auto* optionsBox = new QGroupBox(QStringLiteral("  Optionen  "));
+    optionsBox->setObjectName("GroupBoxOptionen");
+    optionsBox->setAccessibleName(optionsBox->title());
+    optionsBox->setFixedHeight(101);
+    auto* optLayout = new QVBoxLayout(optionsBox);
     optLayout->setContentsMargins(8, 4, 8, 8);
-    optLayout->addWidget(dezimale, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    rightLayout->addWidget(optionen);
+    optLayout->addWidget(decimalsBox, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    rightLayout->addWidget(optionsBox);
 
     row->addWidget(left);
     row->addWidget(right);
@@ -488,7 +488,7 @@ QWidget* TForm1::buildPageAllgemein() {
     return page;
 }
 
-QWidget* TForm1::buildPageGrunlegendeDaten() {
+QWidget* TForm1::buildPageBasicData() {
     auto* split = new AquaSplitter(Qt::Horizontal, 2, nullptr);
     split->setObjectName("Splitter2");
     Splitter2_ = split;
@@ -496,13 +496,13 @@ QWidget* TForm1::buildPageGrunlegendeDaten() {
     // "Zeile" (the heading column), "Population" and "Probe" stay while the genotypes scroll.
     g1->setFrozenColumns(2);
     TextTableView* g2 = makeGrid(2, ws_.StringGrid2);
-    split->addWidget(Rahmen(QStringLiteral("Genotypen der Proben "), "GroupBoxGenotypen", g1));
-    split->addWidget(Rahmen(QStringLiteral("Populationen"), "GroupBoxPopulationen", g2));
+    split->addWidget(Frame(QStringLiteral("Genotypen der Proben "), "GroupBoxGenotypen", g1));
+    split->addWidget(Frame(QStringLiteral("Populationen"), "GroupBoxPopulationen", g2));
     // Both sides grow with the window, in the proportions of the first layout.
     split->setStretchFactor(0, 281);
     split->setStretchFactor(1, 380);
     split->setSizes({281, 380});
-    return Seite(dv::seite::GrunlegendeDaten, split);
+    return Page(dv::pages::BasicData, split);
 }
 
 void TForm1::buildWorkArea() {
@@ -541,8 +541,8 @@ void TForm1::buildWorkArea() {
     TabbedNotebook1_->setObjectName("TabbedNotebook1");
     TabbedNotebook1_->setAccessibleName("TabbedNotebook1");
     TabbedNotebook1_->setDocumentMode(false);
-    TabbedNotebook1_->addTab(buildPageAllgemein(), DecodeText(dv::seite::Allgemein));
-    TabbedNotebook1_->addTab(buildPageGrunlegendeDaten(), DecodeText(dv::seite::GrunlegendeDaten));
+    TabbedNotebook1_->addTab(buildPageGeneral(), DecodeText(dv::pages::General));
+    TabbedNotebook1_->addTab(buildPageBasicData(), DecodeText(dv::pages::BasicData));
     {
         TextTableView* g4 = makeGrid(4, ws_.StringGrid4);
         g4->setMovable(true);
@@ -551,14 +551,14 @@ void TForm1::buildWorkArea() {
         pal.setColor(QPalette::Base, pal.color(QPalette::Window).lighter(104));
         g4->setPalette(pal);
         TabbedNotebook1_->addTab(
-            Seite(dv::seite::AllelischeStruktur,
-                  Rahmen(QStringLiteral("Relative und absolute Frequenz  je Allel "), "GroupBoxAllel", g4)),
-            DecodeText(dv::seite::AllelischeStruktur));
+            Page(dv::pages::AllelicStructure,
+                  Frame(QStringLiteral("Relative und absolute Frequenz  je Allel "), "GroupBoxAllel", g4)),
+            DecodeText(dv::pages::AllelicStructure));
         TextTableView* g3 = makeGrid(3, ws_.StringGrid3);
         TabbedNotebook1_->addTab(
-            Seite(dv::seite::GenotypischeStruktur,
-                  Rahmen(QStringLiteral("Relative und absolute Frequenz  je Genotyp"), "GroupBoxGenotyp", g3)),
-            DecodeText(dv::seite::GenotypischeStruktur));
+            Page(dv::pages::GenotypicStructure,
+                  Frame(QStringLiteral("Relative und absolute Frequenz  je Genotyp"), "GroupBoxGenotyp", g3)),
+            DecodeText(dv::pages::GenotypicStructure));
     }
 
     // Lower notebook: variation within and between populations.
@@ -567,41 +567,41 @@ void TForm1::buildWorkArea() {
     TabbedNotebook2_->setAccessibleName("TabbedNotebook2");
     {
         TextTableView* g7 = makeGrid(7, ws_.StringGrid7);
-        QGroupBox* inner = Rahmen(DecodeText(" Diversit\xe4t der Proben je Loci und Population "), "GroupBoxDiversitaet", g7);
-        TabbedNotebook2_->addTab(Seite(dv::seite::Diversitaet, Rahmen(QStringLiteral("   "), "GroupBoxDiversitaetAussen", inner)),
-                                 DecodeText(dv::seite::Diversitaet));
+        QGroupBox* inner = Frame(DecodeText(" Diversit\xe4t der Proben je Loci und Population "), "GroupBoxDiversitaet", g7);
+        TabbedNotebook2_->addTab(Page(dv::pages::Diversity, Frame(QStringLiteral("   "), "GroupBoxDiversitaetAussen", inner)),
+                                 DecodeText(dv::pages::Diversity));
 
         auto* hetSplit = new AquaSplitter(Qt::Horizontal, 3, nullptr);
         hetSplit->setObjectName("Splitter3");
         Splitter3_ = hetSplit;
-        hetSplit->addWidget(Rahmen(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
-        hetSplit->addWidget(Rahmen(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
+        hetSplit->addWidget(Frame(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
+        hetSplit->addWidget(Frame(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
         hetSplit->setStretchFactor(0, 279);
         hetSplit->setStretchFactor(1, 380);
         hetSplit->setSizes({279, 380});
         TabbedNotebook2_->addTab(
-            Seite(dv::seite::Heterozygotie,
-                  Rahmen(QStringLiteral(" Heterozygotie je Loci und Population   "), "GroupBoxHeterozygotie", hetSplit)),
-            DecodeText(dv::seite::Heterozygotie));
+            Page(dv::pages::Heterozygosity,
+                  Frame(QStringLiteral(" Heterozygotie je Loci und Population   "), "GroupBoxHeterozygotie", hetSplit)),
+            DecodeText(dv::pages::Heterozygosity));
 
         TabbedNotebook2_->addTab(
-            Seite(dv::seite::GenetischerAbstand,
-                  Rahmen(QStringLiteral(" Genetischer Abstand do "), "GroupBoxAbstand", makeGrid(8, ws_.StringGrid8))),
-            DecodeText(dv::seite::GenetischerAbstand));
+            Page(dv::pages::GeneticDistance,
+                  Frame(QStringLiteral(" Genetischer Abstand do "), "GroupBoxAbstand", makeGrid(8, ws_.StringGrid8))),
+            DecodeText(dv::pages::GeneticDistance));
         TabbedNotebook2_->addTab(
-            Seite(dv::seite::GenetischeDifferenzierung,
-                  Rahmen(QStringLiteral(" Genetische Differenzierung Dj "), "GroupBoxDifferenzierung",
+            Page(dv::pages::GeneticDifferentiation,
+                  Frame(QStringLiteral(" Genetische Differenzierung Dj "), "GroupBoxDifferenzierung",
                          makeGrid(9, ws_.StringGrid9))),
-            DecodeText(dv::seite::GenetischeDifferenzierung));
+            DecodeText(dv::pages::GeneticDifferentiation));
     }
 
     // The user may turn pages at will; the view state follows, so that the window never
     // turns a page back on its own.
     connect(TabbedNotebook1_, &QTabWidget::currentChanged, this, [this](int i) {
-        if (!mirroring_ && i >= 0) ws_.ansicht.upperPage = EncodeText(TabbedNotebook1_->tabText(i));
+        if (!mirroring_ && i >= 0) ws_.viewState.upperPage = EncodeText(TabbedNotebook1_->tabText(i));
     });
     connect(TabbedNotebook2_, &QTabWidget::currentChanged, this, [this](int i) {
-        if (!mirroring_ && i >= 0) ws_.ansicht.lowerPage = EncodeText(TabbedNotebook2_->tabText(i));
+        if (!mirroring_ && i >= 0) ws_.viewState.lowerPage = EncodeText(TabbedNotebook2_->tabText(i));
     });
 
     auto* split = new AquaSplitter(Qt::Vertical, 2, nullptr);
@@ -632,7 +632,7 @@ void TForm1::buildWorkArea() {
     panelLayout->addWidget(StatusBar1_);
 
     // Initial column widths of the grids (the heading column is table column 0).
-    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, kProbenSpalten[c]);
+    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, kSampleColumnWidths[c]);
     const int widths4[] = {63, 65, 67, 67, 72};
     for (int c = 0; c < 5; ++c) grid(4)->setTableColumnWidth(c, widths4[c]);
 }
@@ -640,35 +640,35 @@ void TForm1::buildWorkArea() {
 // ---------------------------------------------------------------------------
 // Running operations
 
-bool TForm1::ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste,
-                        const char* was) {
-    std::optional<QString> fehler;
+bool TForm1::perform(const std::function<void()>& operation, const std::vector<int>& grids, bool listRefilled,
+                        const char* operationName) {
+    std::optional<QString> error;
     {
         BusyCursor busy;
-        fehler = FehlerBeim(operation, was);
+        error = FailureOf(operation, operationName);
         // What the operation changed, also before a failure, is shown.
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
         fitColumns(grids);
-        if (liste) checkListModel_->refresh();
+        if (listRefilled) checkListModel_->refresh();
         mirrorView();
         emit resultsChanged();
     }
-    if (fehler) showMessage(Meldung::Fehler, *fehler);
-    return !fehler;
+    if (error) showMessage(MessageKind::Error, *error);
+    return !error;
 }
 
 void TForm1::mirrorView() {
     const bool wasMirroring = mirroring_;
     mirroring_ = true;
-    const dv::Ansicht& a = ws_.ansicht;
-    for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_, Erweitert1_})
-        m->menuAction()->setEnabled(a.analyseMenusEnabled);
+    const dv::ViewState& a = ws_.viewState;
+    for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_, Extended1_})
+        m->menuAction()->setEnabled(a.analysisMenusEnabled);
     using dv::plots::PlotKind;
-    const std::array<PlotKind, GrafikItemCount> needs = {PlotKind::Heatmap, PlotKind::Tree, PlotKind::Tree,
+    const std::array<PlotKind, PlotItemCount> needs = {PlotKind::Heatmap, PlotKind::Tree, PlotKind::Tree,
                                                          PlotKind::Differentiation, PlotKind::Alleles,
                                                          PlotKind::Heterozygosity};
-    for (int i = 0; i < GrafikItemCount; ++i)
-        grafikItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, needs[static_cast<size_t>(i)]));
+    for (int i = 0; i < PlotItemCount; ++i)
+        plotItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, needs[static_cast<size_t>(i)]));
     Panel3_->setVisible(a.panel3Visible);
     startHinweis_->setVisible(!a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
@@ -676,7 +676,7 @@ void TForm1::mirrorView() {
     setFrontPage(TabbedNotebook2_, a.lowerPage);
     // The status text is a path of the file system, in its encoding.
     QString status = QFile::decodeName(QByteArray::fromStdString(a.statusPath));
-    if (a.unvollstaendig) status += QStringLiteral(" (unvollst\u00e4ndig gelesen)");
+    if (a.incomplete) status += QStringLiteral(" (unvollst\u00e4ndig gelesen)");
     statusPanels_[0]->setText(status);
     statusPanels_[0]->setToolTip(status);
     mirroring_ = wasMirroring;
@@ -687,7 +687,7 @@ void TForm1::fitColumns(const std::vector<int>& grids) {
     // names and their numbers. In the sample table the population names, never narrower
     // than the column was; its genotype columns and the structure grids keep their widths.
     for (int n : grids) {
-        if (n == 1) grid(1)->fitColumnToContents(0, kProbenSpalten[1]);
+        if (n == 1) grid(1)->fitColumnToContents(0, kSampleColumnWidths[1]);
         if (n == 2 || n >= 5) grid(n)->fitColumnsToContents();
     }
 }
@@ -714,92 +714,92 @@ void TForm1::Partir() {
 }
 
 void TForm1::Genotypen1Click() {
-    const std::optional<QString> datei = chooseFile();
-    if (!datei) {
-        ausfuehren([this] { dv::OeffnenAbgebrochen(ws_); }, {});
+    const std::optional<QString> file = chooseFile();
+    if (!file) {
+        perform([this] { dv::OpenCancelled(ws_); }, {});
         return;
     }
-    openFile(*datei);
+    openFile(*file);
 }
 
-void TForm1::openFile(const QString& datei) {
-    const std::string path = QFile::encodeName(datei).toStdString();
-    dv::LeseErgebnis ergebnis = dv::LeseErgebnis::Gelesen;
-    const bool gelesen = ausfuehren([&] { ergebnis = dv::LeseGenotypDatei(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+void TForm1::openFile(const QString& file) {
+    const std::string path = QFile::encodeName(file).toStdString();
+    dv::ReadResult results = dv::ReadResult::Read;
+    const bool readOk = perform([&] { results = dv::ReadGenotypeFile(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9},
                                     true, "Oeffnen");
-    if (ergebnis == dv::LeseErgebnis::Ungueltig) {
+    if (results == dv::ReadResult::Invalid) {
         beep();
-        showMessage(Meldung::Hinweis, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + datei);
+        showMessage(MessageKind::Notice, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + file);
         return;
     }
-    letzterOrdner_ = QFileInfo(datei).absolutePath();
-    if (gelesen) rememberFile(datei);
+    lastFolder_ = QFileInfo(file).absolutePath();
+    if (readOk) rememberFile(file);
     // The tables no longer come from an import.
     importedBytes_.clear();
     importedName_.clear();
-    SpeichernUnter1_->setEnabled(false);
+    SaveAs1_->setEnabled(false);
 }
 
 void TForm1::showHelp() {
-    auto* hilfe = findChild<HilfeFenster*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!hilfe) hilfe = new HilfeFenster(this);
-    hilfe->show();
-    hilfe->raise();
-    hilfe->activateWindow();
+    auto* help = findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!help) help = new HelpWindow(this);
+    help->show();
+    help->raise();
+    help->activateWindow();
 }
 
-void TForm1::Importieren1Click() {
-    const std::optional<ImportRequest> wahl = chooseImport();
-    if (!wahl) return;
-    const std::string path = QFile::encodeName(wahl->file).toStdString();
+void TForm1::Import1Click() {
+    const std::optional<ImportRequest> choice = chooseImport();
+    if (!choice) return;
+    const std::string path = QFile::encodeName(choice->file).toStdString();
     dv::import::ImportOptions options;
-    options.from = wahl->from;
-    options.popmap = QFile::encodeName(wahl->popmap).toStdString();
-    options.samplesInRows = wahl->samplesInRows;
+    options.from = choice->from;
+    options.popmap = QFile::encodeName(choice->popmap).toStdString();
+    options.samplesInRows = choice->samplesInRows;
 
     // The conversion runs before anything of the open data changes.
     dv::import::Imported imported;
-    std::optional<QString> fehler;
+    std::optional<QString> error;
     {
         BusyCursor busy;
         try {
             imported = dv::import::ImportFile(path, options);
         } catch (const std::bad_alloc&) {
-            fehler = QStringLiteral("Zu wenig Arbeitsspeicher");
+            error = QStringLiteral("Zu wenig Arbeitsspeicher");
         } catch (const std::exception& e) {
-            fehler = QString::fromUtf8(e.what());
+            error = QString::fromUtf8(e.what());
         }
     }
-    if (fehler) {
-        showMessage(Meldung::Fehler, *fehler);
+    if (error) {
+        showMessage(MessageKind::Error, *error);
         return;
     }
     if (imported.ownBytes.empty()) {
         if (imported.format != dv::import::SourceFormat::Own) {
             beep();
-            showMessage(Meldung::Hinweis, QStringLiteral("Das Format der Datei ist nicht erkannt: ") + wahl->file);
+            showMessage(MessageKind::Notice, QStringLiteral("Das Format der Datei ist nicht erkannt: ") + choice->file);
             return;
         }
         // A file of the own format is opened as Oeffnen opens it.
-        openFile(wahl->file);
+        openFile(choice->file);
         return;
     }
 
-    const QString status = QFileInfo(wahl->file).absoluteFilePath();
-    if (!ausfuehren([&] { dv::LeseGenotypText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
+    const QString status = QFileInfo(choice->file).absoluteFilePath();
+    if (!perform([&] { dv::ReadGenotypeText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
                     {1, 2, 3, 4, 5, 6, 7, 8, 9}, true))
         return;
     importedBytes_ = std::move(imported.ownBytes);
-    importedName_ = QFileInfo(wahl->file).fileName();
-    SpeichernUnter1_->setEnabled(true);
+    importedName_ = QFileInfo(choice->file).fileName();
+    SaveAs1_->setEnabled(true);
 
-    const int proben = std::max(0, ws_.StringGrid1.rowCount() - 1);
-    const int populationen = std::max(0, ws_.StringGrid2.rowCount() - 1);
+    const int samples = std::max(0, ws_.StringGrid1.rowCount() - 1);
+    const int populations = std::max(0, ws_.StringGrid2.rowCount() - 1);
     QString text = QStringLiteral("%1 importiert (%2): %3 Loci, %4 Proben, %5 Populationen.")
                        .arg(importedName_, FormatCaption(imported.format))
                        .arg(ws_.LociAnzahl)
-                       .arg(proben)
-                       .arg(populationen);
+                       .arg(samples)
+                       .arg(populations);
     if (!imported.warnings.empty()) {
         text += QStringLiteral("\n\nWarnungen:");
         for (const std::string& w : imported.warnings) text += QStringLiteral("\n- ") + QString::fromUtf8(w);
@@ -807,27 +807,27 @@ void TForm1::Importieren1Click() {
     showImportReport(text, QString::fromUtf8(dv::import::LegendTsv(imported.legend)));
 }
 
-void TForm1::SpeichernUnter1Click() {
+void TForm1::SaveAs1Click() {
     if (importedBytes_.empty()) return;
     const QString stem = importedName_.section(QLatin1Char('.'), 0, 0);
-    const std::optional<QString> ziel = chooseSaveFile(stem + QStringLiteral(".txt"));
-    if (!ziel) return;
-    const std::string path = QFile::encodeName(*ziel).toStdString();
-    ausfuehren([&] { dv::WriteFileReplacing(path, importedBytes_); }, {});
+    const std::optional<QString> target = chooseSaveFile(stem + QStringLiteral(".txt"));
+    if (!target) return;
+    const std::string path = QFile::encodeName(*target).toStdString();
+    perform([&] { dv::WriteFileReplacing(path, importedBytes_); }, {});
 }
 
 void TForm1::Exportieren1Click() {
-    std::array<int, 8> vorhanden{};
-    if (!ausfuehren([&] { vorhanden = dv::ErgebnisVorhandenPruefen(ws_); }, {})) return;
-    int anzahl = 0;
+    std::array<int, 8> present{};
+    if (!perform([&] { present = dv::CheckResultsPresent(ws_); }, {})) return;
+    int count = 0;
     for (const dv::ResultGrid& r : dv::ResultGrids())
-        if (vorhanden[static_cast<size_t>(r.number)] == 1) ++anzahl;
-    if (anzahl == 0) {
+        if (present[static_cast<size_t>(r.number)] == 1) ++count;
+    if (count == 0) {
         // An earlier dialog stays exactly as it is.
-        showMessage(Meldung::Hinweis, QStringLiteral("es gibt nichts zu exportieren..!"));
+        showMessage(MessageKind::Notice, QStringLiteral("es gibt nichts zu exportieren..!"));
         return;
     }
-    ausfuehren(
+    perform(
         [this] {
             delete Form2_.data();  // nothing of an earlier dialog survives
             Form2_ = new TForm2(ws_, this);
@@ -843,7 +843,7 @@ void TForm1::Exportieren1Click() {
 
 namespace {
 
-const QString kTabelle = QStringLiteral("Tabelle, eine Zeile je Wert (*.tsv *.csv)");
+const QString kTableFilter = QStringLiteral("Tabelle, eine Zeile je Wert (*.tsv *.csv)");
 // The matrix forms of the distance grid, with the file each writes.
 struct MatrixFilter {
     const char* filter;
@@ -860,72 +860,72 @@ constexpr std::array<MatrixFilter, 5> kMatrixFilter = {{
 }  // namespace
 
 int TForm1::frontResultGrid() const {
-    const auto vorhanden = dv::ErgebnisVorhandenPruefen(ws_);
-    auto mitErgebnis = [&](int n) { return n > 0 && vorhanden[static_cast<size_t>(ErgebnisNummer(n))] == 1 ? n : 0; };
+    const auto present = dv::CheckResultsPresent(ws_);
+    auto withResult = [&](int n) { return n > 0 && present[static_cast<size_t>(ResultNumber(n))] == 1 ? n : 0; };
     for (int n = 3; n <= 9; ++n)
-        if (grid(n)->hasFocus() && mitErgebnis(n)) return n;
-    auto seite = [](QTabWidget* nb) { return EncodeText(nb->tabText(nb->currentIndex())); };
-    const std::string unten = seite(TabbedNotebook2_), oben = seite(TabbedNotebook1_);
-    const int nUnten = unten == dv::seite::Diversitaet           ? 7
-                       : unten == dv::seite::Heterozygotie       ? (grid(6)->hasFocus() ? 6 : 5)
-                       : unten == dv::seite::GenetischerAbstand  ? 8
-                       : unten == dv::seite::GenetischeDifferenzierung ? 9
+        if (grid(n)->hasFocus() && withResult(n)) return n;
+    auto pages = [](QTabWidget* nb) { return EncodeText(nb->tabText(nb->currentIndex())); };
+    const std::string lowerPage = pages(TabbedNotebook2_), upperPage = pages(TabbedNotebook1_);
+    const int lowerGrid = lowerPage == dv::pages::Diversity           ? 7
+                       : lowerPage == dv::pages::Heterozygosity       ? (grid(6)->hasFocus() ? 6 : 5)
+                       : lowerPage == dv::pages::GeneticDistance  ? 8
+                       : lowerPage == dv::pages::GeneticDifferentiation ? 9
                                                                  : 0;
-    if (mitErgebnis(nUnten)) return nUnten;
-    const int nOben = oben == dv::seite::AllelischeStruktur ? 4 : oben == dv::seite::GenotypischeStruktur ? 3 : 0;
-    return mitErgebnis(nOben);
+    if (withResult(lowerGrid)) return lowerGrid;
+    const int upperGrid = upperPage == dv::pages::AllelicStructure ? 4 : upperPage == dv::pages::GenotypicStructure ? 3 : 0;
+    return withResult(upperGrid);
 }
 
 QMenu* TForm1::resultGridMenu(int n) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ErgebnisMenu%1").arg(n));
-    QAction* kopieren = menu->addAction(QStringLiteral("Kopieren"));
-    kopieren->setObjectName("Kopieren1");
-    kopieren->setShortcut(QKeySequence::Copy);
-    connect(kopieren, &QAction::triggered, grid(n), &TextTableView::copySelection);
-    QAction* speichern = menu->addAction(QStringLiteral("Ergebnis speichern..."));
-    speichern->setObjectName("ErgebnisSpeichern2");
-    connect(speichern, &QAction::triggered, this, [this, n] { saveResult(n); });
+    QAction* copy = menu->addAction(QStringLiteral("Kopieren"));
+    copy->setObjectName("Kopieren1");
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, grid(n), &TextTableView::copySelection);
+    QAction* save = menu->addAction(QStringLiteral("Ergebnis speichern..."));
+    save->setObjectName("ErgebnisSpeichern2");
+    connect(save, &QAction::triggered, this, [this, n] { saveResult(n); });
     return menu;
 }
 
-void TForm1::ErgebnisSpeichern1Click() {
+void TForm1::SaveResult1Click() {
     const int n = frontResultGrid();
     if (n == 0) {
-        showMessage(Meldung::Hinweis, QStringLiteral("es gibt kein Ergebnis zu speichern..!"));
+        showMessage(MessageKind::Notice, QStringLiteral("es gibt kein Ergebnis zu speichern..!"));
         return;
     }
     saveResult(n);
 }
 
 void TForm1::saveResult(int n) {
-    const int k = ErgebnisNummer(n);
-    if (k == 0 || dv::ErgebnisVorhandenPruefen(ws_)[static_cast<size_t>(k)] != 1) {
-        showMessage(Meldung::Hinweis, QStringLiteral("es gibt kein Ergebnis zu speichern..!"));
+    const int k = ResultNumber(n);
+    if (k == 0 || dv::CheckResultsPresent(ws_)[static_cast<size_t>(k)] != 1) {
+        showMessage(MessageKind::Notice, QStringLiteral("es gibt kein Ergebnis zu speichern..!"));
         return;
     }
-    QStringList filters = {kTabelle};
-    if (k == dv::ergebnis::AbstandDo)
+    QStringList filters = {kTableFilter};
+    if (k == dv::results::AbstandDo)
         for (const MatrixFilter& m : kMatrixFilter) filters << QString::fromLatin1(m.filter);
     QString filter = filters.front();
-    const std::optional<QString> datei = chooseResultFile(filters, filter);
-    if (!datei) return;
-    const std::string pfad = QFile::encodeName(*datei).toStdString();
-    dv::ResultFile kind = dv::TidyFileFor(pfad);
+    const std::optional<QString> file = chooseResultFile(filters, filter);
+    if (!file) return;
+    const std::string filePath = QFile::encodeName(*file).toStdString();
+    dv::ResultFile kind = dv::TidyFileFor(filePath);
     for (const MatrixFilter& m : kMatrixFilter)
         if (filter == QString::fromLatin1(m.filter)) kind = m.kind;
     try {
-        const auto umbenannt = dv::SaveResultFile(ws_, k, kind, pfad);
-        if (!umbenannt.empty()) {
+        const auto renamed = dv::SaveResultFile(ws_, k, kind, filePath);
+        if (!renamed.empty()) {
             QString text = QStringLiteral("Namen, die in der Datei gleich wären, wurden geändert:");
-            for (const auto& [von, zu] : umbenannt)
-                text += QStringLiteral("\n'%1' → '%2'").arg(QString::fromStdString(von), QString::fromStdString(zu));
-            showMessage(Meldung::Hinweis, text);
+            for (const auto& [oldName, newName] : renamed)
+                text += QStringLiteral("\n'%1' → '%2'").arg(QString::fromStdString(oldName), QString::fromStdString(newName));
+            showMessage(MessageKind::Notice, text);
         }
     } catch (const dv::MatrixRefused& e) {
-        showMessage(Meldung::Fehler, QString::fromStdString(e.what()));
+        showMessage(MessageKind::Error, QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
-        showMessage(Meldung::Fehler, *datei + QStringLiteral(": ") + DecodeText(e.what()));
+        showMessage(MessageKind::Error, *file + QStringLiteral(": ") + DecodeText(e.what()));
     }
 }
 
@@ -947,14 +947,14 @@ std::optional<QString> TForm1::chooseResultFile(const QStringList& filters, QStr
 }
 
 void TForm1::CheckListBox1Click() {
-    ausfuehren([this] { dv::CheckListBox1Click(ws_); }, {});
+    perform([this] { dv::CheckListBox1Click(ws_); }, {});
     checkListModel_->ticksChanged();  // "Alle" ticks every entry
 }
 
 void TForm1::SpinEdit1Change() {
     int value = SpinEdit1_->value();
-    std::string muster;
-    ausfuehren([&] { muster = dv::SpinEdit1Change(ws_, value); }, {});
+    std::string pattern;
+    perform([&] { pattern = dv::SpinEdit1Change(ws_, value); }, {});
     Label1_->setText(DecodeText(ws_.FormatMuster));
     // A value below 0 goes back to 0; that change runs this handler again.
     if (value != SpinEdit1_->value()) SpinEdit1_->setValue(value);
@@ -964,22 +964,22 @@ void TForm1::runAnalysis(const dv::AnalysisEntry& e) {
     std::vector<int> grids;
     for (int k : e.grids) grids.push_back(dv::ResultGridOf(k).gridNumber);
     // The allelic structure (and its grid) is computed first when it is not current.
-    if (e.structureFirst && ws_.RechenStand != dv::kStrukturAktuell)
-        grids.push_back(dv::ResultGridOf(dv::ergebnis::AllelStruktur).gridNumber);
-    ausfuehren([this, &e] { e.run(ws_); }, grids, false, e.caption);
+    if (e.structureFirst && ws_.RechenStand != dv::kStructureCurrent)
+        grids.push_back(dv::ResultGridOf(dv::results::AllelStruktur).gridNumber);
+    perform([this, &e] { e.run(ws_); }, grids, false, e.caption);
 }
 
-void TForm1::allelischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::AllelStruktur)); }
+void TForm1::allelischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::AllelStruktur)); }
 
-void TForm1::genotypischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::GenotypStruktur)); }
+void TForm1::genotypischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::GenotypStruktur)); }
 
-void TForm1::Diversitt1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Diversitaet)); }
+void TForm1::Diversitt1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::Diversity)); }
 
-void TForm1::Heterozygotie1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Heterozygotie)); }
+void TForm1::Heterozygotie1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::Heterozygosity)); }
 
-void TForm1::GenAbstanddo1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Abstand)); }
+void TForm1::GenAbstanddo1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::Distance)); }
 
-void TForm1::GenDifferenzierungDj1Click() { runAnalysis(dv::AnalysisOf(dv::Analyse::Differenzierung)); }
+void TForm1::GenDifferenzierungDj1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::Differentiation)); }
 
 // ---------------------------------------------------------------------------
 // Erweitert
@@ -1011,20 +1011,20 @@ dv::StatsRequest DifferentiationRequest(const TForm1::Parameter& p, ExtendedJob&
 }  // namespace
 
 ExtendedResultsWindow* TForm1::ensureExtendedWindow() {
-    if (!Ergebnisse_) {
-        Ergebnisse_ = new ExtendedResultsWindow(this);
-        connect(Ergebnisse_, &ExtendedResultsWindow::cancelRequested, this, [this] {
+    if (!ResultsWindow_) {
+        ResultsWindow_ = new ExtendedResultsWindow(this);
+        connect(ResultsWindow_, &ExtendedResultsWindow::cancelRequested, this, [this] {
             if (job_) job_->progress.cancel = true;
         });
     }
-    Ergebnisse_->show();
-    Ergebnisse_->raise();
-    return Ergebnisse_;
+    ResultsWindow_->show();
+    ResultsWindow_->raise();
+    return ResultsWindow_;
 }
 
 void TForm1::runExtended(const QString& what, int total, std::function<void(ExtendedJob&)> work) {
     if (job_) {
-        showMessage(Meldung::Hinweis, QStringLiteral("Eine Berechnung l\u00e4uft noch."));
+        showMessage(MessageKind::Notice, QStringLiteral("Eine Berechnung l\u00e4uft noch."));
         return;
     }
     auto job = std::make_shared<ExtendedJob>();
@@ -1039,13 +1039,13 @@ void TForm1::runExtended(const QString& what, int total, std::function<void(Exte
         jobTimer_->setInterval(100);
         connect(jobTimer_, &QTimer::timeout, this, [this] {
             if (!job_) return;
-            if (Ergebnisse_) Ergebnisse_->setProgress(job_->progress.done.load());
+            if (ResultsWindow_) ResultsWindow_->setProgress(job_->progress.done.load());
             if (job_->finished.load()) finishExtended();
         });
     }
     jobTimer_->start();
     std::thread([job, work = std::move(work)] {
-        job->fehler = FehlerBeim([&] { work(*job); });
+        job->error = FailureOf([&] { work(*job); });
         job->finished = true;
     }).detach();
 }
@@ -1056,8 +1056,8 @@ void TForm1::finishExtended() {
     jobTimer_->stop();
     ExtendedResultsWindow* w = ensureExtendedWindow();
     w->hideProgress();
-    if (job->fehler) {
-        showMessage(Meldung::Fehler, *job->fehler);
+    if (job->error) {
+        showMessage(MessageKind::Error, *job->error);
         return;
     }
     if (job->cancelled || job->progress.cancel.load()) return;
@@ -1065,14 +1065,14 @@ void TForm1::finishExtended() {
     for (auto& [caption, text] : job->texts) w->addTextPage(caption, text);
 }
 
-std::optional<TForm1::Parameter> TForm1::askParameters(Auswertung kind) {
+std::optional<TForm1::Parameter> TForm1::askParameters(ExtendedAnalysis kind) {
     QDialog dialog(this);
-    dialog.setWindowTitle(kind == Auswertung::Bootstrap          ? QStringLiteral("Bootstrap")
-                          : kind == Auswertung::Permutationstest ? QStringLiteral("Permutationstest")
+    dialog.setWindowTitle(kind == ExtendedAnalysis::Bootstrap          ? QStringLiteral("Bootstrap")
+                          : kind == ExtendedAnalysis::Permutations ? QStringLiteral("Permutationstest")
                                                                  : QStringLiteral("Gesamtdifferenzierung"));
     auto* form = new QFormLayout(&dialog);
     Parameter p;
-    p.replicates = kind == Auswertung::Permutationstest ? 999 : 1000;
+    p.replicates = kind == ExtendedAnalysis::Permutations ? 999 : 1000;
     auto* replicates = new QSpinBox;
     replicates->setRange(1, 1000000);
     replicates->setValue(p.replicates);
@@ -1083,13 +1083,13 @@ std::optional<TForm1::Parameter> TForm1::askParameters(Auswertung kind) {
     weights->addItems({QStringLiteral("gleich"), QStringLiteral("Gr\u00f6\u00dfe")});
     auto* tree = new QComboBox;
     tree->addItems({QStringLiteral("UPGMA"), QStringLiteral("NJ")});
-    if (kind != Auswertung::Gesamtdifferenzierung) {
-        form->addRow(kind == Auswertung::Bootstrap ? QStringLiteral("Wiederholungen") : QStringLiteral("Permutationen"),
+    if (kind != ExtendedAnalysis::OverallDifferentiation) {
+        form->addRow(kind == ExtendedAnalysis::Bootstrap ? QStringLiteral("Wiederholungen") : QStringLiteral("Permutationen"),
                      replicates);
         form->addRow(QStringLiteral("Startwert"), seed);
     }
     form->addRow(QStringLiteral("Gewichte"), weights);
-    if (kind == Auswertung::Bootstrap) form->addRow(QStringLiteral("Baum"), tree);
+    if (kind == ExtendedAnalysis::Bootstrap) form->addRow(QStringLiteral("Baum"), tree);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     form->addRow(buttons);
@@ -1103,8 +1103,8 @@ std::optional<TForm1::Parameter> TForm1::askParameters(Auswertung kind) {
     return p;
 }
 
-void TForm1::Gesamtdifferenzierung1Click() {
-    const std::optional<Parameter> p = askParameters(Auswertung::Gesamtdifferenzierung);
+void TForm1::OverallDifferentiation1Click() {
+    const std::optional<Parameter> p = askParameters(ExtendedAnalysis::OverallDifferentiation);
     if (!p) return;
     runExtended(QStringLiteral("Gesamtdifferenzierung"), 0, [p = *p](ExtendedJob& job) {
         dv::StatsResult res = dv::ComputeStats(job.ws, DifferentiationRequest(p, job));
@@ -1112,7 +1112,7 @@ void TForm1::Gesamtdifferenzierung1Click() {
     });
 }
 
-void TForm1::BaumUpgma1Click() {
+void TForm1::UpgmaTree1Click() {
     runExtended(QStringLiteral("Baum (UPGMA)"), 0, [](ExtendedJob& job) {
         dv::TreeRequest r;
         r.method = dv::TreeMethod::Upgma;
@@ -1120,7 +1120,7 @@ void TForm1::BaumUpgma1Click() {
     });
 }
 
-void TForm1::BaumNj1Click() {
+void TForm1::NjTree1Click() {
     runExtended(QStringLiteral("Baum (NJ)"), 0, [](ExtendedJob& job) {
         dv::TreeRequest r;
         r.method = dv::TreeMethod::NeighborJoining;
@@ -1129,7 +1129,7 @@ void TForm1::BaumNj1Click() {
 }
 
 void TForm1::Bootstrap1Click() {
-    const std::optional<Parameter> p = askParameters(Auswertung::Bootstrap);
+    const std::optional<Parameter> p = askParameters(ExtendedAnalysis::Bootstrap);
     if (!p) return;
     runExtended(QStringLiteral("Bootstrap"), p->replicates, [p = *p](ExtendedJob& job) {
         dv::StatsRequest r = DifferentiationRequest(p, job);
@@ -1147,8 +1147,8 @@ void TForm1::Bootstrap1Click() {
     });
 }
 
-void TForm1::Permutationstest1Click() {
-    const std::optional<Parameter> p = askParameters(Auswertung::Permutationstest);
+void TForm1::PermutationTest1Click() {
+    const std::optional<Parameter> p = askParameters(ExtendedAnalysis::Permutations);
     if (!p) return;
     runExtended(QStringLiteral("Permutationstest"), p->replicates, [p = *p](ExtendedJob& job) {
         dv::StatsRequest r = DifferentiationRequest(p, job);
@@ -1158,7 +1158,7 @@ void TForm1::Permutationstest1Click() {
     });
 }
 
-void TForm1::GametischeHeterozygotie1Click() {
+void TForm1::GameticHeterozygosity1Click() {
     runExtended(QStringLiteral("Gametische Heterozygotie"), 0, [](ExtendedJob& job) {
         dv::StatsRequest r;
         r.differentiation = false;
@@ -1182,14 +1182,14 @@ std::optional<QString> TForm1::chooseFile() {
         OpenDialog1_->setNameFilter(QStringLiteral("*.txt (*.txt)"));
         OpenDialog1_->setSizeGripEnabled(true);
     }
-    if (!letzterOrdner_.isEmpty() && QDir(letzterOrdner_).exists()) OpenDialog1_->setDirectory(letzterOrdner_);
-    const int antwort = OpenDialog1_->exec();
+    if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists()) OpenDialog1_->setDirectory(lastFolder_);
+    const int answer = OpenDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
     // open when the dialog closes; the dialog is kept for the next time, so its list would
     // stay on the screen over the main window and swallow the next click.
     for (QCompleter* c : OpenDialog1_->findChildren<QCompleter*>())
         if (c->popup()) c->popup()->hide();
-    if (antwort != QDialog::Accepted) return std::nullopt;
+    if (answer != QDialog::Accepted) return std::nullopt;
     const QStringList files = OpenDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.first();
@@ -1209,17 +1209,17 @@ std::optional<QString> TForm1::chooseSaveFile(const QString& suggested) {
 }
 
 void TForm1::showImportReport(const QString& text, const QString& legend) {
-    QMessageBox box(QMessageBox::Information, kTitel, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, kTitle, text, QMessageBox::Ok, this);
     box.setAccessibleName(QStringLiteral("Import"));
     // The legend of the codes: which allele each code 1-9 of a locus stands for.
     box.setDetailedText(QStringLiteral("Allel-Legende\n") + legend);
     box.exec();
 }
 
-void TForm1::showMessage(Meldung kind, const QString& text) {
-    QMessageBox box(kind == Meldung::Fehler ? QMessageBox::Critical : QMessageBox::NoIcon, kTitel, text,
+void TForm1::showMessage(MessageKind kind, const QString& text) {
+    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, kTitle, text,
                     QMessageBox::Ok, this);
-    box.setAccessibleName(kTitel);
+    box.setAccessibleName(kTitle);
     box.exec();
 }
 
@@ -1229,7 +1229,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, also while the export dialog is open.
     if (Form2_) Form2_->close();
     saveSettings();
-    if (Ergebnisse_) Ergebnisse_->close();
+    if (ResultsWindow_) ResultsWindow_->close();
     for (const QPointer<PlotWindow>& w : plotWindows_)
         if (w) w->close();
     QMainWindow::closeEvent(event);

@@ -56,9 +56,9 @@ public:
     // StringGrid1 .. StringGrid9.
     TextTableView* grid(int n) const { return grids_.at(static_cast<size_t>(n - 1)); }
     // The items of the menu "Grafik" and the plot window each has opened (null while closed).
-    enum GrafikItem { Heatmap, BaumUpgma, BaumNj, Differenzierung, Allele, Heterozygotie, GrafikItemCount };
-    QAction* grafikItem(GrafikItem i) const { return grafikItems_.at(static_cast<size_t>(i)); }
-    PlotWindow* plotWindow(GrafikItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
+    enum PlotItem { Heatmap, UpgmaTree, NjTree, Differentiation, Allele, Heterozygosity, PlotItemCount };
+    QAction* plotItem(PlotItem i) const { return plotItems_.at(static_cast<size_t>(i)); }
+    PlotWindow* plotWindow(PlotItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
 
     // Saves result grid n (3..9) as a file: its tidy table (TSV or CSV by the file's
     // ending) or, for the distance grid, a matrix form chosen in the dialog.
@@ -76,20 +76,20 @@ signals:
 
 public:
     // How a message is shown: a plain box with OK, or the general error report.
-    enum class Meldung { Hinweis, Fehler };
+    enum class MessageKind { Notice, Error };
 
-    // The files opened last, newest first (at most kZuletztAnzahl), as remembered
+    // The files opened last, newest first (at most kRecentCount), as remembered
     // between runs.
-    static constexpr int kZuletztAnzahl = 8;
+    static constexpr int kRecentCount = 8;
     QStringList recentFiles() const;
 
     // The window "Weitere Ergebnisse" (null until the menu "Erweitert" first shows a result).
-    ExtendedResultsWindow* extendedWindow() const { return Ergebnisse_; }
+    ExtendedResultsWindow* extendedWindow() const { return ResultsWindow_; }
     // A computation of the menu "Erweitert" is running.
     bool extendedRunning() const { return job_ != nullptr; }
 
     // What the dialogs of the menu "Erweitert" ask for.
-    enum class Auswertung { Gesamtdifferenzierung, Bootstrap, Permutationstest };
+    enum class ExtendedAnalysis { OverallDifferentiation, Bootstrap, Permutations };
     struct Parameter {
         int replicates = 1000;
         std::uint32_t seed = 1;
@@ -111,16 +111,16 @@ public slots:
     void Exportieren1Click();
     // Datei > Importieren...: convert a foreign file in memory and read it as Oeffnen
     // reads a file; a failure leaves the data open before as they were.
-    void Importieren1Click();
+    void Import1Click();
     // Datei > Speichern unter...: write the converted file of the last import.
-    void SpeichernUnter1Click();
-    // Datei > Ergebnis speichern...: saves the result grid in front (see frontResultGrid).
-    void ErgebnisSpeichern1Click();
+    void SaveAs1Click();
+    // Datei > RunResults save...: saves the result grid in front (see frontResultGrid).
+    void SaveResult1Click();
     // A click (or a toggled tick) on the locus checklist.
     void CheckListBox1Click();
     // The decimal places changed.
     void SpinEdit1Change();
-    // Analyse > ...
+    // MenuAnalysis > ...
     void allelischeStruktur1Click();
     void genotypischeStruktur1Click();
     void Diversitt1Click();
@@ -129,22 +129,22 @@ public slots:
     void GenDifferenzierungDj1Click();
     // Erweitert > ...: each runs on a copy of the data beside the window and shows its
     // results in "Weitere Ergebnisse".
-    void Gesamtdifferenzierung1Click();
-    void BaumUpgma1Click();
-    void BaumNj1Click();
+    void OverallDifferentiation1Click();
+    void UpgmaTree1Click();
+    void NjTree1Click();
     void Bootstrap1Click();
-    void Permutationstest1Click();
-    void GametischeHeterozygotie1Click();
+    void PermutationTest1Click();
+    void GameticHeterozygosity1Click();
     // Grafik > ...: opens (or brings to the front) the window of that plot.
-    void zeigeGrafik(GrafikItem item);
+    void showPlot(PlotItem item);
 
 protected:
     // The parameters of an evaluation; nothing when the dialog was cancelled.
-    virtual std::optional<Parameter> askParameters(Auswertung kind);
+    virtual std::optional<Parameter> askParameters(ExtendedAnalysis kind);
     // The file chosen in the open dialog; nothing when the dialog was cancelled.
     virtual std::optional<QString> chooseFile();
     // Shows a message box with one OK button.
-    virtual void showMessage(Meldung kind, const QString& text);
+    virtual void showMessage(MessageKind kind, const QString& text);
     // The system's default beep.
     virtual void beep();
     // The import dialog; nothing when it was cancelled.
@@ -173,15 +173,15 @@ private:
     // Label and number columns of the listed grids sized to their texts.
     void fitColumns(const std::vector<int>& grids);
     void buildWorkArea();
-    QWidget* buildPageAllgemein();
-    QWidget* buildPageGrunlegendeDaten();
+    QWidget* buildPageGeneral();
+    QWidget* buildPageBasicData();
     TextTableView* makeGrid(int n, dv::TextTable& table, int shadedColumns = 0);
 
     // Runs one core operation under the busy cursor and the error report, then refreshes
     // the listed grids (1..9) and mirrors the view state.
-    // Returns whether it ran to its end. liste: the locus checklist was filled anew.
-    bool ausfuehren(const std::function<void()>& operation, const std::vector<int>& grids, bool liste = false,
-                    const char* was = "");
+    // Returns whether it ran to its end. listRefilled: the locus checklist was filled anew.
+    bool perform(const std::function<void()>& operation, const std::vector<int>& grids, bool listRefilled = false,
+                    const char* operationName = "");
     // An analysis of the list of results: its handler, its grids refreshed (StringGrid4 too
     // where it first computes the allelic structure), its caption naming it in messages.
     void runAnalysis(const dv::AnalysisEntry& e);
@@ -198,8 +198,8 @@ private:
     QMenu* GenStruktur1_ = nullptr;
     QMenu* GenVariationintra1_ = nullptr;
     QMenu* GenVariationinter1_ = nullptr;
-    QMenu* Erweitert1_ = nullptr;
-    QPointer<ExtendedResultsWindow> Ergebnisse_;
+    QMenu* Extended1_ = nullptr;
+    QPointer<ExtendedResultsWindow> ResultsWindow_;
     std::shared_ptr<ExtendedJob> job_;
     QTimer* jobTimer_ = nullptr;
     QWidget* Panel3_ = nullptr;
@@ -213,17 +213,17 @@ private:
     QStatusBar* StatusBar1_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
     std::array<TextTableView*, 9> grids_{};
-    std::array<QAction*, GrafikItemCount> grafikItems_{};
-    std::array<QPointer<PlotWindow>, GrafikItemCount> plotWindows_{};
+    std::array<QAction*, PlotItemCount> plotItems_{};
+    std::array<QPointer<PlotWindow>, PlotItemCount> plotWindows_{};
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
-    QMenu* zuletzt_ = nullptr;       // Datei > Zuletzt geöffnet
+    QMenu* recent_ = nullptr;       // Datei > Zuletzt geöffnet
     QLabel* startHinweis_ = nullptr;  // the line of help in the empty work area
     QSplitter* Splitter1_ = nullptr;
     QSplitter* Splitter2_ = nullptr;
     QSplitter* Splitter3_ = nullptr;
-    QString letzterOrdner_;          // folder of the last file opened
-    QAction* SpeichernUnter1_ = nullptr;
+    QString lastFolder_;          // folder of the last file opened
+    QAction* SaveAs1_ = nullptr;
     // The last import: its converted file and its name, empty when the data were opened
     // from a file of the own format.
     std::string importedBytes_;

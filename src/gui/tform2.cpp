@@ -31,7 +31,7 @@
 
 namespace {
 
-namespace ergebnis = dv::ergebnis;
+namespace results = dv::results;
 
 // The outer box (the whole column) and the captioned inner box of result k.
 const char* OuterBoxName(int k) {
@@ -45,13 +45,13 @@ const char* InnerBoxName(int k) {
     return names[k];
 }
 // "löschen" of list k is Button(k + 2); "akzeptieren" of the page-1 lists Button10..13.
-int LoeschenButton(int k) { return k + 2; }
-int AkzeptierenButton(int k) {
+int ClearButton(int k) { return k + 2; }
+int AcceptButton(int k) {
     switch (k) {
-    case ergebnis::AllelStruktur: return 10;
-    case ergebnis::GenotypStruktur: return 11;
-    case ergebnis::AbstandDo: return 12;
-    case ergebnis::DifferenzierungDj: return 13;
+    case results::AllelStruktur: return 10;
+    case results::GenotypStruktur: return 11;
+    case results::AbstandDo: return 12;
+    case results::DifferenzierungDj: return 13;
     }
     return 0;
 }
@@ -63,14 +63,14 @@ void Name(QWidget* w, const QString& name) {
 }
 
 // A button: named on the form, announced by its caption (runs of blanks read as one).
-void Knopf(QPushButton* b, const QString& name) {
+void NameButton(QPushButton* b, const QString& name) {
     b->setObjectName(name);
     b->setAccessibleName(b->text().simplified());
 }
 
 // The export dialog is announced as a dialog named by its title, not as a bare window.
-QAccessibleInterface* DialogZugang(const QString& klasse, QObject* object) {
-    if (klasse == QLatin1String("TForm2") && object && object->isWidgetType())
+QAccessibleInterface* DialogAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TForm2") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
     return nullptr;
 }
@@ -81,51 +81,51 @@ QFont FontOfHeight(const QFont& base, int pixels) {
     return f;
 }
 
-const QString kTitel = QStringLiteral("Dornaveltis");
+const QString kTitle = QStringLiteral("Dornaveltis");
 
 // The strip under a list of page 1 with its buttons "löschen" and "akzeptieren": at the
 // form's places (60 wide at 8 and at 78) when the captions fit there; with a wider font
 // the two buttons share the strip, so that neither is cut off at the column's edge.
-class KnopfLeiste : public QWidget {
+class ButtonStrip : public QWidget {
 public:
-    KnopfLeiste(QPushButton* loeschen, QPushButton* akzeptieren) : loeschen_(loeschen), akzeptieren_(akzeptieren) {
-        loeschen_->setParent(this);
-        akzeptieren_->setParent(this);
+    ButtonStrip(QPushButton* clearButton, QPushButton* acceptButton) : clearButton_(clearButton), acceptButton_(acceptButton) {
+        clearButton_->setParent(this);
+        acceptButton_->setParent(this);
         setFixedHeight(41);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        const int breite = width();
-        int wl = std::max(60, Bedarf(loeschen_));
-        const int wa = std::max(60, Bedarf(akzeptieren_));
+        const int stripWidth = width();
+        int wl = std::max(60, NeededWidth(clearButton_));
+        const int wa = std::max(60, NeededWidth(acceptButton_));
         int xl = 8;
         int xa = 78;
-        if (xa + wa > breite - 2) {
-            wl = std::min(wl, std::max(Bedarf(loeschen_), breite - wa - 6));
-            const int luecke = std::max(0, (breite - wl - wa) / 3);
-            xl = luecke;
-            xa = breite - luecke - wa;
+        if (xa + wa > stripWidth - 2) {
+            wl = std::min(wl, std::max(NeededWidth(clearButton_), stripWidth - wa - 6));
+            const int gap = std::max(0, (stripWidth - wl - wa) / 3);
+            xl = gap;
+            xa = stripWidth - gap - wa;
         }
-        loeschen_->setGeometry(xl, 13, wl, 20);
-        akzeptieren_->setGeometry(xa, 13, wa, 20);
+        clearButton_->setGeometry(xl, 13, wl, 20);
+        acceptButton_->setGeometry(xa, 13, wa, 20);
     }
 
 private:
     // The width a button needs to show its caption whole in its font.
-    static int Bedarf(const QPushButton* b) { return b->fontMetrics().horizontalAdvance(b->text()) + 10; }
+    static int NeededWidth(const QPushButton* b) { return b->fontMetrics().horizontalAdvance(b->text()) + 10; }
 
-    QPushButton* loeschen_;
-    QPushButton* akzeptieren_;
+    QPushButton* clearButton_;
+    QPushButton* acceptButton_;
 };
 
 }  // namespace
 
 TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window), ws_(ws) {
     // Before anything asks for the dialog's accessible interface, which is then kept.
-    static const bool zugang = (QAccessible::installFactory(DialogZugang), true);
-    (void)zugang;
+    static const bool accessibleInstalled = (QAccessible::installFactory(DialogAccessible), true);
+    (void)accessibleInstalled;
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Form2"));
     setAccessibleName(windowTitle());
@@ -134,15 +134,15 @@ TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window)
     resize(631, 456);
 
     // The lists hold the columns of the result grids as they are at this moment.
-    listen_.Fuellen(ws_, dv::ErgebnisVorhandenPruefen(ws_));
+    exportLists_.Fill(ws_, dv::CheckResultsPresent(ws_));
 
     TabbedNotebook1_ = new QTabWidget(this);
     Name(TabbedNotebook1_, "TabbedNotebook1");
     TabbedNotebook1_->addTab(buildPage1(), QStringLiteral("Struktur (Allelische/Genotypische), do, Dj"));
     TabbedNotebook1_->addTab(buildPage2(), QStringLiteral("Diversit\u00e4t / Heterozygotie"));
     TabbedNotebook1_->addTab(buildPage3(), QStringLiteral("Exportierendes Gitter"));
-    TabbedNotebook1_->setCurrentIndex(dv::kSeiteStruktur);
-    connect(TabbedNotebook1_, &QTabWidget::currentChanged, this, [this](int page) { anzeige_.aktiveSeite = page; });
+    TabbedNotebook1_->setCurrentIndex(dv::kPageStructure);
+    connect(TabbedNotebook1_, &QTabWidget::currentChanged, this, [this](int page) { display_.activePage = page; });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TabbedNotebook1_);
@@ -157,7 +157,7 @@ TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window)
     SaveDialog1_->setOption(QFileDialog::DontConfirmOverwrite, true);
 
     // A column whose result was absent takes no input.
-    for (int k = 1; k <= dv::kErgebnisAnzahl; ++k) outerBoxes_[k]->setEnabled(listen_.aktiv(k));
+    for (int k = 1; k <= dv::kResultCount; ++k) outerBoxes_[k]->setEnabled(exportLists_.active(k));
     mirror();
 }
 
@@ -181,7 +181,7 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
     outerLayout->setContentsMargins(2, 2, 2, 2);
     outerLayout->setSpacing(0);
 
-    auto* inner = new QGroupBox(DecodeText(dv::ErgebnisTitel(k)));
+    auto* inner = new QGroupBox(DecodeText(dv::ResultTitle(k)));
     inner->setObjectName(InnerBoxName(k));
     inner->setAccessibleName(inner->title());
     auto* innerLayout = new QVBoxLayout(inner);
@@ -195,7 +195,7 @@ QWidget* TForm2::buildColumn(int k, int outerWidth, int innerHeight) {
 }
 
 QListView* TForm2::buildCheckList(int k) {
-    auto* model = new CheckListModel(&listen_.liste(k), this);
+    auto* model = new CheckListModel(&exportLists_.checkList(k), this);
     auto* list = new QListView;
     Name(list, QStringLiteral("CheckListBox%1").arg(k));
     list->setUniformItemSizes(true);
@@ -220,24 +220,24 @@ QListView* TForm2::buildCheckList(int k) {
 }
 
 QWidget* TForm2::buildButtonStrip(int k) {
-    auto* loeschen = new QPushButton(QStringLiteral("l\u00f6schen"));
-    const int nLoeschen = LoeschenButton(k);
-    Knopf(loeschen, QStringLiteral("Button%1").arg(nLoeschen));
-    loeschen->setAccessibleDescription(DecodeText(dv::ErgebnisTitel(k)));
-    buttons_[nLoeschen] = loeschen;
-    connect(loeschen, &QPushButton::clicked, this, [this, k] { Loeschen(k); });
-    if (dv::AufSeite1(k)) {
-        auto* akzeptieren = new QPushButton(QStringLiteral("akzeptieren"));
-        const int nAkz = AkzeptierenButton(k);
-        Knopf(akzeptieren, QStringLiteral("Button%1").arg(nAkz));
-        akzeptieren->setAccessibleDescription(DecodeText(dv::ErgebnisTitel(k)));
-        buttons_[nAkz] = akzeptieren;
-        return new KnopfLeiste(loeschen, akzeptieren);
+    auto* clearButton = new QPushButton(QStringLiteral("l\u00f6schen"));
+    const int clearNumber = ClearButton(k);
+    NameButton(clearButton, QStringLiteral("Button%1").arg(clearNumber));
+    clearButton->setAccessibleDescription(DecodeText(dv::ResultTitle(k)));
+    buttons_[clearNumber] = clearButton;
+    connect(clearButton, &QPushButton::clicked, this, [this, k] { Clear(k); });
+    if (dv::OnPage1(k)) {
+        auto* acceptButton = new QPushButton(QStringLiteral("akzeptieren"));
+        const int acceptNumber = AcceptButton(k);
+        NameButton(acceptButton, QStringLiteral("Button%1").arg(acceptNumber));
+        acceptButton->setAccessibleDescription(DecodeText(dv::ResultTitle(k)));
+        buttons_[acceptNumber] = acceptButton;
+        return new ButtonStrip(clearButton, acceptButton);
     }
     auto* strip = new QWidget;
     strip->setFixedHeight(41);
-    loeschen->setParent(strip);
-    loeschen->setGeometry(50, 13, 75, 20);
+    clearButton->setParent(strip);
+    clearButton->setGeometry(50, 13, 75, 20);
     return strip;
 }
 
@@ -246,10 +246,10 @@ QWidget* TForm2::buildPage1() {
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildColumn(ergebnis::AllelStruktur, 150, 0));
-    layout->addWidget(buildColumn(ergebnis::GenotypStruktur, 150, 0));
-    layout->addWidget(buildColumn(ergebnis::AbstandDo, 150, 0));
-    layout->addWidget(buildColumn(ergebnis::DifferenzierungDj, 160, 0));
+    layout->addWidget(buildColumn(results::AllelStruktur, 150, 0));
+    layout->addWidget(buildColumn(results::GenotypStruktur, 150, 0));
+    layout->addWidget(buildColumn(results::AbstandDo, 150, 0));
+    layout->addWidget(buildColumn(results::DifferenzierungDj, 160, 0));
     layout->addStretch(1);
     connect(buttons_[10], &QPushButton::clicked, this, &TForm2::Button10Click);
     connect(buttons_[11], &QPushButton::clicked, this, &TForm2::Button11Click);
@@ -265,9 +265,9 @@ QWidget* TForm2::buildPage2() {
     layout->setSpacing(0);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);
-    columns->addWidget(buildColumn(ergebnis::Diversitaet, 185, 360));
-    columns->addWidget(buildColumn(ergebnis::Ha, 185, 360));
-    columns->addWidget(buildColumn(ergebnis::He, 185, 360));
+    columns->addWidget(buildColumn(results::Diversity, 185, 360));
+    columns->addWidget(buildColumn(results::Ha, 185, 360));
+    columns->addWidget(buildColumn(results::He, 185, 360));
     columns->addStretch(1);
     layout->addLayout(columns);
     layout->addStretch(1);
@@ -275,7 +275,7 @@ QWidget* TForm2::buildPage2() {
     auto* strip = new QWidget;
     strip->setFixedHeight(41);
     auto* button1 = new QPushButton(QStringLiteral("Auswahl      Akzeptieren"), strip);
-    Knopf(button1, "Button1");
+    NameButton(button1, "Button1");
     button1->setFont(FontOfHeight(font(), 13));
     button1->setGeometry(156, 13, 261, 20);
     buttons_[1] = button1;
@@ -303,9 +303,9 @@ QWidget* TForm2::buildPage3() {
     Edit1_->setAccessibleName(QStringLiteral("Ergebnisse"));  // the caption of its label
     Edit1_->setGeometry(88, 8, 369, Edit1_->sizeHint().height());
     // The user may type into the edit; the text names the export and is not saved.
-    connect(Edit1_, &QLineEdit::textEdited, this, [this](const QString& t) { anzeige_.edit1 = EncodeText(t); });
+    connect(Edit1_, &QLineEdit::textEdited, this, [this](const QString& t) { display_.edit1 = EncodeText(t); });
     auto* button2 = new QPushButton(QStringLiteral("Speichern "), strip);
-    Knopf(button2, "Button2");
+    NameButton(button2, "Button2");
     button2->setGeometry(496, 8, 75, 25);
     buttons_[2] = button2;
     connect(button2, &QPushButton::clicked, this, &TForm2::Button2Click);
@@ -314,7 +314,7 @@ QWidget* TForm2::buildPage3() {
     // The export grid: no heading column, the heading row fixed; cells editable, rows and
     // columns movable by dragging (the table's cells move with them, so the file holds
     // what the grid shows).
-    gridModel_ = new TextTableModel(&gitter_, false, 0, this);
+    gridModel_ = new TextTableModel(&exportTable_, false, 0, this);
     gridModel_->setEditable(true);
     StringGrid1_ = new TextTableView;
     Name(StringGrid1_, "ExportGrid");
@@ -330,31 +330,31 @@ QWidget* TForm2::buildPage3() {
 // Showing the core's state
 
 void TForm2::ticksChanged() {
-    for (int k = 1; k <= dv::kErgebnisAnzahl; ++k) listModels_[k]->ticksChanged();
+    for (int k = 1; k <= dv::kResultCount; ++k) listModels_[k]->ticksChanged();
 }
 
 void TForm2::mirror() {
-    Edit1_->setText(DecodeText(anzeige_.edit1));
-    buttons_[2]->setEnabled(anzeige_.speichernAktiv);
-    StringGrid1_->setVisible(anzeige_.gitterSichtbar);
-    TabbedNotebook1_->setCurrentIndex(anzeige_.aktiveSeite);
+    Edit1_->setText(DecodeText(display_.edit1));
+    buttons_[2]->setEnabled(display_.saveEnabled);
+    StringGrid1_->setVisible(display_.gridVisible);
+    TabbedNotebook1_->setCurrentIndex(display_.activePage);
 }
 
-bool TForm2::ausfuehren(const std::function<void()>& operation, const char* was) {
-    std::optional<QString> fehler;
+bool TForm2::perform(const std::function<void()>& operation, const char* what) {
+    std::optional<QString> error;
     {
         BusyCursor busy;
-        fehler = FehlerBeim(operation, was);
+        error = FailureOf(operation, what);
     }
-    if (fehler) showError(*fehler);
-    return !fehler;
+    if (error) showError(*error);
+    return !error;
 }
 
 // ---------------------------------------------------------------------------
 // Handlers
 
 void TForm2::CheckListBoxClick(int k) {
-    ausfuehren([this, k] { listen_.Klick(k); });
+    perform([this, k] { exportLists_.Click(k); });
     ticksChanged();
 }
 
@@ -366,63 +366,63 @@ void TForm2::CheckListBox5Click() { CheckListBoxClick(5); }
 void TForm2::CheckListBox6Click() { CheckListBoxClick(6); }
 void TForm2::CheckListBox7Click() { CheckListBoxClick(7); }
 
-void TForm2::Loeschen(int k) {
-    listen_.Loeschen(k);
+void TForm2::Clear(int k) {
+    exportLists_.Clear(k);
     listModels_[k]->ticksChanged();
 }
 
-void TForm2::Button3Click() { Loeschen(1); }
-void TForm2::Button4Click() { Loeschen(2); }
-void TForm2::Button5Click() { Loeschen(3); }
-void TForm2::Button6Click() { Loeschen(4); }
-void TForm2::Button7Click() { Loeschen(5); }
-void TForm2::Button8Click() { Loeschen(6); }
-void TForm2::Button9Click() { Loeschen(7); }
+void TForm2::Button3Click() { Clear(1); }
+void TForm2::Button4Click() { Clear(2); }
+void TForm2::Button5Click() { Clear(3); }
+void TForm2::Button6Click() { Clear(4); }
+void TForm2::Button7Click() { Clear(5); }
+void TForm2::Button8Click() { Clear(6); }
+void TForm2::Button9Click() { Clear(7); }
 
-void TForm2::Akzeptieren(const std::function<void()>& accept) {
-    anzeige_.aktiveSeite = TabbedNotebook1_->currentIndex();
-    ausfuehren(accept);
+void TForm2::Accept(const std::function<void()>& accept) {
+    display_.activePage = TabbedNotebook1_->currentIndex();
+    perform(accept);
     // What the accept built, also before a failure, is shown.
     StringGrid1_->refresh();
     mirror();
 }
 
 void TForm2::Button10Click() {
-    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::AllelStruktur, gitter_, anzeige_); });
+    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::AllelStruktur, exportTable_, display_); });
 }
 void TForm2::Button11Click() {
-    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::GenotypStruktur, gitter_, anzeige_); });
+    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::GenotypStruktur, exportTable_, display_); });
 }
 void TForm2::Button12Click() {
-    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::AbstandDo, gitter_, anzeige_); });
+    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::AbstandDo, exportTable_, display_); });
 }
 void TForm2::Button13Click() {
-    Akzeptieren([this] { dv::AkzeptierenSeite1(ws_, listen_, ergebnis::DifferenzierungDj, gitter_, anzeige_); });
+    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::DifferenzierungDj, exportTable_, display_); });
 }
 void TForm2::Button1Click() {
-    Akzeptieren([this] { dv::AkzeptierenSeite2(ws_, listen_, gitter_, anzeige_); });
+    Accept([this] { dv::AcceptPage2(ws_, exportLists_, exportTable_, display_); });
 }
 
 void TForm2::Button2Click() {
-    const std::optional<QString> datei = chooseSaveFile();
-    if (!datei) return;  // cancelled: nothing is touched
-    const std::string pfad = QFile::encodeName(*datei).toStdString();
-    ausfuehren([this, &pfad] { dv::SchreibeExportDatei(gitter_, pfad); });
+    const std::optional<QString> file = chooseSaveFile();
+    if (!file) return;  // cancelled: nothing is touched
+    const std::string path = QFile::encodeName(*file).toStdString();
+    perform([this, &path] { dv::WriteExportFile(exportTable_, path); });
 }
 
 std::optional<QString> TForm2::chooseSaveFile() {
     // The name chosen last is offered again; the first save of a dialog starts empty, in
     // the folder of the last export (remembered between runs).
-    const QString ordner = QSettings().value(QStringLiteral("dateien/exportordner")).toString();
-    if (lastFile_.isEmpty() && !ordner.isEmpty() && QDir(ordner).exists()) SaveDialog1_->setDirectory(ordner);
+    const QString folder = QSettings().value(QStringLiteral("dateien/exportordner")).toString();
+    if (lastFile_.isEmpty() && !folder.isEmpty() && QDir(folder).exists()) SaveDialog1_->setDirectory(folder);
     SaveDialog1_->selectFile(lastFile_);
-    const int antwort = SaveDialog1_->exec();
+    const int answer = SaveDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
     // open when the dialog closes; the dialog is kept for the next save, so its list would
     // stay on the screen over the export grid.
     for (QCompleter* c : SaveDialog1_->findChildren<QCompleter*>())
         if (c->popup()) c->popup()->hide();
-    if (antwort != QDialog::Accepted) return std::nullopt;
+    if (answer != QDialog::Accepted) return std::nullopt;
     const QStringList files = SaveDialog1_->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     lastFile_ = files.first();
@@ -431,7 +431,7 @@ std::optional<QString> TForm2::chooseSaveFile() {
 }
 
 void TForm2::showError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, kTitel, text, QMessageBox::Ok, this);
-    box.setAccessibleName(kTitel);
+    QMessageBox box(QMessageBox::Critical, kTitle, text, QMessageBox::Ok, this);
+    box.setAccessibleName(kTitle);
     box.exec();
 }

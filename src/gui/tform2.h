@@ -40,9 +40,9 @@ public:
     explicit TForm2(dv::Workspace& ws, QWidget* parent = nullptr);
     ~TForm2() override;
 
-    const dv::ExportListen& listen() const { return listen_; }
-    const dv::TextTable& exportGitter() const { return gitter_; }
-    const dv::ExportAnzeige& anzeige() const { return anzeige_; }
+    const dv::ExportLists& exportLists() const { return exportLists_; }
+    const dv::TextTable& exportedTable() const { return exportTable_; }
+    const dv::ExportDialogState& display() const { return display_; }
 
     // The check list of result k (1..7) and the export grid, for tests and tools.
     QListView* checkListBox(int k) const { return lists_.at(static_cast<size_t>(k)); }
@@ -93,18 +93,18 @@ private:
     QWidget* buildPage3();
 
     void CheckListBoxClick(int k);
-    void Loeschen(int k);
-    void Akzeptieren(const std::function<void()>& accept);
+    void Clear(int k);
+    void Accept(const std::function<void()>& accept);
     // Runs a core operation under the busy cursor; a failure goes to the error report.
-    bool ausfuehren(const std::function<void()>& operation, const char* was = "Exportieren");
+    bool perform(const std::function<void()>& operation, const char* what = "Exportieren");
     // Shows the ticks and the accept results held by the core.
     void ticksChanged();
     void mirror();
 
     dv::Workspace& ws_;
-    dv::ExportListen listen_;
-    dv::TextTable gitter_ = dv::NeuesExportGitter();
-    dv::ExportAnzeige anzeige_;
+    dv::ExportLists exportLists_;
+    dv::TextTable exportTable_ = dv::NewExportGrid();
+    dv::ExportDialogState display_;
 
     QTabWidget* TabbedNotebook1_ = nullptr;
     std::array<QListView*, 8> lists_{};             // CheckListBox1..7 at index 1..7

@@ -46,8 +46,8 @@ std::vector<MapEntry> ReadPopulationMap(const std::string& path) {
         }
         if (sample.empty()) throw ImportError(At(path, n, "the sample name is empty"));
         if (population.empty()) throw ImportError(At(path, n, "the population name is empty"));
-        auto [it, neu] = lineOf.emplace(std::string(sample), n);
-        if (!neu)
+        auto [it, inserted] = lineOf.emplace(std::string(sample), n);
+        if (!inserted)
             throw ImportError(At(path, n, "sample '" + std::string(sample) + "' is named twice (first in line " +
                                               std::to_string(it->second) + ")"));
         map.push_back({std::string(sample), std::string(population)});
@@ -66,8 +66,8 @@ OwnFileContent Assemble(RawData& raw, const std::string& sourcePath, const std::
     std::vector<std::size_t> of(S, 0);
     std::unordered_map<std::string, std::size_t> index;
     auto place = [&](const std::string& name) {
-        auto [it, neu] = index.emplace(name, c.populations.size());
-        if (neu) c.populations.push_back({name, {}});
+        auto [it, inserted] = index.emplace(name, c.populations.size());
+        if (inserted) c.populations.push_back({name, {}});
         return it->second;
     };
 

@@ -131,7 +131,7 @@ Imported ImportFile(const std::string& path, const ImportOptions& options) {
     result.legend = std::move(raw.legend);
     try {
         result.ownBytes = WriteOwnFormat(content, result.warnings);
-    } catch (const Fehler& e) {
+    } catch (const Error& e) {
         throw ImportError(path + ": " + e.what());
     }
     return result;

@@ -165,14 +165,14 @@ void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std
 }
 
 // REF, then the ALT alleles split at ',' ("." : none).
-void SplitAlleles(std::string_view ref, std::string_view alt, std::vector<std::string>& alleles) {
+void SplitAlleles(std::string_view ref, std::string_view old, std::vector<std::string>& alleles) {
     alleles.clear();
     alleles.emplace_back(ref);
-    if (alt == ".") return;
+    if (old == ".") return;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t comma = alt.find(',', start);
-        alleles.emplace_back(alt.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        const std::size_t comma = old.find(',', start);
+        alleles.emplace_back(old.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }

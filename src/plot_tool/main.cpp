@@ -65,7 +65,7 @@ void AddCommonOptions(CLI::App* cmd, Options& o) {
     cmd->add_option("--output", o.output, "File to write: .svg, .pdf or .png (replaced if it exists)")->required();
 }
 
-// Runs the analysis the plot needs; a failure throws the operation's Fehler.
+// Runs the analysis the plot needs; a failure throws the operation's Error.
 void RunAnalysis(dv::Workspace& ws, PlotKind kind) {
     switch (kind) {
     case PlotKind::Heatmap:
@@ -118,7 +118,7 @@ bool ReadLegend(const std::string& path, std::vector<dv::import::LegendEntry>& o
 // The position among the selected loci of the locus of that name; 0 when none.
 int SelectedLocus(const dv::Workspace& ws, const std::string& name) {
     for (int l = 1; l <= ws.AuswahlAnzahl; ++l)
-        if (ws.lokusName(l) == name) return l;
+        if (ws.locusName(l) == name) return l;
     return 0;
 }
 

@@ -59,14 +59,14 @@ QStringList PopulationNames(const Workspace& ws, int P) {
 
 DifferentiationData DifferentiationFromTotal(const Workspace& ws, const TotalDifferentiation& td) {
     DifferentiationData d;
-    d.decimals = DezimalStellen(ws.FormatMuster);
+    d.decimals = DecimalPlaces(ws.FormatMuster);
     const int P = std::max(0, td.dj.rows() - 1), L = std::max(0, td.dj.cols() - 1);
     d.names = PopulationNames(ws, P);
     d.dj.assign(static_cast<size_t>(P), -1.0);
     d.weights.assign(static_cast<size_t>(P), 0.0);
     double total = 0.0;
     for (int j = 1; j <= P; ++j) {
-        const double mean = static_cast<size_t>(j) < td.meanDj.size() ? td.meanDj[static_cast<size_t>(j)] : kKeineDaten;
+        const double mean = static_cast<size_t>(j) < td.meanDj.size() ? td.meanDj[static_cast<size_t>(j)] : kNoData;
         if (mean < 0.0) continue;
         d.dj[static_cast<size_t>(j - 1)] = mean;
         double w = 1.0;
@@ -91,13 +91,13 @@ DifferentiationData DifferentiationFromWorkspace(const Workspace& ws) {
     td.weights = DjWeights::Equal;
     td.dj = ws.DifferenzierungDj;
     const int P = std::max(0, td.dj.rows() - 1), L = std::max(0, td.dj.cols() - 1);
-    std::vector<double> column(static_cast<size_t>(P) + 1, kKeineDaten);
-    td.delta.assign(static_cast<size_t>(L) + 1, kKeineDaten);
+    std::vector<double> column(static_cast<size_t>(P) + 1, kNoData);
+    td.delta.assign(static_cast<size_t>(L) + 1, kNoData);
     for (int l = 1; l <= L; ++l) {
         for (int p = 1; p <= P; ++p) column[static_cast<size_t>(p)] = td.dj.at(p, l);
         td.delta[static_cast<size_t>(l)] = DeltaAtLocus(column.data(), nullptr, P, DjWeights::Equal);
     }
-    td.meanDj.assign(static_cast<size_t>(P) + 1, kKeineDaten);
+    td.meanDj.assign(static_cast<size_t>(P) + 1, kNoData);
     for (int p = 1; p <= P; ++p) td.meanDj[static_cast<size_t>(p)] = MeanOfPresent(td.dj.row(p) + 1, L);
     td.meanDelta = MeanOfPresent(td.delta.data() + 1, L);
     return DifferentiationFromTotal(ws, td);
@@ -105,16 +105,16 @@ DifferentiationData DifferentiationFromWorkspace(const Workspace& ws) {
 
 AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l, const AlleleLegend* legend) {
     AlleleFrequencyData a;
-    const StrukturTabelle& s = ws.AllelStruktur;
+    const StructureTable& s = ws.AllelStruktur;
     const int P = s.P();
     if (l < 1 || l > s.L()) return a;
-    a.locus = FromFileText(ws.lokusName(l));
+    a.locus = FromFileText(ws.locusName(l));
     a.names = PopulationNames(ws, P);
     std::map<long long, std::vector<double>> byAllele;  // allele value -> frequency per population
     for (int p = 1; p <= P; ++p) {
-        const int n = AlleleAnzahl(s, p, l);
+        const int n = AlleleCount(s, p, l);
         for (int k = 1; k <= n; ++k) {
-            const Eintrag& e = s.entry(p, l, k);
+            const Entry& e = s.entry(p, l, k);
             auto& f = byAllele[static_cast<long long>(e[0])];
             f.resize(static_cast<size_t>(P), 0.0);
             f[static_cast<size_t>(p - 1)] += e[2];
@@ -142,7 +142,7 @@ AlleleFrequencyData AlleleFrequenciesFromWorkspace(const Workspace& ws, int l, c
 
 HeterozygosityData HeterozygosityFromWorkspace(const Workspace& ws) {
     HeterozygosityData h;
-    h.decimals = DezimalStellen(ws.FormatMuster);
+    h.decimals = DecimalPlaces(ws.FormatMuster);
     const int P = std::max(0, std::min(ws.HaWerte.rows(), ws.HeWerte.rows()) - 1);
     h.names = PopulationNames(ws, P);
     for (int p = 1; p <= P; ++p) {
@@ -158,7 +158,7 @@ bool HasDifferentiation(const Workspace& ws) {
     return ws.DifferenzierungDj.rows() > 1 && ws.DifferenzierungDj.cols() > 1;
 }
 bool HasAlleleFrequencies(const Workspace& ws) {
-    return ws.RechenStand == kStrukturAktuell && ws.AllelStruktur.P() > 0 && ws.AllelStruktur.L() > 0;
+    return ws.RechenStand == kStructureCurrent && ws.AllelStruktur.P() > 0 && ws.AllelStruktur.L() > 0;
 }
 bool HasHeterozygosity(const Workspace& ws) { return ws.HaWerte.rows() > 1 && ws.HeWerte.rows() > 1; }
 

@@ -31,7 +31,7 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
     case PlotKind::Heatmap: {
         const DistanceMatrix m = MeanDistanceMatrix(ws);
         HeatmapData d = MakeHeatmap(m, r.treeOrder ? LeafOrder(Upgma(m)) : FileOrder(m.size()),
-                                    DezimalStellen(ws.FormatMuster));
+                                    DecimalPlaces(ws.FormatMuster));
         d.title = QStringLiteral("Mittlerer genetischer Abstand do (%1 Loci%2)")
                       .arg(DistanceLoci(ws))
                       .arg(r.treeOrder ? QStringLiteral(", UPGMA-Reihenfolge") : QString());
@@ -65,7 +65,7 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
     case PlotKind::Differentiation: {
         if (!r.sizeWeights) return std::make_unique<DifferentiationPlot>(DifferentiationFromWorkspace(ws));
         Workspace copy = ws;
-        const TotalDifferentiation td = GesamtDifferenzierung(copy, DjWeights::Size);
+        const TotalDifferentiation td = ComputeTotalDifferentiation(copy, DjWeights::Size);
         return std::make_unique<DifferentiationPlot>(DifferentiationFromTotal(copy, td));
     }
     case PlotKind::Alleles: return std::make_unique<AlleleFrequencyPlot>(AlleleFrequenciesFromWorkspace(ws, r.locus, r.legend));

@@ -32,7 +32,7 @@ struct PlotRequest {
 bool HasResultFor(const Workspace& ws, PlotKind kind);
 
 // The plot of the workspace's current results. A tree that cannot be built (a pair without
-// a mean, too few populations) throws the tree method's Fehler. The bootstrap of a tree and
+// a mean, too few populations) throws the tree method's Error. The bootstrap of a tree and
 // the differentiation by size run on a copy of the workspace (their analyses refill the
 // grids), over its current selection; the workspace itself stays as it is.
 std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r);

@@ -674,7 +674,7 @@ TEST_F(Cli, LongLayoutWritesTidyTablesWithTheirSummaries) {
     const std::string two = File("c.txt", kTwoPopulations);
     // do by hand: A ½(|.75-.25| + |.25-.75|) = .5, B ½(.25 + .25) = .25, C 0; mean .25 over 3 loci.
     // Ha: Nord A .5 (1122 of 1122, 1111), B .5, C 1 (one genotype); Sued A .5, B 0, C 1.
-    const std::string fehler = File("d.txt", "Dornaveltis\r\nFehler\r\n1\r\nA\r\nNord\r\n1      1122\r\n2      ab12\r\n");
+    const std::string error = File("d.txt", "Dornaveltis\r\nFehler\r\n1\r\nA\r\nNord\r\n1      1122\r\n2      ab12\r\n");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -709,7 +709,7 @@ TEST_F(Cli, LongLayoutWritesTidyTablesWithTheirSummaries) {
          "Nord,2,2.00\r\n"
          "Sued,2,1.60\r\n"},
         {"a failing analysis: the tables filled before the failure, its mean column alone",
-         {"analyse", fehler, "--layout", "long", "--only", "heterozygosity"},
+         {"analyse", error, "--layout", "long", "--only", "heterozygosity"},
          1,
          "## ha 3 2\n"
          "population\tlocus\tha\n"
@@ -806,10 +806,10 @@ TEST_F(Cli, DistancePhylipRefusesAMissingMeanAndWarnsOfRenamings) {
         EXPECT_NE(r.err.find("the pair Sued - Ost (populations 2 and 3) has no mean do"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(file)) << matrix;
     }
-    const std::string lang = File("lang.txt",
+    const std::string longNames = File("lang.txt",
                                   "Dornaveltis\r\nT\r\n1\r\nA\r\nPopulation Nord\r\n1      1122\r\n"
                                   "Population Sued\r\n2      1111\r\n");
-    const RunResult r = Run({"distance", lang, "--matrix", "phylip-strict"});
+    const RunResult r = Run({"distance", longNames, "--matrix", "phylip-strict"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2\nPopulation 0.000000 0.500000\nPopulati~2 0.500000 0.000000\n");
     EXPECT_EQ(r.err, "dornaveltis-cli distance: warning: names made unique: 'Population' -> 'Populati~2'\n");
@@ -855,18 +855,18 @@ TEST_F(Cli, LargeGridRowsInOrder) {
     for (int l = 1; l <= L; ++l) d += "L" + std::to_string(l) + "\r\n";
     for (int p = 1; p <= P; ++p) {
         d += "P" + std::to_string(p) + "\r\n";
-        std::string zeile = std::to_string(p);
-        zeile.resize(7, ' ');
+        std::string sampleLine = std::to_string(p);
+        sampleLine.resize(7, ' ');
         for (int l = 1; l <= L; ++l) {
-            for (int i = 0; i < 4; ++i) zeile += static_cast<char>('1' + (p * 7 + l * 3 + i * p) % 5);
-            zeile += ' ';
+            for (int i = 0; i < 4; ++i) sampleLine += static_cast<char>('1' + (p * 7 + l * 3 + i * p) % 5);
+            sampleLine += ' ';
         }
-        d += zeile + "\r\n";
+        d += sampleLine + "\r\n";
     }
     const std::string file = File("gross.txt", d);
 
     dv::Workspace ws;
-    ASSERT_EQ(dv::LeseGenotypText(ws, d, file), dv::LeseErgebnis::Gelesen);
+    ASSERT_EQ(dv::ReadGenotypeText(ws, d, file), dv::ReadResult::Read);
     ws.CheckListBox1.checked.back() = 1;
     dv::CheckListBox1Click(ws);
     dv::allelischeStruktur1Click(ws);
@@ -882,12 +882,12 @@ TEST_F(Cli, LargeGridRowsInOrder) {
     ASSERT_TRUE(dv::cli::WrittenOnTwoThreads(ws.StringGrid9, true));
     ASSERT_FALSE(dv::cli::WrittenOnTwoThreads(ws.StringGrid9, false));
     std::string expected;
-    const std::pair<const char*, const dv::TextTable*> bloecke[] = {
+    const std::pair<const char*, const dv::TextTable*> blocks[] = {
         {"allelic-structure", &ws.StringGrid4}, {"genotypic-structure", &ws.StringGrid3},
         {"diversity", &ws.StringGrid7},         {"ha", &ws.StringGrid5},
         {"he", &ws.StringGrid6},                {"distance", &ws.StringGrid8},
         {"differentiation", &ws.StringGrid9}};
-    for (const auto& [name, g] : bloecke) {
+    for (const auto& [name, g] : blocks) {
         expected += "## " + std::string(name) + " " + std::to_string(g->colCount()) + " " +
                     std::to_string(g->rowCount()) + "\n";
         for (int r = 0; r < g->rowCount(); ++r)

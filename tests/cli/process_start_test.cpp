@@ -37,22 +37,22 @@ std::string MappingOf(const void* a) {
 // own, which later threads may share.
 [[noreturn]] void TablesOfEveryThreadInTheOneHeap() {
     dv::cli::PrepareHeap();
-    constexpr size_t kHier = size_t{96} << 20, kDort = size_t{48} << 20;
-    auto* hier = static_cast<volatile unsigned char*>(std::malloc(kHier));
-    void* dort = nullptr;
-    std::thread([&] { dort = std::malloc(kDort); }).join();
-    if (hier == nullptr || dort == nullptr) std::_Exit(2);
-    const std::string hierIn = MappingOf(const_cast<unsigned char*>(hier)), dortIn = MappingOf(dort);
+    constexpr size_t kHere = size_t{96} << 20, kThere = size_t{48} << 20;
+    auto* here = static_cast<volatile unsigned char*>(std::malloc(kHere));
+    void* there = nullptr;
+    std::thread([&] { there = std::malloc(kThere); }).join();
+    if (here == nullptr || there == nullptr) std::_Exit(2);
+    const std::string hereIn = MappingOf(const_cast<unsigned char*>(here)), thereIn = MappingOf(there);
     // Freed and taken again by another thread: the same memory, with what was written
     // there (memory given back to the system would come back cleared).
-    hier[kHier / 2] = 0xA5;
-    std::free(const_cast<unsigned char*>(hier));
-    volatile unsigned char* wieder = nullptr;
-    std::thread([&] { wieder = static_cast<volatile unsigned char*>(std::malloc(kHier)); }).join();
-    const bool behalten = wieder == hier && wieder[kHier / 2] == 0xA5;
-    std::fprintf(stderr, "this thread: '%s', another thread: '%s', kept: %d\n", hierIn.c_str(), dortIn.c_str(),
-                 behalten);
-    std::_Exit(hierIn == "[heap]" && dortIn == "[heap]" && behalten ? 0 : 1);
+    here[kHere / 2] = 0xA5;
+    std::free(const_cast<unsigned char*>(here));
+    volatile unsigned char* again = nullptr;
+    std::thread([&] { again = static_cast<volatile unsigned char*>(std::malloc(kHere)); }).join();
+    const bool reused = again == here && again[kHere / 2] == 0xA5;
+    std::fprintf(stderr, "this thread: '%s', another thread: '%s', kept: %d\n", hereIn.c_str(), thereIn.c_str(),
+                 reused);
+    std::_Exit(hereIn == "[heap]" && thereIn == "[heap]" && reused ? 0 : 1);
 }
 
 TEST(PrepareHeap, LargeTablesOfEveryThreadLieInTheOneHeap) {

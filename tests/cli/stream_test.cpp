@@ -50,10 +50,10 @@ std::string Generate(const Shape& s) {
         const int samples = p == 1 ? 1 + static_cast<int>(rng() % s.maxSamples)
                                    : static_cast<int>(rng() % (s.maxSamples + 1));
         for (int i = 0; i < samples; ++i) {
-            std::string nr(s.oddLines && i % 2 == 1 ? 2 : 0, ' ');
-            nr += std::to_string(++number);
-            nr.resize(7, ' ');
-            t += nr;
+            std::string numberText(s.oddLines && i % 2 == 1 ? 2 : 0, ' ');
+            numberText += std::to_string(++number);
+            numberText.resize(7, ' ');
+            t += numberText;
             for (int l = 0; l < s.loci; ++l) {
                 if (u(rng) < s.missing) {
                     t += s.oddLines && l % 3 == 0 ? " xxxx" : "xxxx ";

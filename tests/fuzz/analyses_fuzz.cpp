@@ -9,14 +9,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    dv::fuzz::KleinesBudget();
+    dv::fuzz::SmallBudget();
     dv::Workspace ws;
-    const std::string gelesen = dv::fuzz::Versuch([&] { dv::LeseGenotypText(ws, bytes, "f"); });
-    if (gelesen != "ok") return 0;
-    dv::fuzz::AnalysenLaufen(ws, bytes);
+    const std::string readOutcome = dv::fuzz::Attempt([&] { dv::ReadGenotypeText(ws, bytes, "f"); });
+    if (readOutcome != "ok") return 0;
+    dv::fuzz::RunAnalyses(ws, bytes);
     // Every grid is read as a view or the tool would read it (texts of a source too).
-    std::size_t summe = 0;
-    for (dv::TextTable* t : ws.grids()) summe += dv::fuzz::TabellenText(*t, 20000).size();
-    if (summe == 0) std::abort();  // a table's text holds at least its counts
+    std::size_t sum = 0;
+    for (dv::TextTable* t : ws.grids()) sum += dv::fuzz::TableText(*t, 20000).size();
+    if (sum == 0) std::abort();  // a table's text holds at least its counts
     return 0;
 }

@@ -18,51 +18,51 @@
 
 namespace {
 
-const std::string& Ziel() {
-    static const std::string pfad = [] {
-        std::string muster = (std::filesystem::temp_directory_path() / "dv_fuzz_export_XXXXXX").string();
-        if (!::mkdtemp(muster.data())) std::abort();
-        return muster + "/export.txt";
+const std::string& Target() {
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dv_fuzz_export_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return pattern + "/export.txt";
     }();
-    return pfad;
+    return path;
 }
 
-void Pruefen(const dv::TextTable& gitter) {
-    std::ostringstream strom;
-    dv::SchreibeExport(gitter, strom);
-    const std::string text = strom.str();
-    const std::size_t erwartet =
-        static_cast<std::size_t>(gitter.rowCount()) * (12 * static_cast<std::size_t>(gitter.colCount()) + 2);
-    if (text.size() != erwartet) dv::fuzz::Abweichung("export size", std::to_string(text.size()), std::to_string(erwartet));
-    dv::SchreibeExportDatei(gitter, Ziel());
-    std::ifstream in(Ziel(), std::ios::binary);
-    const std::string datei((std::istreambuf_iterator<char>(in)), {});
-    if (datei != text) dv::fuzz::Abweichung("export file and stream", datei, text);
+void Check(const dv::TextTable& exportTable) {
+    std::ostringstream stream;
+    dv::WriteExport(exportTable, stream);
+    const std::string text = stream.str();
+    const std::size_t expected =
+        static_cast<std::size_t>(exportTable.rowCount()) * (12 * static_cast<std::size_t>(exportTable.colCount()) + 2);
+    if (text.size() != expected) dv::fuzz::Mismatch("export size", std::to_string(text.size()), std::to_string(expected));
+    dv::WriteExportFile(exportTable, Target());
+    std::ifstream in(Target(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    if (file != text) dv::fuzz::Mismatch("export file and stream", file, text);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    dv::fuzz::KleinesBudget();
+    dv::fuzz::SmallBudget();
     dv::Workspace ws;
-    if (dv::fuzz::Versuch([&] { dv::LeseGenotypText(ws, bytes, "f"); }) != "ok") return 0;
-    dv::fuzz::AnalysenLaufen(ws, bytes);
+    if (dv::fuzz::Attempt([&] { dv::ReadGenotypeText(ws, bytes, "f"); }) != "ok") return 0;
+    dv::fuzz::RunAnalyses(ws, bytes);
 
-    dv::ExportListen listen;
-    listen.Fuellen(ws, dv::ErgebnisVorhandenPruefen(ws));
-    for (int k = 1; k <= dv::kErgebnisAnzahl; ++k) {
-        const int n = listen.count(k);
+    dv::ExportLists exportLists;
+    exportLists.Fill(ws, dv::CheckResultsPresent(ws));
+    for (int k = 1; k <= dv::kResultCount; ++k) {
+        const int n = exportLists.count(k);
         for (int i = 0; i < n; ++i)
-            if (size > 0 && (data[static_cast<std::size_t>(i * 7 + k) % size] >> (k % 8)) & 1) listen.setTick(k, i, true);
-        if (n > 0) listen.Klick(k);
+            if (size > 0 && (data[static_cast<std::size_t>(i * 7 + k) % size] >> (k % 8)) & 1) exportLists.setTick(k, i, true);
+        if (n > 0) exportLists.Click(k);
     }
-    dv::TextTable gitter = dv::NeuesExportGitter();
-    dv::ExportAnzeige anzeige;
-    for (int k : {dv::ergebnis::AllelStruktur, dv::ergebnis::GenotypStruktur, dv::ergebnis::AbstandDo,
-                  dv::ergebnis::DifferenzierungDj}) {
-        if (dv::fuzz::Versuch([&] { dv::AkzeptierenSeite1(ws, listen, k, gitter, anzeige); }) == "ok") Pruefen(gitter);
+    dv::TextTable exportTable = dv::NewExportGrid();
+    dv::ExportDialogState display;
+    for (int k : {dv::results::AllelStruktur, dv::results::GenotypStruktur, dv::results::AbstandDo,
+                  dv::results::DifferenzierungDj}) {
+        if (dv::fuzz::Attempt([&] { dv::AcceptPage1(ws, exportLists, k, exportTable, display); }) == "ok") Check(exportTable);
     }
-    if (dv::fuzz::Versuch([&] { dv::AkzeptierenSeite2(ws, listen, gitter, anzeige); }) == "ok") Pruefen(gitter);
+    if (dv::fuzz::Attempt([&] { dv::AcceptPage2(ws, exportLists, exportTable, display); }) == "ok") Check(exportTable);
     return 0;
 }

@@ -24,18 +24,18 @@
 namespace dv::fuzz {
 
 // Stops the run with a description, so that the fuzzer keeps the input that led here.
-[[noreturn]] inline void Abweichung(const char* was, const std::string& a, const std::string& b) {
-    std::fprintf(stderr, "%s differ:\n--- a\n%s\n--- b\n%s\n", was, a.c_str(), b.c_str());
+[[noreturn]] inline void Mismatch(const char* what, const std::string& a, const std::string& b) {
+    std::fprintf(stderr, "%s differ:\n--- a\n%s\n--- b\n%s\n", what, a.c_str(), b.c_str());
     std::abort();
 }
 
 // A table as text: its counts, then every cell within them (control bytes as \xNN).
-inline std::string TabellenText(const TextTable& t, int maxZellen = 1 << 20) {
+inline std::string TableText(const TextTable& t, int maxCells = 1 << 20) {
     std::string s = std::to_string(t.colCount()) + "x" + std::to_string(t.rowCount()) + "\n";
     int n = 0;
-    for (int r = 0; r < t.rowCount() && n < maxZellen; ++r) {
-        for (int c = 0; c < t.colCount() && n < maxZellen; ++c, ++n) {
-            s += DruckbarerText(t.cell(c, r));
+    for (int r = 0; r < t.rowCount() && n < maxCells; ++r) {
+        for (int c = 0; c < t.colCount() && n < maxCells; ++c, ++n) {
+            s += PrintableText(t.cell(c, r));
             s += '|';
         }
         s += '\n';
@@ -44,20 +44,20 @@ inline std::string TabellenText(const TextTable& t, int maxZellen = 1 << 20) {
 }
 
 // What a read left: its outcome (or message) and everything it fills.
-inline std::string LeseZustand(const Workspace& ws, const std::string& ausgang) {
-    std::string s = ausgang + "\nloci " + std::to_string(ws.LociAnzahl) + "\n";
-    for (const std::string& n : ws.LociNamen) s += DruckbarerText(n) + "|";
+inline std::string ReadState(const Workspace& ws, const std::string& outcome) {
+    std::string s = outcome + "\nloci " + std::to_string(ws.LociAnzahl) + "\n";
+    for (const std::string& n : ws.LociNamen) s += PrintableText(n) + "|";
     s += "\n";
-    for (size_t i = 0; i < ws.CheckListBox1.items.size(); ++i) s += DruckbarerText(ws.CheckListBox1.items[i]) + "|";
-    s += "\n" + TabellenText(ws.StringGrid1) + TabellenText(ws.StringGrid2);
-    s += ws.ansicht.analyseMenusEnabled ? "menus\n" : "\n";
+    for (size_t i = 0; i < ws.CheckListBox1.items.size(); ++i) s += PrintableText(ws.CheckListBox1.items[i]) + "|";
+    s += "\n" + TableText(ws.StringGrid1) + TableText(ws.StringGrid2);
+    s += ws.viewState.analysisMenusEnabled ? "menus\n" : "\n";
     return s;
 }
 
-inline bool GleicheTabellen(const TextTable& a, const TextTable& b) {
+inline bool SameTables(const TextTable& a, const TextTable& b) {
     if (a.colCount() != b.colCount() || a.rowCount() != b.rowCount()) return false;
     for (int c = 0; c < a.colCount(); ++c) {
-        const TextTable::Spalte x = a.spalte(c), y = b.spalte(c);
+        const TextTable::ColumnView x = a.columnCells(c), y = b.columnCells(c);
         for (int r = 0; r < a.rowCount(); ++r)
             if (x[r] != y[r]) return false;
     }
@@ -66,31 +66,31 @@ inline bool GleicheTabellen(const TextTable& a, const TextTable& b) {
 
 // Whether two reads left the same: compared directly, the texts are built only to show
 // a difference.
-inline bool GleichGelesen(const Workspace& a, const Workspace& b) {
+inline bool ReadTheSame(const Workspace& a, const Workspace& b) {
     return a.LociAnzahl == b.LociAnzahl && a.LociNamen == b.LociNamen && a.CheckListBox1.items == b.CheckListBox1.items &&
-           a.ansicht.analyseMenusEnabled == b.ansicht.analyseMenusEnabled && GleicheTabellen(a.StringGrid1, b.StringGrid1) &&
-           GleicheTabellen(a.StringGrid2, b.StringGrid2);
+           a.viewState.analysisMenusEnabled == b.viewState.analysisMenusEnabled && SameTables(a.StringGrid1, b.StringGrid1) &&
+           SameTables(a.StringGrid2, b.StringGrid2);
 }
 
 // Runs one operation; a failure with its message is an answer, not a fault. Memory that
 // runs out is one too, but only where the size check let the operation start.
 template <class F>
-std::string Versuch(F&& f) {
+std::string Attempt(F&& f) {
     try {
         f();
         return "ok";
-    } catch (const Fehler& e) {
+    } catch (const Error& e) {
         return e.what();
     }
 }
 
 // Ticks loci as clicks on the checklist would, chosen by the bytes of the input, sets the
 // decimal places from it too, and runs every analysis in menu order.
-inline void AnalysenLaufen(Workspace& ws, std::string_view input) {
+inline void RunAnalyses(Workspace& ws, std::string_view input) {
     const int n = ws.CheckListBox1.count();
     if (n == 0) return;
-    const unsigned wahl = input.empty() ? 0 : static_cast<unsigned char>(input.back());
-    if (wahl & 1) {
+    const unsigned choice = input.empty() ? 0 : static_cast<unsigned char>(input.back());
+    if (choice & 1) {
         ws.CheckListBox1.checked[static_cast<size_t>(n - 1)] = 1;  // "Alle"
         CheckListBox1Click(ws);
     } else {
@@ -100,19 +100,19 @@ inline void AnalysenLaufen(Workspace& ws, std::string_view input) {
             CheckListBox1Click(ws);
         }
     }
-    int stellen = static_cast<int>((wahl >> 1) % 9) - 1;  // -1 goes back to 0
-    SpinEdit1Change(ws, stellen);
-    if (!ws.ansicht.analyseMenusEnabled) return;
-    Versuch([&] { allelischeStruktur1Click(ws); });
-    Versuch([&] { genotypischeStruktur1Click(ws); });
-    Versuch([&] { Diversitt1Click(ws); });
-    Versuch([&] { Heterozygotie1Click(ws); });
-    Versuch([&] { GenAbstanddo1Click(ws); });
-    Versuch([&] { GenDifferenzierungDj1Click(ws); });
+    int decimals = static_cast<int>((choice >> 1) % 9) - 1;  // -1 goes back to 0
+    SpinEdit1Change(ws, decimals);
+    if (!ws.viewState.analysisMenusEnabled) return;
+    Attempt([&] { allelischeStruktur1Click(ws); });
+    Attempt([&] { genotypischeStruktur1Click(ws); });
+    Attempt([&] { Diversitt1Click(ws); });
+    Attempt([&] { Heterozygotie1Click(ws); });
+    Attempt([&] { GenAbstanddo1Click(ws); });
+    Attempt([&] { GenDifferenzierungDj1Click(ws); });
 }
 
 // A small budget for the results of one input: what the process holds now and 256 MiB
 // more, far below the fuzzer's own memory limit.
-inline void KleinesBudget() { SetzeSpeicherGrenze(BelegterSpeicher() + (std::uint64_t{256} << 20)); }
+inline void SmallBudget() { SetMemoryLimit(ResidentMemory() + (std::uint64_t{256} << 20)); }
 
 }  // namespace dv::fuzz

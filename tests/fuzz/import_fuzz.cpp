@@ -19,7 +19,7 @@
 namespace {
 
 // One file in memory, rewritten for every input.
-int Datei() {
+int MemoryFile() {
     static const int fd = [] {
         const int f = ::memfd_create("dv_fuzz_import", MFD_CLOEXEC);
         if (f < 0) std::abort();
@@ -35,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     // The first byte chooses how the rest is read: recognised or a named format, and the
     // dosage layout with samples in rows.
-    static const std::optional<SourceFormat> kWie[] = {std::nullopt, SourceFormat::Dosage, SourceFormat::Vcf,
+    static const std::optional<SourceFormat> kSourceFormats[] = {std::nullopt, SourceFormat::Dosage, SourceFormat::Vcf,
                                                        SourceFormat::GenoDive, SourceFormat::Spagedi};
     dv::import::ImportOptions options;
-    options.from = kWie[data[0] % 5];
+    options.from = kSourceFormats[data[0] % 5];
     options.samplesInRows = (data[0] & 0x80) && options.from == SourceFormat::Dosage;
-    const int fd = Datei();
+    const int fd = MemoryFile();
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data + 1, size - 1, 0) != static_cast<ssize_t>(size - 1))
         std::abort();
-    const std::string pfad = "/proc/self/fd/" + std::to_string(fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     dv::import::Imported imported;
     try {
-        imported = dv::import::ImportFile(pfad, options);
+        imported = dv::import::ImportFile(path, options);
     } catch (const dv::import::ImportError&) {
         return 0;
     } catch (const std::invalid_argument&) {
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (imported.ownBytes.rfind("Dornaveltis\r\n", 0) != 0) std::abort();
     dv::Workspace ws;
     try {
-        dv::LeseGenotypText(ws, imported.ownBytes, pfad);
-    } catch (const dv::Fehler&) {
+        dv::ReadGenotypeText(ws, imported.ownBytes, path);
+    } catch (const dv::Error&) {
     }
     (void)dv::import::LegendTsv(imported.legend);
     return 0;

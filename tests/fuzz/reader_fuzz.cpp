@@ -13,7 +13,7 @@
 namespace {
 
 // One file in memory, rewritten for every input.
-int Datei() {
+int MemoryFile() {
     static const int fd = [] {
         const int f = ::memfd_create("dv_fuzz_reader", MFD_CLOEXEC);
         if (f < 0) std::abort();
@@ -22,10 +22,10 @@ int Datei() {
     return fd;
 }
 
-std::string Lies(auto&& lesen) {
+std::string ReadOutcome(auto&& read) {
     try {
-        return lesen() == dv::LeseErgebnis::Gelesen ? "gelesen" : "ungueltig";
-    } catch (const dv::Fehler& e) {
+        return read() == dv::ReadResult::Read ? "gelesen" : "ungueltig";
+    } catch (const dv::Error& e) {
         return std::string("Fehler: ") + e.what();
     }
 }
@@ -34,15 +34,15 @@ std::string Lies(auto&& lesen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const int fd = Datei();
+    const int fd = MemoryFile();
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
-    const std::string pfad = "/proc/self/fd/" + std::to_string(fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
-    dv::Workspace ausText, ausDatei;
-    const std::string a = Lies([&] { return dv::LeseGenotypText(ausText, bytes, pfad); });
-    const std::string b = Lies([&] { return dv::LeseGenotypDatei(ausDatei, pfad, 1 + size % 16); });
-    if (a != b || !dv::fuzz::GleichGelesen(ausText, ausDatei))
-        dv::fuzz::Abweichung("memory and file reads", dv::fuzz::LeseZustand(ausText, a),
-                             dv::fuzz::LeseZustand(ausDatei, b));
+    dv::Workspace fromText, fromFile;
+    const std::string a = ReadOutcome([&] { return dv::ReadGenotypeText(fromText, bytes, path); });
+    const std::string b = ReadOutcome([&] { return dv::ReadGenotypeFile(fromFile, path, 1 + size % 16); });
+    if (a != b || !dv::fuzz::ReadTheSame(fromText, fromFile))
+        dv::fuzz::Mismatch("memory and file reads", dv::fuzz::ReadState(fromText, a),
+                             dv::fuzz::ReadState(fromFile, b));
     return 0;
 }

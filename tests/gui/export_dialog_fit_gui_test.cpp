@@ -24,15 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // A workspace whose do and Dj grids hold results (the other grids stay empty).
-dv::Workspace MitAbstandUndDifferenzierung() {
+dv::Workspace WithDistanceAndDifferentiation() {
     dv::Workspace ws;
     dv::TextTable& d = ws.StringGrid8;
     d.setColCount(4);
     d.setRowCount(2);
-    const char* abstand[2][4] = {{"Paar", "Population_i", "Population_j", "Mittelwert"},
+    const char* distance[2][4] = {{"Paar", "Population_i", "Population_j", "Mittelwert"},
                                  {"1", "Nord", "S\xfc" "d", "0.30000"}};
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c) d.setCell(c, r, abstand[r][c]);
+        for (int c = 0; c < 4; ++c) d.setCell(c, r, distance[r][c]);
     dv::TextTable& j = ws.StringGrid9;
     j.setColCount(3);
     j.setRowCount(3);
@@ -42,7 +42,7 @@ dv::Workspace MitAbstandUndDifferenzierung() {
     return ws;
 }
 
-std::string Lies(const fs::path& p) {
+std::string FileContent(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -52,56 +52,56 @@ std::string Lies(const fs::path& p) {
 }  // namespace
 
 TEST(ExportDialogFit, ButtonsOfPageOneShowTheirCaptionsInsideTheirColumns) {
-    dv::Workspace ws = MitAbstandUndDifferenzierung();
+    dv::Workspace ws = WithDistanceAndDifferentiation();
     TForm2 form(ws);
     form.show();
     ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
     QApplication::processEvents();
 
-    // löschen / akzeptieren of the allelic structure, genotypic structure, do and Dj.
-    const int paare[4][2] = {{3, 10}, {4, 11}, {8, 12}, {9, 13}};
-    for (const auto& paar : paare) {
-        auto* loeschen = form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(paar[0]));
-        auto* akzeptieren = form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(paar[1]));
-        ASSERT_NE(loeschen, nullptr);
-        ASSERT_NE(akzeptieren, nullptr);
-        ASSERT_EQ(loeschen->parentWidget(), akzeptieren->parentWidget());
-        const QRect strip = akzeptieren->parentWidget()->rect();
-        for (QPushButton* b : {loeschen, akzeptieren}) {
+    // löschen / acceptButton of the allelic structure, genotypic structure, do and Dj.
+    const int pairs[4][2] = {{3, 10}, {4, 11}, {8, 12}, {9, 13}};
+    for (const auto& pair : pairs) {
+        auto* clearButton = form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(pair[0]));
+        auto* acceptButton = form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(pair[1]));
+        ASSERT_NE(clearButton, nullptr);
+        ASSERT_NE(acceptButton, nullptr);
+        ASSERT_EQ(clearButton->parentWidget(), acceptButton->parentWidget());
+        const QRect strip = acceptButton->parentWidget()->rect();
+        for (QPushButton* b : {clearButton, acceptButton}) {
             const std::string name = b->objectName().toStdString();
             EXPECT_TRUE(strip.contains(b->geometry())) << name << " reaches beyond its column: button right edge "
                                                        << b->geometry().right() << ", column right edge " << strip.right();
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 6) << name << " cuts its caption";
         }
-        EXPECT_LT(loeschen->geometry().right(), akzeptieren->geometry().left()) << "the buttons overlap";
+        EXPECT_LT(clearButton->geometry().right(), acceptButton->geometry().left()) << "the buttons overlap";
     }
 }
 
 TEST(ExportDialogFit, SavingUnderATypedNameLeavesNoCompletionListBehind) {
-    const fs::path ordner = fs::temp_directory_path() /
+    const fs::path folder = fs::temp_directory_path() /
                             ("dv_export_fit_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(ordner);
-    fs::create_directories(ordner);
-    const fs::path ziel = ordner / "abstand.txt";
-    std::ofstream(ziel) << "alt\r\n";  // saving again under the name of an earlier export
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "abstand.txt";
+    std::ofstream(target) << "alt\r\n";  // saving again under the name of an earlier export
 
-    dv::Workspace ws = MitAbstandUndDifferenzierung();
+    dv::Workspace ws = WithDistanceAndDifferentiation();
     TForm2 form(ws);
     form.show();
     ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
     // Tick "Alle" in the do list and accept: four columns, "Speichern " enabled.
-    QAbstractItemModel* liste = form.checkListBox(6)->model();
-    liste->setData(liste->index(liste->rowCount() - 1, 0), Qt::Checked, Qt::CheckStateRole);
-    auto* speichern = form.findChild<QPushButton*>("Button2");
-    ASSERT_NE(speichern, nullptr);
+    QAbstractItemModel* checkList = form.checkListBox(6)->model();
+    checkList->setData(checkList->index(checkList->rowCount() - 1, 0), Qt::Checked, Qt::CheckStateRole);
+    auto* save = form.findChild<QPushButton*>("Button2");
+    ASSERT_NE(save, nullptr);
     form.findChild<QPushButton*>("Button12")->click();
-    ASSERT_TRUE(speichern->isEnabled());
+    ASSERT_TRUE(save->isEnabled());
 
     bool listSeen = false;
-    QTimer::singleShot(0, &form, [&] { listSeen = TypeNameAndConfirm(QString::fromStdString(ziel.string())); });
-    speichern->click();
+    QTimer::singleShot(0, &form, [&] { listSeen = TypeNameAndConfirm(QString::fromStdString(target.string())); });
+    save->click();
     EXPECT_TRUE(listSeen) << "the completion list never showed";
-    EXPECT_EQ(Lies(ziel),
+    EXPECT_EQ(FileContent(target),
               "Paar        Population  Population  Mittelwert  \r\n"
               "1           Nord        S\xfc" "d         0.30000     \r\n");
 
@@ -111,5 +111,5 @@ TEST(ExportDialogFit, SavingUnderATypedNameLeavesNoCompletionListBehind) {
                                   << (popups.isEmpty() ? "" : popups.first()->metaObject()->className());
     for (QWidget* w : popups) w->hide();
     std::error_code ec;
-    fs::remove_all(ordner, ec);
+    fs::remove_all(folder, ec);
 }

@@ -32,23 +32,23 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Zeilen = std::vector<std::vector<std::string>>;
+using Rows = std::vector<std::vector<std::string>>;
 
-void Fuelle(dv::TextTable& t, const Zeilen& zeilen) { dv::test::FillTable(t, zeilen); }
+void Fill(dv::TextTable& t, const Rows& rows) { dv::test::FillTable(t, rows); }
 
-void FuelleHaHe(dv::Workspace& ws) {
-    Fuelle(ws.StringGrid5, {{"Population", "L1", "Mittelwert"}, {"Nord", "0.4", "0.4"}, {"S\xfc" "d", "0.6", "0.6"}});
-    Fuelle(ws.StringGrid6, {{"Population", "L1", "Mittelwert"}, {"Nord", "0.45", "0.45"}, {"S\xfc" "d", "-1", "0.65"}});
+void FillHaHe(dv::Workspace& ws) {
+    Fill(ws.StringGrid5, {{"Population", "L1", "Mittelwert"}, {"Nord", "0.4", "0.4"}, {"S\xfc" "d", "0.6", "0.6"}});
+    Fill(ws.StringGrid6, {{"Population", "L1", "Mittelwert"}, {"Nord", "0.45", "0.45"}, {"S\xfc" "d", "-1", "0.65"}});
 }
 
-dv::Workspace VollerArbeitsbereich() {
+dv::Workspace FullWorkspace() {
     dv::Workspace ws;
-    Fuelle(ws.StringGrid4, {{"Pop./Loci", "A1", "A2"}, {"Nord", "0.5", "0.5"}, {"S\xfc" "d", "1", "   -"}});
-    Fuelle(ws.StringGrid3, {{"Pop./Loci", "1122", "1111"}, {"Nord", "0.25", "0.75"}, {"S\xfc" "d", "1", "0"}});
-    Fuelle(ws.StringGrid7, {{"Population", "L1", "Mittelwert"}, {"Nord", "1.5", "1.5"}, {"S\xfc" "d", "2.5", "2.5"}});
-    FuelleHaHe(ws);
-    Fuelle(ws.StringGrid8, {{"Paar", "Population_i", "Population_j", "Mittelwert"}, {"1", "Nord", "S\xfc" "d", "0.3"}});
-    Fuelle(ws.StringGrid9, {{"Population", "L1", "L2", "Mittelwert"},
+    Fill(ws.StringGrid4, {{"Pop./Loci", "A1", "A2"}, {"Nord", "0.5", "0.5"}, {"S\xfc" "d", "1", "   -"}});
+    Fill(ws.StringGrid3, {{"Pop./Loci", "1122", "1111"}, {"Nord", "0.25", "0.75"}, {"S\xfc" "d", "1", "0"}});
+    Fill(ws.StringGrid7, {{"Population", "L1", "Mittelwert"}, {"Nord", "1.5", "1.5"}, {"S\xfc" "d", "2.5", "2.5"}});
+    FillHaHe(ws);
+    Fill(ws.StringGrid8, {{"Paar", "Population_i", "Population_j", "Mittelwert"}, {"1", "Nord", "S\xfc" "d", "0.3"}});
+    Fill(ws.StringGrid9, {{"Population", "L1", "L2", "Mittelwert"},
                             {"Nord", "0.1", "0.2", "0.15"},
                             {"S\xfc" "d", "-", "0.4", "0.4"},
                             {"West", "0.3", "0.5", "0.4"}});
@@ -59,20 +59,20 @@ dv::Workspace VollerArbeitsbereich() {
 class Dialog : public TForm2 {
 public:
     using TForm2::TForm2;
-    std::optional<QString> datei;
-    int auswahlen = 0;
-    QStringList fehler;
+    std::optional<QString> file;
+    int saveDialogs = 0;
+    QStringList error;
 
 protected:
     std::optional<QString> chooseSaveFile() override {
-        ++auswahlen;
-        return datei;
+        ++saveDialogs;
+        return file;
     }
-    void showError(const QString& text) override { fehler << text; }
+    void showError(const QString& text) override { error << text; }
 };
 
 template <class W>
-W* Kind(const QWidget& form, const char* name) {
+W* Child(const QWidget& form, const char* name) {
     W* w = form.findChild<W*>(name);
     EXPECT_NE(w, nullptr) << name;
     return w;
@@ -85,13 +85,13 @@ std::vector<int> Ticks(QListView* v) {
     return t;
 }
 
-QStringList Eintraege(QListView* v) {
+QStringList Entries(QListView* v) {
     QStringList s;
     for (int i = 0; i < v->model()->rowCount(); ++i) s << v->model()->index(i, 0).data().toString();
     return s;
 }
 
-void Maus(QWidget* w, QPoint p) {
+void MouseClick(QWidget* w, QPoint p) {
     const QPointF lp(p), gp(w->mapToGlobal(p));
     QMouseEvent press(QEvent::MouseButtonPress, lp, gp, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -100,12 +100,12 @@ void Maus(QWidget* w, QPoint p) {
 }
 
 // A mouse click in a list: on the tick box of an entry, or on the entry beside its box.
-void Klick(QListView* v, int row, bool aufKasten) {
+void Click(QListView* v, int row, bool onBox) {
     const QModelIndex idx = v->model()->index(row, 0);
     v->scrollTo(idx);
     const QRect r = v->visualRect(idx);
     QPoint p(r.right() - 4, r.center().y());
-    if (aufKasten) {
+    if (onBox) {
         QStyleOptionViewItem opt;
         opt.initFrom(v);
         opt.rect = r;
@@ -114,7 +114,7 @@ void Klick(QListView* v, int row, bool aufKasten) {
         opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         p = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, v).center();
     }
-    Maus(v->viewport(), p);
+    MouseClick(v->viewport(), p);
 }
 
 // Shows the dialog and lets it lay itself out.
@@ -123,100 +123,100 @@ void ShowAndWait(QWidget& form) {
     QApplication::processEvents();
 }
 
-void Seite(const QWidget& form, int page) {
-    Kind<QTabWidget>(form, "TabbedNotebook1")->setCurrentIndex(page);
+void TurnToPage(const QWidget& form, int page) {
+    Child<QTabWidget>(form, "TabbedNotebook1")->setCurrentIndex(page);
     QApplication::processEvents();
 }
 
-std::string Lies(const std::string& pfad) { return dv::test::FileBytes(pfad); }
+std::string FileContent(const std::string& path) { return dv::test::FileBytes(path); }
 
-struct TempOrdner : dv::test::TempFolder {
-    TempOrdner() : TempFolder("dv_export_gui_test_") {}
-    QString datei(const char* name) const { return QString::fromStdString((p / name).string()); }
+struct DialogTempFolder : dv::test::TempFolder {
+    DialogTempFolder() : TempFolder("dv_export_gui_test_") {}
+    QString file(const char* name) const { return QString::fromStdString((p / name).string()); }
 };
 
 TEST(ExportDialog, LayoutAndStateAtCreation) {
-    dv::Workspace ws = VollerArbeitsbereich();
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     EXPECT_EQ(form.windowTitle(), "Form2");
     EXPECT_TRUE(form.isWindow());
     EXPECT_FALSE(form.isVisible());  // the launch shows it
-    auto* tabs = Kind<QTabWidget>(form, "TabbedNotebook1");
+    auto* tabs = Child<QTabWidget>(form, "TabbedNotebook1");
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "Struktur (Allelische/Genotypische), do, Dj");
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Diversit\u00e4t / Heterozygotie"));
     EXPECT_EQ(tabs->tabText(2), "Exportierendes Gitter");
     EXPECT_EQ(tabs->currentIndex(), 0);
 
-    const std::vector<std::pair<const char*, QString>> knoepfe = {
+    const std::vector<std::pair<const char*, QString>> buttons = {
         {"Button1", "Auswahl      Akzeptieren"}, {"Button2", "Speichern "},
         {"Button3", QStringLiteral("l\u00f6schen")}, {"Button9", QStringLiteral("l\u00f6schen")},
         {"Button10", "akzeptieren"}, {"Button13", "akzeptieren"}};
-    for (const auto& [name, text] : knoepfe) {
-        auto* b = Kind<QPushButton>(form, name);
+    for (const auto& [name, text] : buttons) {
+        auto* b = Child<QPushButton>(form, name);
         EXPECT_EQ(b->text(), text) << name;
     }
-    EXPECT_FALSE(Kind<QPushButton>(form, "Button2")->isEnabled());
-    EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), " Keine");
-    EXPECT_EQ(Kind<QLabel>(form, "Label1")->text(), "Ergebnisse :");
-    auto* grid = Kind<QTableView>(form, "ExportGrid");
+    EXPECT_FALSE(Child<QPushButton>(form, "Button2")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), " Keine");
+    EXPECT_EQ(Child<QLabel>(form, "Label1")->text(), "Ergebnisse :");
+    auto* grid = Child<QTableView>(form, "ExportGrid");
     EXPECT_EQ(grid->accessibleName(), "ExportGrid");
     EXPECT_TRUE(grid->isHidden());
-    EXPECT_EQ(form.exportGitter().colCount(), 2);
-    EXPECT_EQ(form.exportGitter().rowCount(), 2);
+    EXPECT_EQ(form.exportedTable().colCount(), 2);
+    EXPECT_EQ(form.exportedTable().rowCount(), 2);
 
     // Captions of the columns, the trailing blank of do and "Hetozygotie" included.
-    QStringList titel;
+    QStringList titles;
     for (auto* box : form.findChildren<QGroupBox*>())
-        if (!box->title().isEmpty()) titel << box->title();
-    titel.sort();
-    EXPECT_EQ(titel, (QStringList{"Allelische Struktur", QStringLiteral("Diversit\u00e4t"), "Genetische Differenzierung Dj",
+        if (!box->title().isEmpty()) titles << box->title();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Allelische Struktur", QStringLiteral("Diversit\u00e4t"), "Genetische Differenzierung Dj",
                                   "Genetischer Abstand do ", "Genotypische Struktur", "Hetozygotie Ha", "Hetozygotie He"}));
 }
 
 TEST(ExportDialog, ListsOfPresentResultsOnlyOthersDisabled) {
     dv::Workspace ws;
-    FuelleHaHe(ws);
+    FillHaHe(ws);
     ws.StringGrid9.setCell(0, 1, "Nord");  // text, but cell (1, 1) is empty: absent
     Dialog form(ws);
     for (int k = 1; k <= 7; ++k) {
-        QListView* list = Kind<QListView>(form, QStringLiteral("CheckListBox%1").arg(k).toLatin1().constData());
+        QListView* list = Child<QListView>(form, QStringLiteral("CheckListBox%1").arg(k).toLatin1().constData());
         EXPECT_EQ(list, form.checkListBox(k));
         const bool present = k == 4 || k == 5;
         const char* box[] = {"", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox7", "GroupBox9", "GroupBox11", "GroupBox13"};
-        EXPECT_EQ(Kind<QGroupBox>(form, box[k])->isEnabled(), present) << k;
+        EXPECT_EQ(Child<QGroupBox>(form, box[k])->isEnabled(), present) << k;
         EXPECT_EQ(list->isEnabled(), present) << k;
         if (present)
-            EXPECT_EQ(Eintraege(list), (QStringList{"Population", "L1", "Mittelwert", "Alle"})) << k;
+            EXPECT_EQ(Entries(list), (QStringList{"Population", "L1", "Mittelwert", "Alle"})) << k;
         else
             EXPECT_EQ(list->model()->rowCount(), 0) << k;
     }
     // Disabled buttons of an absent result take no click.
-    EXPECT_FALSE(Kind<QPushButton>(form, "Button13")->isEnabled());
-    EXPECT_TRUE(Kind<QPushButton>(form, "Button1")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "Button13")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "Button1")->isEnabled());
 }
 
 TEST(ExportDialog, ClickRulesThroughTheLists) {
-    dv::Workspace ws = VollerArbeitsbereich();
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     ShowAndWait(form);
     QListView* l1 = form.checkListBox(1);
     QListView* l6 = form.checkListBox(6);
 
     // A click on a tick box ticks it; "Alle" ticks every entry.
-    Klick(l1, 1, true);
+    Click(l1, 1, true);
     EXPECT_EQ(Ticks(l1), (std::vector<int>{0, 1, 0, 0}));
-    Klick(l1, 3, true);
+    Click(l1, 3, true);
     EXPECT_EQ(Ticks(l1), (std::vector<int>{1, 1, 1, 1}));
     // Unticking one entry while "Alle" is ticked: all ticked again.
-    Klick(l1, 0, true);
+    Click(l1, 0, true);
     EXPECT_EQ(Ticks(l1), (std::vector<int>{1, 1, 1, 1}));
 
     // A click beside the box in another list of page 1 ticks nothing there but clears list 1.
-    Klick(l6, 0, false);
+    Click(l6, 0, false);
     EXPECT_EQ(Ticks(l1), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Ticks(l6), (std::vector<int>{0, 0, 0, 0, 0}));
-    EXPECT_EQ(form.listen().tick(1, 0), false);
+    EXPECT_EQ(form.exportLists().tick(1, 0), false);
 
     // The space bar toggles the current entry and runs the rules as a click does.
     l6->setCurrentIndex(l6->model()->index(4, 0));
@@ -227,45 +227,45 @@ TEST(ExportDialog, ClickRulesThroughTheLists) {
     EXPECT_EQ(Ticks(l6), (std::vector<int>{1, 1, 1, 1, 1}));
 
     // Page 2: lists keep their ticks side by side and leave page 1 alone.
-    Seite(form, 1);
-    Klick(form.checkListBox(3), 0, true);
-    Klick(form.checkListBox(4), 1, true);
-    Klick(form.checkListBox(5), 2, true);
+    TurnToPage(form, 1);
+    Click(form.checkListBox(3), 0, true);
+    Click(form.checkListBox(4), 1, true);
+    Click(form.checkListBox(5), 2, true);
     EXPECT_EQ(Ticks(form.checkListBox(3)), (std::vector<int>{1, 0, 0, 0}));
     EXPECT_EQ(Ticks(form.checkListBox(4)), (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(Ticks(form.checkListBox(5)), (std::vector<int>{0, 0, 1, 0}));
     EXPECT_EQ(Ticks(l6), (std::vector<int>{1, 1, 1, 1, 1}));
 
     // löschen clears its own list only.
-    Kind<QPushButton>(form, "Button6")->click();
+    Child<QPushButton>(form, "Button6")->click();
     EXPECT_EQ(Ticks(form.checkListBox(4)), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Ticks(form.checkListBox(3)), (std::vector<int>{1, 0, 0, 0}));
-    Seite(form, 0);
-    Kind<QPushButton>(form, "Button8")->click();
+    TurnToPage(form, 0);
+    Child<QPushButton>(form, "Button8")->click();
     EXPECT_EQ(Ticks(l6), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 TEST(ExportDialog, AcceptOfThreeColumnsShowsTheGridOnPageThree) {
-    dv::Workspace ws = VollerArbeitsbereich();
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     ShowAndWait(form);
     QListView* l7 = form.checkListBox(7);
-    Klick(l7, 0, true);
-    Klick(l7, 2, true);
+    Click(l7, 0, true);
+    Click(l7, 2, true);
     // Two columns: the grid is filled but nothing else changes.
-    Kind<QPushButton>(form, "Button13")->click();
-    EXPECT_EQ(form.exportGitter().colCount(), 2);
-    EXPECT_EQ(Kind<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 0);
+    Child<QPushButton>(form, "Button13")->click();
+    EXPECT_EQ(form.exportedTable().colCount(), 2);
+    EXPECT_EQ(Child<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 0);
     EXPECT_TRUE(form.exportGrid()->isHidden());
-    EXPECT_FALSE(Kind<QPushButton>(form, "Button2")->isEnabled());
-    EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), "");
+    EXPECT_FALSE(Child<QPushButton>(form, "Button2")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), "");
 
-    Klick(l7, 3, true);
-    Kind<QPushButton>(form, "Button13")->click();
-    EXPECT_EQ(Kind<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 2);
+    Click(l7, 3, true);
+    Child<QPushButton>(form, "Button13")->click();
+    EXPECT_EQ(Child<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 2);
     EXPECT_TRUE(form.exportGrid()->isVisible());
-    EXPECT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
-    EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), "Genetische Differenzierung Dj");
+    EXPECT_TRUE(Child<QPushButton>(form, "Button2")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), "Genetische Differenzierung Dj");
     // The grid shows the headings as its fixed row and the data rows below.
     QAbstractItemModel* m = form.exportGrid()->model();
     ASSERT_EQ(m->columnCount(), 3);
@@ -276,47 +276,47 @@ TEST(ExportDialog, AcceptOfThreeColumnsShowsTheGridOnPageThree) {
 
     // The user goes back to page 1; a narrower accept keeps the grid and "Speichern "
     // but leaves the page where it is.
-    Seite(form, 0);
-    Klick(form.checkListBox(2), 1, true);
-    Kind<QPushButton>(form, "Button11")->click();
-    EXPECT_EQ(Kind<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 0);
+    TurnToPage(form, 0);
+    Click(form.checkListBox(2), 1, true);
+    Child<QPushButton>(form, "Button11")->click();
+    EXPECT_EQ(Child<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 0);
     EXPECT_FALSE(form.exportGrid()->isHidden());  // shown, on the page behind
-    EXPECT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
-    EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), "");
+    EXPECT_TRUE(Child<QPushButton>(form, "Button2")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), "");
     EXPECT_EQ(m->columnCount(), 1);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "1122");
     EXPECT_TRUE(Ticks(l7) == std::vector<int>(5, 0));  // cleared by the click in list 2
 }
 
 TEST(ExportDialog, PageTwoAcceptPiecesTheEditText) {
-    dv::Workspace ws = VollerArbeitsbereich();
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     form.show();
-    Seite(form, 1);
-    Klick(form.checkListBox(3), 0, true);
-    Klick(form.checkListBox(3), 2, true);
-    Klick(form.checkListBox(5), 1, true);
-    Kind<QPushButton>(form, "Button1")->click();
-    EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), QStringLiteral("Diversit\u00e4t /  Heterozygotie He"));
-    EXPECT_EQ(Kind<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 2);
+    TurnToPage(form, 1);
+    Click(form.checkListBox(3), 0, true);
+    Click(form.checkListBox(3), 2, true);
+    Click(form.checkListBox(5), 1, true);
+    Child<QPushButton>(form, "Button1")->click();
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), QStringLiteral("Diversit\u00e4t /  Heterozygotie He"));
+    EXPECT_EQ(Child<QTabWidget>(form, "TabbedNotebook1")->currentIndex(), 2);
     QAbstractItemModel* m = form.exportGrid()->model();
     ASSERT_EQ(m->columnCount(), 3);
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "L1_He");
 }
 
 TEST(ExportDialog, SaveWritesWhatTheGridShowsAfterEditsAndMoves) {
-    TempOrdner t;
-    dv::Workspace ws = VollerArbeitsbereich();
+    DialogTempFolder t;
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     ShowAndWait(form);
-    Klick(form.checkListBox(7), 4, true);  // "Alle"
-    Kind<QPushButton>(form, "Button13")->click();
+    Click(form.checkListBox(7), 4, true);  // "Alle"
+    Child<QPushButton>(form, "Button13")->click();
     QApplication::processEvents();
 
-    form.datei = t.datei("dj.txt");
-    Kind<QPushButton>(form, "Button2")->click();
-    const std::string pfad = form.datei->toStdString();
-    EXPECT_EQ(Lies(pfad),
+    form.file = t.file("dj.txt");
+    Child<QPushButton>(form, "Button2")->click();
+    const std::string path = form.file->toStdString();
+    EXPECT_EQ(FileContent(path),
               "Population  L1          L2          Mittelwert  \r\n"
               "Nord        0.1         0.2         0.15        \r\n"
               "S\xfc" "d         .           0.4         0.4         \r\n"
@@ -329,55 +329,55 @@ TEST(ExportDialog, SaveWritesWhatTheGridShowsAfterEditsAndMoves) {
     QAbstractItemModel* m = grid->model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Mittelwert");  // the view shows the new order
     EXPECT_TRUE(m->setData(m->index(1, 1), QStringLiteral("Nordh\u00e4nge am Berg")));
-    Kind<QPushButton>(form, "Button2")->click();
-    EXPECT_EQ(Lies(pfad),
+    Child<QPushButton>(form, "Button2")->click();
+    EXPECT_EQ(FileContent(path),
               "Mittelwert  Population  L1          L2          \r\n"
               "0.4         West        0.3         0.5         \r\n"
               "0.15        Nordh\xe4nge   0.1         0.2         \r\n"
               "0.4         S\xfc" "d         .           0.4         \r\n");
-    EXPECT_EQ(form.exportGitter().cell(1, 2), "Nordh\xe4nge am Berg");
-    EXPECT_EQ(form.auswahlen, 2);
-    EXPECT_TRUE(form.fehler.isEmpty());
+    EXPECT_EQ(form.exportedTable().cell(1, 2), "Nordh\xe4nge am Berg");
+    EXPECT_EQ(form.saveDialogs, 2);
+    EXPECT_TRUE(form.error.isEmpty());
 
     // A cancelled choice touches nothing.
-    const std::string vorher = Lies(pfad);
-    form.datei.reset();
-    Kind<QPushButton>(form, "Button2")->click();
-    EXPECT_EQ(form.auswahlen, 3);
-    EXPECT_EQ(Lies(pfad), vorher);
-    EXPECT_TRUE(form.fehler.isEmpty());
+    const std::string before = FileContent(path);
+    form.file.reset();
+    Child<QPushButton>(form, "Button2")->click();
+    EXPECT_EQ(form.saveDialogs, 3);
+    EXPECT_EQ(FileContent(path), before);
+    EXPECT_TRUE(form.error.isEmpty());
 }
 
 TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {
-    TempOrdner t;
-    dv::Workspace ws = VollerArbeitsbereich();
+    DialogTempFolder t;
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     ShowAndWait(form);
-    Klick(form.checkListBox(1), 3, true);
-    Kind<QPushButton>(form, "Button10")->click();
-    ASSERT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
+    Click(form.checkListBox(1), 3, true);
+    Child<QPushButton>(form, "Button10")->click();
+    ASSERT_TRUE(Child<QPushButton>(form, "Button2")->isEnabled());
 
-    form.datei = t.datei("fehlt/export.txt");
-    Kind<QPushButton>(form, "Button2")->click();
-    ASSERT_EQ(form.fehler.size(), 1);
+    form.file = t.file("fehlt/export.txt");
+    Child<QPushButton>(form, "Button2")->click();
+    ASSERT_EQ(form.error.size(), 1);
     // In German, with the file on a line of its own.
-    EXPECT_EQ(form.fehler.first(), QStringLiteral("Speichern fehlgeschlagen: Datei oder Ordner nicht vorhanden\nDatei: ") +
-                                       *form.datei);
+    EXPECT_EQ(form.error.first(), QStringLiteral("Speichern fehlgeschlagen: Datei oder Ordner nicht vorhanden\nDatei: ") +
+                                       *form.file);
     EXPECT_FALSE(fs::exists(t.p / "fehlt"));
-    EXPECT_TRUE(Kind<QPushButton>(form, "Button2")->isEnabled());
-    EXPECT_EQ(Kind<QLineEdit>(form, "Edit1")->text(), "Allelische Struktur");
+    EXPECT_TRUE(Child<QPushButton>(form, "Button2")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), "Allelische Struktur");
 
     // The next save to a good name works.
-    form.datei = t.datei("export.txt");
-    Kind<QPushButton>(form, "Button2")->click();
-    EXPECT_EQ(form.fehler.size(), 1);
+    form.file = t.file("export.txt");
+    Child<QPushButton>(form, "Button2")->click();
+    EXPECT_EQ(form.error.size(), 1);
     EXPECT_EQ(fs::file_size(t.p / "export.txt"), 3u * (3u * 12u + 2u));
 }
 
 }  // namespace
 
 TEST(ExportDialog, ScreenReadersHearADialogAndTheCaptionsOfItsControls) {
-    dv::Workspace ws = VollerArbeitsbereich();
+    dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
     ShowAndWait(form);
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&form);
@@ -386,19 +386,19 @@ TEST(ExportDialog, ScreenReadersHearADialogAndTheCaptionsOfItsControls) {
     EXPECT_EQ(dialog->text(QAccessible::Name), form.windowTitle());
 
     // Controls with a caption are announced by it; lists and the grid keep their names.
-    const std::vector<std::pair<const char*, QString>> namen = {
+    const std::vector<std::pair<const char*, QString>> names = {
         {"Button1", "Auswahl Akzeptieren"}, {"Button2", "Speichern"},
         {"Button3", QStringLiteral("l\u00f6schen")}, {"Button9", QStringLiteral("l\u00f6schen")},
         {"Button10", "akzeptieren"}, {"Button13", "akzeptieren"},
         {"Edit1", "Ergebnisse"}, {"Label1", "Ergebnisse :"},
         {"CheckListBox1", "CheckListBox1"}, {"ExportGrid", "ExportGrid"}};
-    for (const auto& [name, erwartet] : namen) {
-        QWidget* w = Kind<QWidget>(form, name);
+    for (const auto& [name, expected] : names) {
+        QWidget* w = Child<QWidget>(form, name);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr) << name;
-        EXPECT_EQ(a->text(QAccessible::Name), erwartet) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), expected) << name;
     }
     // The buttons of equal caption tell their lists apart by their description.
-    EXPECT_NE(Kind<QPushButton>(form, "Button3")->accessibleDescription(),
-              Kind<QPushButton>(form, "Button4")->accessibleDescription());
+    EXPECT_NE(Child<QPushButton>(form, "Button3")->accessibleDescription(),
+              Child<QPushButton>(form, "Button4")->accessibleDescription());
 }

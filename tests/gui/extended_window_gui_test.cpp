@@ -30,7 +30,7 @@ class Form : public TForm1 {
 public:
     std::optional<QString> file;
     std::optional<Parameter> parameter;
-    std::vector<QString> fehler;
+    std::vector<QString> error;
 
     void load(const QString& path) {
         file = path;
@@ -64,15 +64,15 @@ public:
 
 protected:
     std::optional<QString> chooseFile() override { return file; }
-    std::optional<Parameter> askParameters(Auswertung) override { return parameter; }
-    void showMessage(Meldung kind, const QString& text) override {
-        if (kind == Meldung::Fehler) fehler.push_back(text);
+    std::optional<Parameter> askParameters(ExtendedAnalysis) override { return parameter; }
+    void showMessage(MessageKind kind, const QString& text) override {
+        if (kind == MessageKind::Error) error.push_back(text);
     }
     void beep() override {}
 };
 
-const QString kZweiBestaende = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
-const QString kFuenfLinien = QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt");
+const QString kTwoStands = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
+const QString kFiveLines = QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt");
 
 TEST(ExtendedMenu, SitsAfterAnalyseAndFollowsTheAnalyseGroups) {
     Form f;
@@ -86,17 +86,17 @@ TEST(ExtendedMenu, SitsAfterAnalyseAndFollowsTheAnalyseGroups) {
     EXPECT_EQ(items, QStringList({"Gesamtdifferenzierung", "Baum (UPGMA)", "Baum (NJ)", "Bootstrap...",
                                   "Permutationstest...", "Gametische Heterozygotie"}));
     EXPECT_FALSE(menu->menuAction()->isEnabled());
-    f.load(kZweiBestaende);
+    f.load(kTwoStands);
     EXPECT_TRUE(menu->menuAction()->isEnabled());
     EXPECT_EQ(menu->menuAction()->isEnabled(), f.findChild<QMenu*>("GenVariationinter1")->menuAction()->isEnabled());
 }
 
 TEST(ExtendedMenu, TreesAndTablesArriveAsPagesAndTheMainGridsStayAsTheyWere) {
     Form f;
-    f.load(kFuenfLinien);
-    f.BaumUpgma1Click();
+    f.load(kFiveLines);
+    f.UpgmaTree1Click();
     f.waitForResults();
-    f.BaumNj1Click();
+    f.NjTree1Click();
     f.waitForResults();
     EXPECT_EQ(f.pages(), QStringList({"Baum (UPGMA)", "Baum (NJ)"}));
     EXPECT_EQ(f.extendedWindow()->windowTitle(), "Weitere Ergebnisse");
@@ -109,7 +109,7 @@ TEST(ExtendedMenu, TreesAndTablesArriveAsPagesAndTheMainGridsStayAsTheyWere) {
     // The distance grid of the main window was not filled by the trees.
     EXPECT_EQ(f.workspace().StringGrid8.cell(3, 1), "");
 
-    f.GametischeHeterozygotie1Click();
+    f.GameticHeterozygosity1Click();
     f.waitForResults();
     ASSERT_EQ(f.pages().size(), 4);
     EXPECT_EQ(f.pages().mid(2), QStringList({"gametic-heterozygosity", "gametic-summary"}));
@@ -117,12 +117,12 @@ TEST(ExtendedMenu, TreesAndTablesArriveAsPagesAndTheMainGridsStayAsTheyWere) {
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->rowCount(), 5);  // one row per population under the heading
     EXPECT_EQ(summary->headerData(1, Qt::Horizontal).toString(), "mean_hg_observed");
-    EXPECT_TRUE(f.fehler.empty());
+    EXPECT_TRUE(f.error.empty());
 }
 
 TEST(ExtendedMenu, BootstrapGivesIntervalsAndTheSupportedTree) {
     Form f;
-    f.load(kFuenfLinien);
+    f.load(kFiveLines);
     f.parameter = TForm1::Parameter{30, 5, dv::DjWeights::Equal, dv::TreeMethod::NeighborJoining};
     f.Bootstrap1Click();
     f.waitForResults();
@@ -134,15 +134,15 @@ TEST(ExtendedMenu, BootstrapGivesIntervalsAndTheSupportedTree) {
     EXPECT_TRUE(f.pageText(3).contains(QRegularExpression("\\)[0-9]+:"))) << f.pageText(3).toStdString();
     // A cancelled dialog runs nothing.
     f.parameter.reset();
-    f.Permutationstest1Click();
+    f.PermutationTest1Click();
     EXPECT_FALSE(f.extendedRunning());
 }
 
-TEST(ExtendedMenu, AbbrechenStopsTheComputationAndAddsNoPage) {
+TEST(ExtendedMenu, CancelStopsTheComputationAndAddsNoPage) {
     Form f;
-    f.load(kFuenfLinien);
+    f.load(kFiveLines);
     f.parameter = TForm1::Parameter{1000000, 1, dv::DjWeights::Equal, dv::TreeMethod::Upgma};
-    f.Permutationstest1Click();
+    f.PermutationTest1Click();
     ASSERT_TRUE(f.extendedRunning());
     auto* bar = f.extendedWindow()->findChild<QProgressBar*>("FortschrittBalken");
     ASSERT_NE(bar, nullptr);
@@ -152,16 +152,16 @@ TEST(ExtendedMenu, AbbrechenStopsTheComputationAndAddsNoPage) {
     f.waitForResults();
     EXPECT_TRUE(f.pages().isEmpty());
     EXPECT_FALSE(bar->isVisibleTo(f.extendedWindow()));
-    EXPECT_TRUE(f.fehler.empty());
+    EXPECT_TRUE(f.error.empty());
 }
 
 TEST(ExtendedMenu, RefusedTreeGoesToTheErrorReport) {
     Form f;
-    f.load(kZweiBestaende);  // two populations: neighbour joining needs three
-    f.BaumNj1Click();
+    f.load(kTwoStands);  // two populations: neighbour joining needs three
+    f.NjTree1Click();
     f.waitForResults();
-    ASSERT_EQ(f.fehler.size(), 1u);
-    EXPECT_TRUE(f.fehler[0].contains("3 Populationen")) << f.fehler[0].toStdString();
+    ASSERT_EQ(f.error.size(), 1u);
+    EXPECT_TRUE(f.error[0].contains("3 Populationen")) << f.error[0].toStdString();
     EXPECT_TRUE(f.pages().isEmpty());
 }
 

@@ -16,23 +16,23 @@
 namespace {
 
 // The main window with the open dialog answered by a fixed file.
-class FormMitDatei : public TForm1 {
+class FormWithFile : public TForm1 {
 public:
-    explicit FormMitDatei(QString datei) : datei_(std::move(datei)) {}
+    explicit FormWithFile(QString file) : file_(std::move(file)) {}
 
 protected:
-    std::optional<QString> chooseFile() override { return datei_; }
-    void showMessage(Meldung, const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+    std::optional<QString> chooseFile() override { return file_; }
+    void showMessage(MessageKind, const QString& text) override { ADD_FAILURE() << text.toStdString(); }
     void beep() override {}
 
 private:
-    QString datei_;
+    QString file_;
 };
 
 }  // namespace
 
 TEST(GridTextFit, GenotypeHeadingsFitTheirColumns) {
-    FormMitDatei f(QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt"));
+    FormWithFile f(QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt"));
     f.show();
     QApplication::processEvents();
     f.Genotypen1Click();
@@ -45,23 +45,23 @@ TEST(GridTextFit, GenotypeHeadingsFitTheirColumns) {
     TextTableView* grid = f.grid(3);
     const TextTableModel* m = grid->textModel();
     ASSERT_GT(m->columnCount(), 100);
-    QHeaderView* kopf = grid->horizontalHeader();
-    const int kopfRand = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, kopf);
-    const int zellRand = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    QHeaderView* header = grid->horizontalHeader();
+    const int headerMargin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
 
-    int geprueft = 0;
+    int columnsChecked = 0;
     for (int c = 0; c < m->columnCount(); ++c) {
         const QString heading = m->headerData(c, Qt::Horizontal).toString();
         if (!heading.startsWith(QStringLiteral("Gtyp_"))) continue;
-        ++geprueft;
-        const int breite = kopf->sectionSize(c);
-        EXPECT_LE(kopf->fontMetrics().horizontalAdvance(heading) + kopfRand, breite)
-            << "heading " << heading.toStdString() << " is cut in its column of " << breite << " pixels";
+        ++columnsChecked;
+        const int shownWidth = header->sectionSize(c);
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(heading) + headerMargin, shownWidth)
+            << "heading " << heading.toStdString() << " is cut in its column of " << shownWidth << " pixels";
         // Row 0 of the view is the name row of the first population, which repeats the headings.
-        const QString zelle = m->data(m->index(0, c)).toString();
-        EXPECT_LE(grid->fontMetrics().horizontalAdvance(zelle) + zellRand, breite)
-            << "cell " << zelle.toStdString() << " is cut in its column of " << breite << " pixels";
+        const QString cellText = m->data(m->index(0, c)).toString();
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(cellText) + cellMargin, shownWidth)
+            << "cell " << cellText.toStdString() << " is cut in its column of " << shownWidth << " pixels";
         if (HasFailure()) break;
     }
-    EXPECT_GT(geprueft, 100);
+    EXPECT_GT(columnsChecked, 100);
 }

@@ -30,38 +30,38 @@ namespace fs = std::filesystem;
 const QString kVcf = QStringLiteral(DV_TEST_DATA "/import/tetraploid.vcf");
 const QString kVcfMap = QStringLiteral(DV_TEST_DATA "/import/tetraploid.popmap");
 const QString kDiploid = QStringLiteral(DV_TEST_DATA "/import/diploid.vcf");
-const QString kDreiLoci = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
+const QString kThreeLoci = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
 
 class ImportForm : public TForm1 {
 public:
-    std::deque<std::optional<ImportRequest>> importe;
-    std::deque<std::optional<QString>> ziele;
-    std::vector<QString> meldungen, berichte, legenden;
+    std::deque<std::optional<ImportRequest>> imports;
+    std::deque<std::optional<QString>> targets;
+    std::vector<QString> messages, reports, legends;
 
-    void importiere(const QString& file, const QString& popmap = {}) {
-        importe.push_back(ImportRequest{file, std::nullopt, popmap, false});
-        Importieren1Click();
+    void importFile(const QString& file, const QString& popmap = {}) {
+        imports.push_back(ImportRequest{file, std::nullopt, popmap, false});
+        Import1Click();
     }
     QAction* action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
 protected:
     std::optional<ImportRequest> chooseImport() override {
-        if (importe.empty()) return std::nullopt;
-        auto r = importe.front();
-        importe.pop_front();
+        if (imports.empty()) return std::nullopt;
+        auto r = imports.front();
+        imports.pop_front();
         return r;
     }
     std::optional<QString> chooseSaveFile(const QString&) override {
-        if (ziele.empty()) return std::nullopt;
-        auto z = ziele.front();
-        ziele.pop_front();
+        if (targets.empty()) return std::nullopt;
+        auto z = targets.front();
+        targets.pop_front();
         return z;
     }
-    std::optional<QString> chooseFile() override { return kDreiLoci; }
-    void showMessage(Meldung, const QString& text) override { meldungen.push_back(text); }
+    std::optional<QString> chooseFile() override { return kThreeLoci; }
+    void showMessage(MessageKind, const QString& text) override { messages.push_back(text); }
     void showImportReport(const QString& text, const QString& legend) override {
-        berichte.push_back(text);
-        legenden.push_back(legend);
+        reports.push_back(text);
+        legends.push_back(legend);
     }
     void beep() override {}
 };
@@ -80,42 +80,42 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-TEST(ImportWindow, DateiMenuKeepsItsItemsAndAddsImportAndSaveAs) {
+TEST(ImportWindow, FileMenuKeepsItsItemsAndAddsImportAndSaveAs) {
     ImportForm f;
-    QMenu* datei = f.findChild<QMenu*>("Datei1");
-    ASSERT_NE(datei, nullptr);
+    QMenu* fileMenu = f.findChild<QMenu*>("Datei1");
+    ASSERT_NE(fileMenu, nullptr);
     QStringList texts;
-    for (QAction* a : datei->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : fileMenu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(texts.mid(0, 5), (QStringList{"Oeffnen", "Exportieren", "-", "Importieren...", "Speichern unter..."}));
     EXPECT_FALSE(f.action("SpeichernUnter1")->isEnabled());
 }
 
 TEST(ImportWindow, ImportShowsTheTablesOfItsConvertedFileAndSavesIt) {
     ImportForm f;
-    f.importiere(kVcf, kVcfMap);
-    ASSERT_TRUE(f.meldungen.empty()) << f.meldungen.front().toStdString();
-    ASSERT_EQ(f.berichte.size(), 1u);
+    f.importFile(kVcf, kVcfMap);
+    ASSERT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+    ASSERT_EQ(f.reports.size(), 1u);
 
     const dv::import::Imported im =
         dv::import::ImportFile(kVcf.toStdString(), {std::nullopt, kVcfMap.toStdString(), false});
     dv::Workspace ws;
-    ASSERT_EQ(dv::LeseGenotypText(ws, im.ownBytes, "x"), dv::LeseErgebnis::Gelesen);
+    ASSERT_EQ(dv::ReadGenotypeText(ws, im.ownBytes, "x"), dv::ReadResult::Read);
     EXPECT_EQ(Cells(f.workspace().StringGrid1), Cells(ws.StringGrid1));
     EXPECT_EQ(Cells(f.workspace().StringGrid2), Cells(ws.StringGrid2));
     EXPECT_EQ(f.workspace().StringGrid2.cell(0, 1), "Agria");
-    EXPECT_TRUE(f.workspace().ansicht.panel3Visible);
+    EXPECT_TRUE(f.workspace().viewState.panel3Visible);
 
     // Each warning once, and the legend on request.
     ASSERT_EQ(im.warnings.size(), 2u);
-    for (const std::string& w : im.warnings) EXPECT_EQ(f.berichte[0].count(QString::fromUtf8(w)), 1) << w;
-    EXPECT_TRUE(f.legenden[0].startsWith("locus\tcode\tallele\nsnp1\t1\tA\n"));
+    for (const std::string& w : im.warnings) EXPECT_EQ(f.reports[0].count(QString::fromUtf8(w)), 1) << w;
+    EXPECT_TRUE(f.legends[0].startsWith("locus\tcode\tallele\nsnp1\t1\tA\n"));
 
     ASSERT_TRUE(f.action("SpeichernUnter1")->isEnabled());
-    const fs::path ziel = fs::path(::testing::TempDir()) / "dv_import_gespeichert.txt";
-    f.ziele.push_back(QString::fromStdString(ziel.string()));
-    f.SpeichernUnter1Click();
-    EXPECT_EQ(ReadAll(ziel), im.ownBytes);
-    fs::remove(ziel);
+    const fs::path target = fs::path(::testing::TempDir()) / "dv_import_gespeichert.txt";
+    f.targets.push_back(QString::fromStdString(target.string()));
+    f.SaveAs1Click();
+    EXPECT_EQ(ReadAll(target), im.ownBytes);
+    fs::remove(target);
 
     // A file opened with Oeffnen is no import: nothing to save as.
     f.Genotypen1Click();
@@ -127,17 +127,17 @@ TEST(ImportWindow, FailedImportLeavesTheOpenDataAsTheyWere) {
     f.Genotypen1Click();
     const auto samples = Cells(f.workspace().StringGrid1);
     const auto pops = Cells(f.workspace().StringGrid2);
-    const std::string status = f.workspace().ansicht.statusPath;
+    const std::string status = f.workspace().viewState.statusPath;
 
-    f.importiere(kDiploid);
-    f.importiere(kVcf, QStringLiteral(DV_TEST_DATA "/import/dosage_markers.popmap"));
-    ASSERT_EQ(f.meldungen.size(), 2u);
-    EXPECT_TRUE(f.meldungen[0].contains("no tetraploid genotypes")) << f.meldungen[0].toStdString();
-    EXPECT_TRUE(f.meldungen[1].contains("lacks 3 sample(s)")) << f.meldungen[1].toStdString();
-    EXPECT_TRUE(f.berichte.empty());
+    f.importFile(kDiploid);
+    f.importFile(kVcf, QStringLiteral(DV_TEST_DATA "/import/dosage_markers.popmap"));
+    ASSERT_EQ(f.messages.size(), 2u);
+    EXPECT_TRUE(f.messages[0].contains("no tetraploid genotypes")) << f.messages[0].toStdString();
+    EXPECT_TRUE(f.messages[1].contains("lacks 3 sample(s)")) << f.messages[1].toStdString();
+    EXPECT_TRUE(f.reports.empty());
     EXPECT_EQ(Cells(f.workspace().StringGrid1), samples);
     EXPECT_EQ(Cells(f.workspace().StringGrid2), pops);
-    EXPECT_EQ(f.workspace().ansicht.statusPath, status);
+    EXPECT_EQ(f.workspace().viewState.statusPath, status);
     EXPECT_FALSE(f.action("SpeichernUnter1")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -157,7 +157,7 @@ TEST(ImportWindow, DialogRecognisesTheFormatAndOffersRowsOnlyForDosage) {
         {QStringLiteral(DV_TEST_DATA "/import/dosage_markers.tsv"), "SNP-Dosis-Matrix", true},
         {QStringLiteral(DV_TEST_DATA "/import/genodive.txt"), "GenoDive", false},
         {QStringLiteral(DV_TEST_DATA "/import/spagedi.txt"), "SPAGeDi", false},
-        {kDreiLoci, "Genotypdatei (eigenes Format)", false},
+        {kThreeLoci, "Genotypdatei (eigenes Format)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -41,27 +41,27 @@
 
 namespace {
 
-const QString kDreiLoci = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
-const QString kFalscheKennung = QStringLiteral(DV_TEST_DATA "/main_window_falsche_kennung.txt");
-const QString kBuchstaben = QStringLiteral(DV_TEST_DATA "/main_window_buchstaben.txt");
+const QString kThreeLoci = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
+const QString kWrongMagicWord = QStringLiteral(DV_TEST_DATA "/main_window_falsche_kennung.txt");
+const QString kLetters = QStringLiteral(DV_TEST_DATA "/main_window_buchstaben.txt");
 
 // The main window with its dialogs replaced: the file "chosen" comes from a queue (an
 // empty entry is a cancelled dialog), and every message box is recorded instead of shown.
 class TestForm : public TForm1 {
 public:
-    struct Nachricht {
-        Meldung art;
+    struct ShownMessage {
+        MessageKind kind;
         QString text;
     };
-    std::deque<std::optional<QString>> dateien;
-    std::vector<Nachricht> nachrichten;
+    std::deque<std::optional<QString>> files;
+    std::vector<ShownMessage> messages;
     int beeps = 0;
 
     void open(const QString& path) {
-        dateien.push_back(path);
+        files.push_back(path);
         Genotypen1Click();
     }
-    QString letzteNachricht() const { return nachrichten.empty() ? QString() : nachrichten.back().text; }
+    QString lastMessage() const { return messages.empty() ? QString() : messages.back().text; }
 
     template <class T>
     T* find(const char* name) const {
@@ -85,21 +85,21 @@ public:
         const QModelIndex i = listModel()->index(row, 0);
         listModel()->setData(i, ticked(row) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
-    int alle() const { return listModel()->rowCount() - 1; }
+    int allRow() const { return listModel()->rowCount() - 1; }
 
 protected:
     std::optional<QString> chooseFile() override {
-        if (dateien.empty()) {
+        if (files.empty()) {
             ADD_FAILURE() << "file dialog opened unexpectedly";
             return std::nullopt;
         }
-        const bool abgebrochen = !dateien.front().has_value();
-        const QString f = abgebrochen ? QString() : *dateien.front();
-        dateien.pop_front();
-        if (abgebrochen) return std::nullopt;
+        const bool cancelled = !files.front().has_value();
+        const QString f = cancelled ? QString() : *files.front();
+        files.pop_front();
+        if (cancelled) return std::nullopt;
         return f;
     }
-    void showMessage(Meldung art, const QString& text) override { nachrichten.push_back({art, text}); }
+    void showMessage(MessageKind kind, const QString& text) override { messages.push_back({kind, text}); }
     void beep() override { ++beeps; }
 };
 
@@ -121,10 +121,10 @@ void ExpectGridShowsTable(const TextTableView* view, const dv::TextTable& t) {
 }
 
 // A window with the three-locus file read and every locus selected by "Alle".
-std::unique_ptr<TestForm> FormMitAllenLoci(const QString& file = kDreiLoci) {
+std::unique_ptr<TestForm> FormWithAllLoci(const QString& file = kThreeLoci) {
     auto f = std::make_unique<TestForm>();
     f->open(file);
-    f->toggle(f->alle());
+    f->toggle(f->allRow());
     return f;
 }
 
@@ -172,8 +172,8 @@ TEST(MainWindow, StartShowsOnlyTheMenuBar) {
 
 TEST(MainWindow, DecimalPointIsAPointWhateverTheRegion) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const bool deutsch = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    auto f = FormMitAllenLoci();
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    auto f = FormWithAllLoci();
     EXPECT_EQ(QLocale().decimalPoint(), ".");
     EXPECT_STREQ(std::localeconv()->decimal_point, ".");
     f->action("Heterozygotie1")->trigger();
@@ -181,36 +181,36 @@ TEST(MainWindow, DecimalPointIsAPointWhateverTheRegion) {
     const QString ha = m->data(m->index(0, 0)).toString();  // mean Ha of the first population
     EXPECT_TRUE(ha.contains('.')) << ha.toStdString();
     EXPECT_FALSE(ha.contains(',')) << ha.toStdString();
-    if (!deutsch) std::printf("(no German C locale installed; only the toolkit's locale was switched)\n");
+    if (!german) std::printf("(no German C locale installed; only the toolkit's locale was switched)\n");
 }
 
 TEST(MainWindow, ExportBeforeAnyFileHasNothingToExport) {
     TestForm f;
     f.action("Exportieren1")->trigger();
-    ASSERT_EQ(f.nachrichten.size(), 1u);
-    EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Hinweis);
-    EXPECT_EQ(f.nachrichten[0].text, "es gibt nichts zu exportieren..!");
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].kind, TForm1::MessageKind::Notice);
+    EXPECT_EQ(f.messages[0].text, "es gibt nichts zu exportieren..!");
     EXPECT_EQ(f.exportDialog(), nullptr);
 }
 
 TEST(MainWindow, FileWithoutMagicWordBeepsAndChangesNothing) {
     TestForm f;
-    f.open(kDreiLoci);
-    f.toggle(f.alle());
+    f.open(kThreeLoci);
+    f.toggle(f.allRow());
     f.find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);
-    f.workspace().RechenStand = dv::kStrukturAktuell;
+    f.workspace().RechenStand = dv::kStructureCurrent;
     const int cols = f.workspace().StringGrid1.colCount();
     const int rows = f.workspace().StringGrid1.rowCount();
-    f.nachrichten.clear();
+    f.messages.clear();
 
-    f.open(kFalscheKennung);
+    f.open(kWrongMagicWord);
     EXPECT_EQ(f.beeps, 1);
-    ASSERT_EQ(f.nachrichten.size(), 1u);
-    EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Hinweis);
-    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + kFalscheKennung);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].kind, TForm1::MessageKind::Notice);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + kWrongMagicWord);
     EXPECT_EQ(f.workspace().StringGrid1.colCount(), cols);
     EXPECT_EQ(f.workspace().StringGrid1.rowCount(), rows);
-    EXPECT_EQ(f.workspace().RechenStand, dv::kStrukturAktuell);
+    EXPECT_EQ(f.workspace().RechenStand, dv::kStructureCurrent);
     EXPECT_TRUE(f.menuEnabled("GenStruktur1"));
     EXPECT_EQ(f.page("TabbedNotebook1"), "Grunlegende Daten");
     ExpectGridShowsTable(f.grid(1), f.workspace().StringGrid1);
@@ -220,26 +220,26 @@ TEST(MainWindow, FileWithoutMagicWordBeepsAndChangesNothing) {
 TEST(MainWindow, MissingFileIsReportedAndTheWindowGoesOn) {
     TestForm f;
     f.open(QStringLiteral(DV_TEST_DATA "/gibt_es_nicht.txt"));
-    ASSERT_EQ(f.nachrichten.size(), 1u);
-    EXPECT_EQ(f.nachrichten[0].art, TForm1::Meldung::Fehler);
-    EXPECT_EQ(f.nachrichten[0].text, QStringLiteral("Datei nicht gefunden\nDatei: " DV_TEST_DATA "/gibt_es_nicht.txt"));
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].kind, TForm1::MessageKind::Error);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Datei nicht gefunden\nDatei: " DV_TEST_DATA "/gibt_es_nicht.txt"));
     EXPECT_EQ(f.beeps, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(f.find<QWidget>("Panel3")->isHidden());
 
-    f.open(kDreiLoci);
-    EXPECT_EQ(f.nachrichten.size(), 1u);
+    f.open(kThreeLoci);
+    EXPECT_EQ(f.messages.size(), 1u);
     EXPECT_FALSE(f.find<QWidget>("Panel3")->isHidden());
 }
 
 TEST(MainWindow, CancelledDialogOnlyMarksTheStructureStale) {
     TestForm f;
-    f.open(kDreiLoci);
-    f.workspace().RechenStand = dv::kStrukturAktuell;
-    f.dateien.push_back(std::nullopt);
+    f.open(kThreeLoci);
+    f.workspace().RechenStand = dv::kStructureCurrent;
+    f.files.push_back(std::nullopt);
     f.Genotypen1Click();
     EXPECT_EQ(f.workspace().RechenStand, 0);
-    EXPECT_TRUE(f.nachrichten.empty());
+    EXPECT_TRUE(f.messages.empty());
     EXPECT_EQ(f.beeps, 0);
     EXPECT_EQ(f.workspace().StringGrid1.colCount(), 6);
 }
@@ -247,12 +247,12 @@ TEST(MainWindow, CancelledDialogOnlyMarksTheStructureStale) {
 TEST(MainWindow, ReadingAFileShowsTheWorkAreaAndTheTables) {
     TestForm f;
     f.find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(2);
-    f.open(kDreiLoci);
-    EXPECT_TRUE(f.nachrichten.empty()) << f.letzteNachricht().toStdString();
+    f.open(kThreeLoci);
+    EXPECT_TRUE(f.messages.empty()) << f.lastMessage().toStdString();
     EXPECT_FALSE(f.find<QWidget>("Panel3")->isHidden());
     EXPECT_FALSE(f.find<QGroupBox>("GroupBox5")->isHidden());
     EXPECT_EQ(f.page("TabbedNotebook1"), "Allgemein");
-    EXPECT_EQ(f.find<QLabel>("StatusBar1Panel0")->text(), kDreiLoci);
+    EXPECT_EQ(f.find<QLabel>("StatusBar1Panel0")->text(), kThreeLoci);
     EXPECT_EQ(f.find<QLabel>("StatusBar1Panel1")->text(), "");
     // Menus stay disabled until the checklist is clicked.
     EXPECT_FALSE(f.menuEnabled("GenStruktur1"));
@@ -289,11 +289,11 @@ TEST(MainWindow, ReadingAFileShowsTheWorkAreaAndTheTables) {
 }
 
 TEST(MainWindow, SecondFileLeavesNoTraceInTheGrids) {
-    auto f = FormMitAllenLoci();
+    auto f = FormWithAllLoci();
     f->action("Heterozygotie1")->trigger();
-    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
-    f->open(kBuchstaben);
-    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
+    ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
+    f->open(kLetters);
+    ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
     for (int n = 1; n <= 9; ++n) ExpectGridShowsTable(f->grid(n), *f->workspace().grids()[static_cast<size_t>(n - 1)]);
     EXPECT_EQ(f->grid(1)->textModel()->columnCount(), 4);
     EXPECT_EQ(f->listModel()->rowCount(), 3);
@@ -302,15 +302,15 @@ TEST(MainWindow, SecondFileLeavesNoTraceInTheGrids) {
 
 TEST(MainWindow, TickingLociEnablesAndDisablesTheAnalyses) {
     TestForm f;
-    f.open(kDreiLoci);
-    f.toggle(f.alle());
-    for (int i = 0; i <= f.alle(); ++i) EXPECT_TRUE(f.ticked(i)) << i;
+    f.open(kThreeLoci);
+    f.toggle(f.allRow());
+    for (int i = 0; i <= f.allRow(); ++i) EXPECT_TRUE(f.ticked(i)) << i;
     for (const char* g : {"GenStruktur1", "GenVariationintra1", "GenVariationinter1"}) EXPECT_TRUE(f.menuEnabled(g)) << g;
     EXPECT_EQ(f.workspace().AuswahlAnzahl, 3);
 
     // Unticking "Alle" leaves the loci ticked; they go one by one.
-    f.toggle(f.alle());
-    EXPECT_FALSE(f.ticked(f.alle()));
+    f.toggle(f.allRow());
+    EXPECT_FALSE(f.ticked(f.allRow()));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.ticked(i));
     f.toggle(0);
     f.toggle(2);
@@ -319,14 +319,14 @@ TEST(MainWindow, TickingLociEnablesAndDisablesTheAnalyses) {
     f.toggle(1);
     for (const char* g : {"GenStruktur1", "GenVariationintra1", "GenVariationinter1"}) EXPECT_FALSE(f.menuEnabled(g)) << g;
     EXPECT_EQ(f.workspace().AuswahlAnzahl, 0);
-    EXPECT_TRUE(f.nachrichten.empty()) << f.letzteNachricht().toStdString();
+    EXPECT_TRUE(f.messages.empty()) << f.lastMessage().toStdString();
 }
 
 TEST(MainWindow, MouseAndKeyboardOnTheChecklistReevaluateTheSelection) {
     TestForm f;
     f.resize(692, 544);
     f.show();
-    f.open(kDreiLoci);
+    f.open(kThreeLoci);
     QListView* list = f.list();
     QApplication::processEvents();
 
@@ -352,19 +352,19 @@ TEST(MainWindow, MouseAndKeyboardOnTheChecklistReevaluateTheSelection) {
     };
 
     // A click on the tick box of "Alle" ticks everything and opens the menus.
-    click(f.alle(), true);
-    for (int i = 0; i <= f.alle(); ++i) EXPECT_TRUE(f.ticked(i)) << i;
+    click(f.allRow(), true);
+    for (int i = 0; i <= f.allRow(); ++i) EXPECT_TRUE(f.ticked(i)) << i;
     EXPECT_TRUE(f.menuEnabled("GenStruktur1"));
 
     // A click beside the tick box toggles nothing but still marks the structure stale.
-    f.workspace().RechenStand = dv::kStrukturAktuell;
+    f.workspace().RechenStand = dv::kStructureCurrent;
     click(0, false);
     EXPECT_EQ(f.workspace().RechenStand, 0);
     EXPECT_TRUE(f.ticked(0));
 
     // The space bar toggles the current entry and re-evaluates the same way.
-    click(f.alle(), true);  // untick "Alle"
-    EXPECT_FALSE(f.ticked(f.alle()));
+    click(f.allRow(), true);  // untick "Alle"
+    EXPECT_FALSE(f.ticked(f.allRow()));
     for (int row : {0, 1, 2}) {
         list->setCurrentIndex(f.listModel()->index(row, 0));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
@@ -402,13 +402,13 @@ TEST(MainWindow, DecimalPlacesStopAtZero) {
 }
 
 TEST(MainWindow, EachAnalysisBringsItsPageToTheFrontAndFillsItsGrid) {
-    struct Fall {
+    struct Case {
         const char* action;
         const char* notebook;
         QString page;
         std::vector<int> grids;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> cases = {
         {"allelischeStruktur1", "TabbedNotebook1", "Allelische Struktur", {4}},
         {"genotypischeStruktur1", "TabbedNotebook1", "Genotypische Struktur", {3}},
         {"Diversitt1", "TabbedNotebook2", QStringLiteral("Diversit\u00e4t"), {7, 4}},
@@ -416,16 +416,16 @@ TEST(MainWindow, EachAnalysisBringsItsPageToTheFrontAndFillsItsGrid) {
         {"GenAbstanddo1", "TabbedNotebook2", "Genetischer Abstand", {8, 4}},
         {"GenDifferenzierungDj1", "TabbedNotebook2", "Genetische Differenzierung", {9, 4}},
     };
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(fall.action);
-        auto f = FormMitAllenLoci();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.action);
+        auto f = FormWithAllLoci();
         // The lower notebook starts on its last page; turn it away so every turn shows.
         f->find<QTabWidget>("TabbedNotebook2")->setCurrentIndex(1);
         f->find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);
-        f->action(fall.action)->trigger();
-        ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
-        EXPECT_EQ(f->page(fall.notebook), fall.page);
-        for (int n : fall.grids) {
+        f->action(testCase.action)->trigger();
+        ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
+        EXPECT_EQ(f->page(testCase.notebook), testCase.page);
+        for (int n : testCase.grids) {
             SCOPED_TRACE(n);
             const dv::TextTable& t = *f->workspace().grids()[static_cast<size_t>(n - 1)];
             EXPECT_FALSE(t.cell(1, 1).empty());
@@ -436,7 +436,7 @@ TEST(MainWindow, EachAnalysisBringsItsPageToTheFrontAndFillsItsGrid) {
 }
 
 TEST(MainWindow, PagesTurnedByTheUserStayWhereTheyAre) {
-    auto f = FormMitAllenLoci();
+    auto f = FormWithAllLoci();
     f->action("allelischeStruktur1")->trigger();
     f->find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(0);
     f->toggle(0);  // a click on the checklist turns no page
@@ -447,19 +447,19 @@ TEST(MainWindow, PagesTurnedByTheUserStayWhereTheyAre) {
 }
 
 TEST(MainWindow, ConversionErrorIsReportedAndTheWindowGoesOn) {
-    auto f = FormMitAllenLoci(kBuchstaben);
-    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
+    auto f = FormWithAllLoci(kLetters);
+    ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
 
     f->action("genotypischeStruktur1")->trigger();
-    ASSERT_EQ(f->nachrichten.size(), 1u);
-    EXPECT_EQ(f->nachrichten[0].art, TForm1::Meldung::Fehler);
-    EXPECT_EQ(f->nachrichten[0].text,
+    ASSERT_EQ(f->messages.size(), 1u);
+    EXPECT_EQ(f->messages[0].kind, TForm1::MessageKind::Error);
+    EXPECT_EQ(f->messages[0].text,
               QStringLiteral("'ab12' ist kein g\u00fcltiger Gleitkommawert\nPopulation Nord, Probe 1, Locus Locus-B"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     f->action("Heterozygotie1")->trigger();
-    ASSERT_EQ(f->nachrichten.size(), 2u);
-    EXPECT_EQ(f->nachrichten[1].text,
+    ASSERT_EQ(f->messages.size(), 2u);
+    EXPECT_EQ(f->messages[1].text,
               QStringLiteral("'a' ist kein g\u00fcltiger Gleitkommawert\nPopulation Nord, Probe 1, Locus Locus-B"));
     // Ha was shown before the allelic structure stopped; the grids show what was written.
     EXPECT_FALSE(f->workspace().StringGrid5.cell(1, 1).empty());
@@ -467,20 +467,20 @@ TEST(MainWindow, ConversionErrorIsReportedAndTheWindowGoesOn) {
     EXPECT_EQ(f->page("TabbedNotebook2"), "Genetische Differenzierung");
 
     // Without the locus of the bad genotype the analyses run.
-    f->toggle(f->alle());
+    f->toggle(f->allRow());
     f->toggle(1);
     EXPECT_EQ(f->workspace().AuswahlAnzahl, 1);
     f->action("GenAbstanddo1")->trigger();
-    EXPECT_EQ(f->nachrichten.size(), 2u) << f->letzteNachricht().toStdString();
+    EXPECT_EQ(f->messages.size(), 2u) << f->lastMessage().toStdString();
     EXPECT_EQ(f->page("TabbedNotebook2"), "Genetischer Abstand");
     ExpectGridShowsTable(f->grid(8), f->workspace().StringGrid8);
 }
 
 TEST(MainWindow, ExportDialogIsReplacedByEachLaunchThatFindsAResult) {
-    auto f = FormMitAllenLoci();
+    auto f = FormWithAllLoci();
     f->action("Diversitt1")->trigger();
     f->action("Exportieren1")->trigger();
-    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
+    ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
     QPointer<TForm2> first = f->exportDialog();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->isHidden());
@@ -492,15 +492,15 @@ TEST(MainWindow, ExportDialogIsReplacedByEachLaunchThatFindsAResult) {
     ASSERT_NE(second, nullptr);
 
     // A new file empties the results: the launch finds nothing and leaves the dialog be.
-    f->open(kDreiLoci);
+    f->open(kThreeLoci);
     f->action("Exportieren1")->trigger();
-    EXPECT_EQ(f->letzteNachricht(), "es gibt nichts zu exportieren..!");
+    EXPECT_EQ(f->lastMessage(), "es gibt nichts zu exportieren..!");
     EXPECT_EQ(f->exportDialog(), second.data());
     EXPECT_FALSE(second->isHidden());
 }
 
 TEST(MainWindow, ClosingTheMainWindowEndsTheProgramAlsoWithTheExportDialogOpen) {
-    auto f = FormMitAllenLoci();
+    auto f = FormWithAllLoci();
     f->show();
     f->action("allelischeStruktur1")->trigger();
     f->action("Exportieren1")->trigger();
@@ -529,9 +529,9 @@ TEST(MainWindow, ClosingTheMainWindowEndsTheProgramAlsoWithTheExportDialogOpen) 
 }
 
 TEST(MainWindow, AllelicStructureGridMovesRowsAndColumnsWithTheirCells) {
-    auto f = FormMitAllenLoci();
+    auto f = FormWithAllLoci();
     f->action("allelischeStruktur1")->trigger();
-    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
+    ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
     TextTableView* g4 = f->grid(4);
     dv::TextTable& t = f->workspace().StringGrid4;
     ASSERT_GE(t.colCount(), 4);
@@ -640,9 +640,9 @@ TEST(MainWindow, DestroyingTheShownWindowWithDataIsSafe) {
     auto f = std::make_unique<TestForm>();
     f->show();
     settle();
-    f->open(kDreiLoci);
+    f->open(kThreeLoci);
     settle();
-    f->toggle(f->alle());
+    f->toggle(f->allRow());
     f->find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);
     settle();
     f->action("Heterozygotie1")->trigger();
@@ -663,47 +663,47 @@ TEST(MainWindow, DestroyingTheShownWindowWithDataIsSafe) {
 TEST(MainWindow, ResultTooLargeIsReportedAndTheGridsStay) {
     std::string text = "Dornaveltis\r\nT\r\n1\r\nL1\r\n";
     for (int i = 0; i < 131074; ++i) text += "\r\n";
-    const QString pfad = QDir::temp().filePath(QStringLiteral("dv_viele_populationen_%1.txt").arg(getpid()));
+    const QString filePath = QDir::temp().filePath(QStringLiteral("dv_viele_populationen_%1.txt").arg(getpid()));
     {
-        QFile f(pfad);
+        QFile f(filePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.data(), static_cast<qint64>(text.size()));
     }
-    auto f = FormMitAllenLoci(pfad);
-    QFile::remove(pfad);
+    auto f = FormWithAllLoci(filePath);
+    QFile::remove(filePath);
     f->action("Diversitt1")->trigger();
-    ASSERT_TRUE(f->nachrichten.empty()) << f->letzteNachricht().toStdString();
-    std::vector<std::vector<std::string>> vorher;
+    ASSERT_TRUE(f->messages.empty()) << f->lastMessage().toStdString();
+    std::vector<std::vector<std::string>> before;
     for (dv::TextTable* t : f->workspace().grids()) {
-        vorher.emplace_back();
+        before.emplace_back();
         for (int r = 0; r < std::min(t->rowCount(), 50); ++r)
-            for (int c = 0; c < t->colCount(); ++c) vorher.back().emplace_back(t->cell(c, r));
-        vorher.back().push_back(std::to_string(t->rowCount()));
+            for (int c = 0; c < t->colCount(); ++c) before.back().emplace_back(t->cell(c, r));
+        before.back().push_back(std::to_string(t->rowCount()));
     }
 
     f->action("GenAbstanddo1")->trigger();
-    ASSERT_EQ(f->nachrichten.size(), 1u);
-    EXPECT_EQ(f->nachrichten[0].art, TForm1::Meldung::Fehler);
-    const QString m = f->nachrichten[0].text;
+    ASSERT_EQ(f->messages.size(), 1u);
+    EXPECT_EQ(f->messages[0].kind, TForm1::MessageKind::Error);
+    const QString m = f->messages[0].text;
     EXPECT_TRUE(m.startsWith(QStringLiteral("Ergebnis zu gro\u00df: 8.590.000.128 Populationspaare \u00d7 1 Locus ("))) << m.toStdString();
     EXPECT_TRUE(m.contains(QStringLiteral(" \u00fcbersteigen den verf\u00fcgbaren Arbeitsspeicher ("))) << m.toStdString();
-    for (size_t n = 0; n < vorher.size(); ++n) {
+    for (size_t n = 0; n < before.size(); ++n) {
         const dv::TextTable& t = *f->workspace().grids()[n];
-        std::vector<std::string> jetzt;
+        std::vector<std::string> now;
         for (int r = 0; r < std::min(t.rowCount(), 50); ++r)
-            for (int c = 0; c < t.colCount(); ++c) jetzt.emplace_back(t.cell(c, r));
-        jetzt.push_back(std::to_string(t.rowCount()));
-        EXPECT_EQ(jetzt, vorher[n]) << "grid " << n + 1;
+            for (int c = 0; c < t.colCount(); ++c) now.emplace_back(t.cell(c, r));
+        now.push_back(std::to_string(t.rowCount()));
+        EXPECT_EQ(now, before[n]) << "grid " << n + 1;
     }
     ExpectGridShowsTable(f->grid(8), f->workspace().StringGrid8);
     EXPECT_EQ(f->page("TabbedNotebook2"), QStringLiteral("Diversit\u00e4t"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The window goes on: another file and its distance.
-    f->open(kDreiLoci);
-    f->toggle(f->alle());
+    f->open(kThreeLoci);
+    f->toggle(f->allRow());
     f->action("GenAbstanddo1")->trigger();
-    EXPECT_EQ(f->nachrichten.size(), 1u) << f->letzteNachricht().toStdString();
+    EXPECT_EQ(f->messages.size(), 1u) << f->lastMessage().toStdString();
     EXPECT_FALSE(f->workspace().StringGrid8.cell(1, 1).empty());
     ExpectGridShowsTable(f->grid(8), f->workspace().StringGrid8);
 }

@@ -12,22 +12,22 @@
 using namespace dialog_typing;
 
 TEST(OpenDialog, TypedNameConfirmedWithReturnLeavesNoCompletionListBehind) {
-    const QString datei = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
+    const QString file = QStringLiteral(DV_TEST_DATA "/main_window_drei_loci.txt");
     TForm1 f;
     f.show();
     ASSERT_TRUE(WaitFor([&] { return f.isVisible(); }));
 
-    for (int mal = 1; mal <= 2; ++mal) {  // the first reading, and again with the dialog used before
+    for (int reading = 1; reading <= 2; ++reading) {  // the first reading, and again with the dialog used before
         bool listSeen = false;
-        QTimer::singleShot(0, &f, [&] { listSeen = TypeNameAndConfirm(datei); });
+        QTimer::singleShot(0, &f, [&] { listSeen = TypeNameAndConfirm(file); });
         f.Genotypen1Click();
-        EXPECT_TRUE(listSeen) << "reading " << mal << ": the completion list never showed";
-        EXPECT_EQ(f.workspace().StringGrid1.colCount(), 6) << "reading " << mal;
-        EXPECT_GT(f.workspace().StringGrid1.rowCount(), 1) << "reading " << mal;
+        EXPECT_TRUE(listSeen) << "reading " << reading << ": the completion list never showed";
+        EXPECT_EQ(f.workspace().StringGrid1.colCount(), 6) << "reading " << reading;
+        EXPECT_GT(f.workspace().StringGrid1.rowCount(), 1) << "reading " << reading;
 
         Settle();
         const QList<QWidget*> popups = VisiblePopups();
-        EXPECT_TRUE(popups.isEmpty()) << "reading " << mal << ": " << popups.size() << " popup(s) still shown, first a "
+        EXPECT_TRUE(popups.isEmpty()) << "reading " << reading << ": " << popups.size() << " popup(s) still shown, first a "
                                       << (popups.isEmpty() ? "" : popups.first()->metaObject()->className());
         for (QWidget* w : popups) w->hide();
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kKartoffel = QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt");
+const QString kPotato = QStringLiteral(DV_EXAMPLES "/kartoffel_linien.txt");
 
 class Form : public TForm1 {
 public:
@@ -27,17 +27,17 @@ public:
         file = path;
         Genotypen1Click();
     }
-    bool enabled(GrafikItem i) const { return grafikItem(i)->isEnabled(); }
+    bool enabled(PlotItem i) const { return plotItem(i)->isEnabled(); }
 
 protected:
     std::optional<QString> chooseFile() override { return file; }
-    void showMessage(Meldung, const QString& text) override { messages << text; }
+    void showMessage(MessageKind, const QString& text) override { messages << text; }
 };
 
 // The example read and every locus ticked through "Alle".
 std::unique_ptr<Form> Ready() {
     auto f = std::make_unique<Form>();
-    f->open(kKartoffel);
+    f->open(kPotato);
     dv::Workspace& ws = f->workspace();
     ws.CheckListBox1.checked.back() = 1;
     f->CheckListBox1Click();
@@ -47,19 +47,19 @@ std::unique_ptr<Form> Ready() {
 
 TEST(PlotWindows, ItemsFollowTheirResults) {
     auto f = Ready();
-    for (int i = 0; i < TForm1::GrafikItemCount; ++i) EXPECT_FALSE(f->enabled(static_cast<TForm1::GrafikItem>(i))) << i;
+    for (int i = 0; i < TForm1::PlotItemCount; ++i) EXPECT_FALSE(f->enabled(static_cast<TForm1::PlotItem>(i))) << i;
     struct Step {
         void (TForm1::*run)();
-        std::vector<TForm1::GrafikItem> enabled;
+        std::vector<TForm1::PlotItem> enabled;
     };
     const Step steps[] = {
-        {&TForm1::GenAbstanddo1Click, {TForm1::Heatmap, TForm1::BaumUpgma, TForm1::BaumNj, TForm1::Allele}},
-        {&TForm1::GenDifferenzierungDj1Click, {TForm1::Differenzierung}},
-        {&TForm1::Heterozygotie1Click, {TForm1::Heterozygotie}},
+        {&TForm1::GenAbstanddo1Click, {TForm1::Heatmap, TForm1::UpgmaTree, TForm1::NjTree, TForm1::Allele}},
+        {&TForm1::GenDifferenzierungDj1Click, {TForm1::Differentiation}},
+        {&TForm1::Heterozygotie1Click, {TForm1::Heterozygosity}},
     };
     for (const Step& s : steps) {
         (f.get()->*s.run)();
-        for (TForm1::GrafikItem i : s.enabled) EXPECT_TRUE(f->enabled(i)) << i;
+        for (TForm1::PlotItem i : s.enabled) EXPECT_TRUE(f->enabled(i)) << i;
     }
     EXPECT_TRUE(f->messages.isEmpty()) << f->messages.join('\n').toStdString();
 }
@@ -67,7 +67,7 @@ TEST(PlotWindows, ItemsFollowTheirResults) {
 TEST(PlotWindows, WindowRedrawsWhenTheAnalysisRunsAgain) {
     auto f = Ready();
     f->GenAbstanddo1Click();
-    f->grafikItem(TForm1::Heatmap)->trigger();
+    f->plotItem(TForm1::Heatmap)->trigger();
     PlotWindow* w = f->plotWindow(TForm1::Heatmap);
     ASSERT_NE(w, nullptr);
     auto* heatmap = dynamic_cast<const dv::plots::HeatmapPlot*>(w->view()->plot());
@@ -75,7 +75,7 @@ TEST(PlotWindows, WindowRedrawsWhenTheAnalysisRunsAgain) {
     EXPECT_EQ(heatmap->data().names.size(), 5);
     EXPECT_TRUE(heatmap->data().title.contains(QLatin1String("12 Loci")));
     // The item again brings the same window to the front.
-    f->grafikItem(TForm1::Heatmap)->trigger();
+    f->plotItem(TForm1::Heatmap)->trigger();
     EXPECT_EQ(f->plotWindow(TForm1::Heatmap), w);
 
     // Fewer loci, the analysis again: the window shows the new result.
@@ -101,8 +101,8 @@ TEST(PlotWindows, WindowRedrawsWhenTheAnalysisRunsAgain) {
 TEST(PlotWindows, NjTreeRadialOrRootedAndAlleleLocusChoice) {
     auto f = Ready();
     f->GenAbstanddo1Click();
-    f->grafikItem(TForm1::BaumNj)->trigger();
-    PlotWindow* w = f->plotWindow(TForm1::BaumNj);
+    f->plotItem(TForm1::NjTree)->trigger();
+    PlotWindow* w = f->plotWindow(TForm1::NjTree);
     ASSERT_NE(w, nullptr);
     auto tree = [&] { return dynamic_cast<const dv::plots::TreePlot*>(w->view()->plot()); };
     ASSERT_NE(tree(), nullptr);
@@ -111,7 +111,7 @@ TEST(PlotWindows, NjTreeRadialOrRootedAndAlleleLocusChoice) {
     ASSERT_NE(tree(), nullptr);
     EXPECT_FALSE(tree()->drawnTree().rooted);
 
-    f->grafikItem(TForm1::Allele)->trigger();
+    f->plotItem(TForm1::Allele)->trigger();
     PlotWindow* a = f->plotWindow(TForm1::Allele);
     auto* locus = a->findChild<QComboBox*>(QStringLiteral("Locus"));
     ASSERT_NE(locus, nullptr);
@@ -125,8 +125,8 @@ TEST(PlotWindows, NjTreeRadialOrRootedAndAlleleLocusChoice) {
 TEST(PlotWindows, SavesWhatItShows) {
     auto f = Ready();
     f->GenDifferenzierungDj1Click();
-    f->grafikItem(TForm1::Differenzierung)->trigger();
-    PlotWindow* w = f->plotWindow(TForm1::Differenzierung);
+    f->plotItem(TForm1::Differentiation)->trigger();
+    PlotWindow* w = f->plotWindow(TForm1::Differentiation);
     ASSERT_NE(w, nullptr);
     // The switch to weights by size draws from a copy of the data; the grids stay.
     const QString before = f->grid(4)->textModel()->data(f->grid(4)->textModel()->index(0, 0)).toString();

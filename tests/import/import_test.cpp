@@ -163,7 +163,7 @@ TEST_F(Import, FixturesGiveTheirOwnFiles) {
 
         // The reader takes the converted bytes.
         Workspace ws;
-        EXPECT_EQ(LeseGenotypText(ws, im.ownBytes, "x"), LeseErgebnis::Gelesen);
+        EXPECT_EQ(ReadGenotypeText(ws, im.ownBytes, "x"), ReadResult::Read);
     }
 }
 

@@ -289,9 +289,9 @@ TEST(DifferentiationPlot, WeightsBySizeFromACopyOfTheWorkspace) {
 
 TEST(TreePlot, BootstrapOfAgreeingLociSupportsEverySplitFully) {
     // Three identical loci: every replicate draws the same data, so every split has 100 %.
-    const std::vector<std::string> nord = {"1111", "1111", "1111"}, west = {"1122", "1122", "1122"},
-                                   ost = {"3333", "3333", "3333"}, sued = {"3344", "3344", "3344"};
-    Workspace ws = test::MakeWorkspace({"L1", "L2", "L3"}, {{"Nord", {nord}}, {"West", {west}}, {"Ost", {ost}}, {"Sued", {sued}}});
+    const std::vector<std::string> north = {"1111", "1111", "1111"}, west = {"1122", "1122", "1122"},
+                                   east = {"3333", "3333", "3333"}, south = {"3344", "3344", "3344"};
+    Workspace ws = test::MakeWorkspace({"L1", "L2", "L3"}, {{"Nord", {north}}, {"West", {west}}, {"Ost", {east}}, {"Sued", {south}}});
     GenAbstanddo1Click(ws);
     PlotRequest r;
     r.kind = PlotKind::Tree;

@@ -14,33 +14,33 @@
 namespace dv {
 
 void GenDifferenzierungDj1Click(Workspace& ws) {
-    AnalyseGroessePruefen(ws, Analyse::Differenzierung);
-    StrukturAktualisieren(ws);
+    CheckAnalysisSize(ws, MenuAnalysis::Differentiation);
+    UpdateStructure(ws);
 
     const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
     const int L = ws.AuswahlAnzahl;
-    Matrix werte(P + 1, L + 1);
+    Matrix values(P + 1, L + 1);
 
     if (L >= 1)
-        for (int j = 1; j <= P; ++j) werte.at(j, 0) = j;
+        for (int j = 1; j <= P; ++j) values.at(j, 0) = j;
     // Loci shared out over the cores; each locus has its own cells.
-    ParallelUeberLoci(L, [&](int l0, int l1) {
+    ParallelOverLoci(L, [&](int l0, int l1) {
         LocusAllele loc;
         DjAtLocus dj;
-        std::vector<double> spalte(static_cast<size_t>(P) + 1);
+        std::vector<double> column(static_cast<size_t>(P) + 1);
         for (int l = l0; l < l1; ++l) {
-            loc.lade(ws.AllelStruktur, P, l, false);
-            dj.compute(loc, P, nullptr, spalte.data());
-            for (int j = 1; j <= P; ++j) werte.at(j, l) = spalte[j];
+            loc.load(ws.AllelStruktur, P, l, false);
+            dj.compute(loc, P, nullptr, column.data());
+            for (int j = 1; j <= P; ++j) values.at(j, l) = column[j];
         }
     });
-    ws.DifferenzierungDj = std::move(werte);
+    ws.DifferenzierungDj = std::move(values);
     ZeigenDj(ws);
 }
 
 void ZeigenDj(Workspace& ws) {
-    ZeigePopulationsTabelle(ws, ws.StringGrid9, ws.DifferenzierungDj, false);
-    ws.ansicht.lowerPage = seite::GenetischeDifferenzierung;
+    ShowPopulationTable(ws, ws.StringGrid9, ws.DifferenzierungDj, false);
+    ws.viewState.lowerPage = pages::GeneticDifferentiation;
 }
 
 }  // namespace dv

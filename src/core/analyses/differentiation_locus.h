@@ -14,10 +14,10 @@
 
 namespace dv {
 
-// Locus: K(), hatDaten(p), anzahl(p), ids(p), freqs(p), dicht(p) as LocusAllele has them.
+// Locus: K(), hasData(p), count(p), ids(p), freqs(p), dense(p) as LocusAllele has them.
 class DjAtLocus {
 public:
-    // out[p] for p = 1 .. P: Dj, or kKeineDaten where p has no data or no other population
+    // out[p] for p = 1 .. P: Dj, or kNoData where p has no data or no other population
     // has. weights: nullptr for equal weights, else weights[p] for p = 1 .. P.
     template <class Locus>
     void compute(const Locus& loc, int P, const double* weights, double* out) {
@@ -25,15 +25,15 @@ public:
         if (!weights && K <= kDenseUpTo) {
             withData_.clear();
             for (int p = 1; p <= P; ++p)
-                if (loc.hatDaten(p)) withData_.push_back(p);
+                if (loc.hasData(p)) withData_.push_back(p);
             listedBy_.assign(static_cast<size_t>(K), 0);
             equalWeights(loc, P, static_cast<int>(withData_.size()) - 1, out);
             return;
         }
         populations_.resize(static_cast<size_t>(P));
         for (int p = 1; p <= P; ++p)
-            populations_[p - 1] = PopulationAtLocus{std::span<const int>(loc.ids(p), static_cast<size_t>(loc.anzahl(p))),
-                                                    std::span<const double>(loc.freqs(p), static_cast<size_t>(loc.anzahl(p)))};
+            populations_[p - 1] = PopulationAtLocus{std::span<const int>(loc.ids(p), static_cast<size_t>(loc.count(p))),
+                                                    std::span<const double>(loc.freqs(p), static_cast<size_t>(loc.count(p)))};
         const auto n = static_cast<size_t>(P);
         Differentiation(populations_, K, weights ? std::span<const double>(weights + 1, n) : std::span<const double>(),
                         std::span<double>(out + 1, n));
@@ -64,7 +64,7 @@ private:
         const size_t w = static_cast<size_t>(W);
         rows_.assign(static_cast<size_t>(m) * w, 0.0);
         for (int t = 0; t < m; ++t) {
-            const double* row = loc.dicht(withData_[t]);
+            const double* row = loc.dense(withData_[t]);
             std::copy(row, row + K, rows_.begin() + static_cast<std::ptrdiff_t>(t * w));
         }
         before_.assign(static_cast<size_t>(m + 1) * w, 0.0);  // row t: sum of the first t rows
@@ -78,12 +78,12 @@ private:
         const double divisor = static_cast<double>(c);
         int t = 0;  // position of j among the populations with data
         for (int j = 1; j <= P; ++j) {
-            if (!loc.hatDaten(j)) {
-                out[j] = kKeineDaten;
+            if (!loc.hasData(j)) {
+                out[j] = kNoData;
                 continue;
             }
             if (c == 0) {
-                out[j] = kKeineDaten;
+                out[j] = kNoData;
                 ++t;
                 continue;
             }
@@ -101,10 +101,10 @@ private:
                         for (int id = 0; id < W; ++id) rest[id] = rest[id] + row[id];
                     }
             }
-            const double* denseJ = loc.dicht(j);
+            const double* denseJ = loc.dense(j);
             const int* idsJ = loc.ids(j);
             double s = 0.0;
-            for (int a = 0, n = loc.anzahl(j); a < n; ++a) {
+            for (int a = 0, n = loc.count(j); a < n; ++a) {
                 const int id = idsJ[a];
                 listedBy_[id] = static_cast<unsigned>(j);
                 s = s + std::fabs(denseJ[id] - rest[id] / divisor);

@@ -24,108 +24,108 @@ namespace {
 // processor at hand is chosen when the program starts.
 // Not under the thread checker, whose run-time is not ready when the choice is made.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
-#define DV_AUCH_AVX2 __attribute__((target_clones("avx2", "default")))
+#define DV_ALSO_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
-#define DV_AUCH_AVX2
+#define DV_ALSO_AVX2
 #endif
 
 // do of the pairs (i, j), j = i + 1 .. P, at one locus where i has data and at most 64
 // allele values occur; written to out[j - i - 1]. The union list of a pair is
 // i's alleles in entry order, then j's that i lacks, and each pair's sum runs in that
-// order. The pairs are summed side by side: summe[j - i - 1] is the sum of pair (i, j) so
+// order. The pairs are summed side by side: sums[j - i - 1] is the sum of pair (i, j) so
 // far, and one allele's frequencies over the populations lie in a run
-// (LocusAllele::quer, LocusAllele::rangFreqs), so the processor adds several pairs in one
+// (LocusAllele::across, LocusAllele::rankFreqs), so the processor adds several pairs in one
 // step; with AVX2 (a second build of this function, chosen when the program starts) four.
 // Every pair's sum is the same chain of additions either way.
-DV_AUCH_AVX2 void AbstaendeVon(const LocusAllele& loc, int i, int P, double* __restrict summe, double* out) {
+DV_ALSO_AVX2 void DistancesFrom(const LocusAllele& loc, int i, int P, double* __restrict sums, double* out) {
     const int* idI = loc.ids(i);
     const double* fI = loc.freqs(i);
-    const int nI = loc.anzahl(i);
-    const std::uint64_t bitsI = loc.maske(i);
+    const int nI = loc.count(i);
+    const std::uint64_t bitsI = loc.mask(i);
     const int n = P - i;  // pairs (i, i + 1) .. (i, P)
     // The sum of pair k: i's alleles, then j's alleles that i lacks, rank after rank of
     // j's alleles, adding 0 (which leaves a sum as it is) for one that i has or where j
     // has no more. All ones where i lacks the allele, else none: the frequency or +0,
     // without a branch.
-    auto zuI = [&](double s, int a, int k) { return s + std::fabs(fI[a] - loc.quer(idI[a])[i + 1 + k]); };
-    auto zuJ = [&](double s, int r, int k) {
-        const std::uint64_t behalten = static_cast<std::uint64_t>((loc.rangBits(r)[i + 1 + k] & bitsI) != 0) - 1;
-        const double v = std::fabs(0.0 - loc.rangFreqs(r)[i + 1 + k]);
-        return s + std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & behalten);
+    auto addI = [&](double s, int a, int k) { return s + std::fabs(fI[a] - loc.across(idI[a])[i + 1 + k]); };
+    auto addJ = [&](double s, int r, int k) {
+        const std::uint64_t keepMask = static_cast<std::uint64_t>((loc.rankBits(r)[i + 1 + k] & bitsI) != 0) - 1;
+        const double v = std::fabs(0.0 - loc.rankFreqs(r)[i + 1 + k]);
+        return s + std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & keepMask);
     };
     // Sixteen pairs at a time kept in registers through all of their additions; the
-    // pairs left over with their sums in summe.
-    constexpr int kZugleich = 16;
+    // pairs left over with their sums in sums.
+    constexpr int kAtOnce = 16;
     int k0 = 0;
-    for (; k0 + kZugleich <= n; k0 += kZugleich) {
-        double s[kZugleich];
-        for (int k = 0; k < kZugleich; ++k) s[k] = 0.0;
+    for (; k0 + kAtOnce <= n; k0 += kAtOnce) {
+        double s[kAtOnce];
+        for (int k = 0; k < kAtOnce; ++k) s[k] = 0.0;
         for (int a = 0; a < nI; ++a)
-            for (int k = 0; k < kZugleich; ++k) s[k] = zuI(s[k], a, k0 + k);
+            for (int k = 0; k < kAtOnce; ++k) s[k] = addI(s[k], a, k0 + k);
         for (int r = 0; r < loc.R(); ++r)
-            for (int k = 0; k < kZugleich; ++k) s[k] = zuJ(s[k], r, k0 + k);
-        for (int k = 0; k < kZugleich; ++k) out[k0 + k] = loc.hatDaten(i + 1 + k0 + k) ? s[k] / 2 : kKeineDaten;
+            for (int k = 0; k < kAtOnce; ++k) s[k] = addJ(s[k], r, k0 + k);
+        for (int k = 0; k < kAtOnce; ++k) out[k0 + k] = loc.hasData(i + 1 + k0 + k) ? s[k] / 2 : kNoData;
     }
-    for (int k = k0; k < n; ++k) summe[k] = 0.0;
+    for (int k = k0; k < n; ++k) sums[k] = 0.0;
     for (int a = 0; a < nI; ++a)
-        for (int k = k0; k < n; ++k) summe[k] = zuI(summe[k], a, k);
+        for (int k = k0; k < n; ++k) sums[k] = addI(sums[k], a, k);
     for (int r = 0; r < loc.R(); ++r)
-        for (int k = k0; k < n; ++k) summe[k] = zuJ(summe[k], r, k);
-    for (int k = k0; k < n; ++k) out[k] = loc.hatDaten(i + 1 + k) ? summe[k] / 2 : kKeineDaten;
+        for (int k = k0; k < n; ++k) sums[k] = addJ(sums[k], r, k);
+    for (int k = k0; k < n; ++k) out[k] = loc.hasData(i + 1 + k) ? sums[k] / 2 : kNoData;
 }
 
 // The same for a locus with more allele values than bits: i's alleles are marked in
-// marke with the pair number.
-void AbstaendeVonMitMarke(const LocusAllele& loc, int i, int P, int q0, unsigned* marke, double* out) {
+// marks with the pair number.
+void DistancesFromWithMarks(const LocusAllele& loc, int i, int P, int q0, unsigned* marks, double* out) {
     const int* idI = loc.ids(i);
     const double* fI = loc.freqs(i);
     for (int j = i + 1; j <= P; ++j) {
-        double& ziel = out[j - i - 1];
-        if (!loc.hatDaten(j)) {
-            ziel = kKeineDaten;
+        double& target = out[j - i - 1];
+        if (!loc.hasData(j)) {
+            target = kNoData;
             continue;
         }
-        const unsigned paar = static_cast<unsigned>(q0 + (j - i));
-        const double* dj = loc.dicht(j);
+        const unsigned pairNo = static_cast<unsigned>(q0 + (j - i));
+        const double* dj = loc.dense(j);
         double s = 0.0;
-        for (int a = 0, n = loc.anzahl(i); a < n; ++a) {
-            marke[idI[a]] = paar;
+        for (int a = 0, n = loc.count(i); a < n; ++a) {
+            marks[idI[a]] = pairNo;
             s = s + std::fabs(fI[a] - dj[idI[a]]);
         }
         const int* idJ = loc.ids(j);
         const double* fJ = loc.freqs(j);
-        for (int a = 0, n = loc.anzahl(j); a < n; ++a)
-            if (marke[idJ[a]] != paar) s = s + std::fabs(0.0 - fJ[a]);
-        ziel = s / 2;
+        for (int a = 0, n = loc.count(j); a < n; ++a)
+            if (marks[idJ[a]] != pairNo) s = s + std::fabs(0.0 - fJ[a]);
+        target = s / 2;
     }
 }
 
-// Backs a fresh table of n values in rows of `breite` with memory before the loci fill
+// Backs a fresh table of n values in rows of `width` with memory before the loci fill
 // it, each core a contiguous part, where its rows are short: the loci are shared out by
 // columns, so with a few pages to a row or less both threads would fault on the same
 // pages and wait for each other (long rows are split between the threads as they are
 // filled).
-void TabelleVorbelegen(double* p, size_t n, size_t breite) {
-    constexpr size_t kAb = size_t{4} << 20;      // smaller tables fault in quickly enough
-    constexpr size_t kKurzeZeile = size_t{16} << 10;  // a few pages
+void PrefaultTable(double* p, size_t n, size_t width) {
+    constexpr size_t kFromBytes = size_t{4} << 20;      // smaller tables fault in quickly enough
+    constexpr size_t kShortRow = size_t{16} << 10;  // a few pages
     // Pieces that end at multiples of 2 MB: the system keeps a lock for every 2 MB of
     // pages, so two cores on different pieces never wait for each other's.
-    constexpr std::uintptr_t kStueck = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t kPiece = std::uintptr_t{2} << 20;
     const size_t bytes = n * sizeof(double);
-    if (bytes < kAb || breite * sizeof(double) >= kKurzeZeile) return;
-    const auto anfang = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t ende = anfang + bytes;
-    const std::uintptr_t erste = (anfang / kStueck + 1) * kStueck;  // the end of piece 1
-    const int stuecke = 1 + static_cast<int>((ende - std::min(ende, erste) + kStueck - 1) / kStueck);
-    ParallelFor(1, stuecke + 1, [&](int k0, int k1) {
-        const std::uintptr_t a = k0 == 1 ? anfang : erste + static_cast<std::uintptr_t>(k0 - 2) * kStueck;
-        const std::uintptr_t e = std::min(ende, erste + static_cast<std::uintptr_t>(k1 - 2) * kStueck);
-        if (e > a) SeitenVorbelegen(reinterpret_cast<void*>(a), e - a);
+    if (bytes < kFromBytes || width * sizeof(double) >= kShortRow) return;
+    const auto startPos = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t endPos = startPos + bytes;
+    const std::uintptr_t firstPieceEnd = (startPos / kPiece + 1) * kPiece;  // the end of piece 1
+    const int pieces = 1 + static_cast<int>((endPos - std::min(endPos, firstPieceEnd) + kPiece - 1) / kPiece);
+    ParallelFor(1, pieces + 1, [&](int k0, int k1) {
+        const std::uintptr_t a = k0 == 1 ? startPos : firstPieceEnd + static_cast<std::uintptr_t>(k0 - 2) * kPiece;
+        const std::uintptr_t e = std::min(endPos, firstPieceEnd + static_cast<std::uintptr_t>(k1 - 2) * kPiece);
+        if (e > a) PrefaultPages(reinterpret_cast<void*>(a), e - a);
     });
 }
 
 // The do of every pair at every locus and their means, into t (sized, row 0 written).
-void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle& t) {
+void ComputeDistances(const Workspace& ws, int P, int L, int Q, DistanceTable& t) {
     // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P).
     // The pairs of one population are worked out locus by locus into a small buffer and
     // then go to the table row by row, each row getting the block's loci in one run: a
@@ -133,40 +133,40 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
     // rows fetched them once per locus. The blocks are shared out over the cores; each
     // locus has its own cells. With many populations a block has fewer loci, so that
     // their allele tables stay in the cache while every pair is done.
-    const int lociJeBlock = std::clamp(4096 / (P + 1), 8, 32);
-    std::vector<unsigned char> daten(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
-    const int bloecke = (L + lociJeBlock - 1) / lociJeBlock;
-    ParallelFor(1, bloecke + 1, [&](int k0, int k1) {
-        std::vector<LocusAllele> block(lociJeBlock);
-        std::vector<std::vector<unsigned>> marke(lociJeBlock);  // for loci with more than 64 allele values
-        std::vector<double> summe(static_cast<size_t>(P) + 1);
-        std::vector<double> zwischen(static_cast<size_t>(lociJeBlock) * P);  // [b][pair of i]
-        for (int l0 = 1 + (k0 - 1) * lociJeBlock; l0 <= L && l0 < 1 + (k1 - 1) * lociJeBlock;
-             l0 += lociJeBlock) {
-            const int bl = L - l0 + 1 < lociJeBlock ? L - l0 + 1 : lociJeBlock;
+    const int lociPerBlock = std::clamp(4096 / (P + 1), 8, 32);
+    std::vector<unsigned char> dataAt(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
+    const int blocks = (L + lociPerBlock - 1) / lociPerBlock;
+    ParallelFor(1, blocks + 1, [&](int k0, int k1) {
+        std::vector<LocusAllele> block(lociPerBlock);
+        std::vector<std::vector<unsigned>> marks(lociPerBlock);  // for loci with more than 64 allele values
+        std::vector<double> sums(static_cast<size_t>(P) + 1);
+        std::vector<double> blockPairs(static_cast<size_t>(lociPerBlock) * P);  // [b][pair of i]
+        for (int l0 = 1 + (k0 - 1) * lociPerBlock; l0 <= L && l0 < 1 + (k1 - 1) * lociPerBlock;
+             l0 += lociPerBlock) {
+            const int bl = L - l0 + 1 < lociPerBlock ? L - l0 + 1 : lociPerBlock;
             for (int b = 0; b < bl; ++b) {
-                block[b].lade(ws.AllelStruktur, P, l0 + b);
-                if (!block[b].maskenGueltig()) marke[b].assign(static_cast<size_t>(block[b].K()), 0);
+                block[b].load(ws.AllelStruktur, P, l0 + b);
+                if (!block[b].masksValid()) marks[b].assign(static_cast<size_t>(block[b].K()), 0);
                 for (int p = 1; p <= P; ++p)
-                    daten[static_cast<size_t>(p) * (L + 1) + l0 + b] = block[b].hatDaten(p);
+                    dataAt[static_cast<size_t>(p) * (L + 1) + l0 + b] = block[b].hasData(p);
             }
             int q0 = 0;  // pairs before (i, i + 1)
             for (int i = 1; i < P; ++i) {
                 const int n = P - i;
                 for (int b = 0; b < bl; ++b) {
                     const LocusAllele& loc = block[b];
-                    double* spalte = zwischen.data() + static_cast<size_t>(b) * P;  // pairs (i, i + 1) .. (i, P) at this locus
-                    if (!loc.hatDaten(i)) {
-                        std::fill(spalte, spalte + n, kKeineDaten);
-                    } else if (loc.maskenGueltig()) {
-                        AbstaendeVon(loc, i, P, summe.data(), spalte);
+                    double* column = blockPairs.data() + static_cast<size_t>(b) * P;  // pairs (i, i + 1) .. (i, P) at this locus
+                    if (!loc.hasData(i)) {
+                        std::fill(column, column + n, kNoData);
+                    } else if (loc.masksValid()) {
+                        DistancesFrom(loc, i, P, sums.data(), column);
                     } else {
-                        AbstaendeVonMitMarke(loc, i, P, q0, marke[b].data(), spalte);
+                        DistancesFromWithMarks(loc, i, P, q0, marks[b].data(), column);
                     }
                 }
                 for (int k = 0; k < n; ++k) {
-                    double* zeile = &t.d.at(q0 + 1 + k, l0);
-                    for (int b = 0; b < bl; ++b) zeile[b] = zwischen[static_cast<size_t>(b) * P + static_cast<size_t>(k)];
+                    double* row = &t.d.at(q0 + 1 + k, l0);
+                    for (int b = 0; b < bl; ++b) row[b] = blockPairs[static_cast<size_t>(b) * P + static_cast<size_t>(k)];
                 }
                 q0 += n;
             }
@@ -174,15 +174,15 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
     });
 
     // Means over the loci at which both populations have data, in selection order; the
-    // pairs shared out over the cores. Pair (i, i + 1) is number erstes[i].
-    std::vector<int> erstes(static_cast<size_t>(P) + 1, 1);
-    for (int i = 2; i < P; ++i) erstes[i] = erstes[i - 1] + (P - i + 1);
+    // pairs shared out over the cores. Pair (i, i + 1) is number firstPair[i].
+    std::vector<int> firstPair(static_cast<size_t>(P) + 1, 1);
+    for (int i = 2; i < P; ++i) firstPair[i] = firstPair[i - 1] + (P - i + 1);
     ParallelFor(1, Q + 1, [&](int q0, int q1) {
-        int i = static_cast<int>(std::upper_bound(erstes.begin() + 1, erstes.begin() + P, q0) - erstes.begin()) - 1;
-        int j = i + 1 + (q0 - erstes[i]);
+        int i = static_cast<int>(std::upper_bound(firstPair.begin() + 1, firstPair.begin() + P, q0) - firstPair.begin()) - 1;
+        int j = i + 1 + (q0 - firstPair[i]);
         for (int q = q0; q < q1; ++q) {
-            const unsigned char* di = daten.data() + static_cast<size_t>(i) * (L + 1);
-            const unsigned char* dj = daten.data() + static_cast<size_t>(j) * (L + 1);
+            const unsigned char* di = dataAt.data() + static_cast<size_t>(i) * (L + 1);
+            const unsigned char* dj = dataAt.data() + static_cast<size_t>(j) * (L + 1);
             t.d.at(q, 0) = q;
             double sum = 0.0;
             int m = 0;
@@ -191,7 +191,7 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
                 ++m;
                 sum = sum + t.d.at(q, l);
             }
-            t.mittel[q] = m > 0 ? sum / m : kKeineDaten;
+            t.means[q] = m > 0 ? sum / m : kNoData;
             if (++j > P) {
                 ++i;
                 j = i + 1;
@@ -203,8 +203,8 @@ void AbstaendeBerechnen(const Workspace& ws, int P, int L, int Q, AbstandTabelle
 }  // namespace
 
 void GenAbstanddo1Click(Workspace& ws) {
-    AnalyseGroessePruefen(ws, Analyse::Abstand);
-    StrukturAktualisieren(ws);
+    CheckAnalysisSize(ws, MenuAnalysis::Distance);
+    UpdateStructure(ws);
 
     const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
     const int L = ws.AuswahlAnzahl;
@@ -212,15 +212,15 @@ void GenAbstanddo1Click(Workspace& ws) {
     const int Q = static_cast<int>(static_cast<std::int64_t>(P) * (P - 1) / 2);
     // The table is replaced whole; its storage is reused when it is large enough. Every
     // cell is written below: row 0 here, the others by the loci and the means.
-    AbstandTabelle& t = ws.AbstandDo;
-    t.d.resetUngefuellt(Q + 1, L + 1);
-    const auto breite = static_cast<size_t>(L) + 1;
-    TabelleVorbelegen(&t.d.at(0, 0), static_cast<size_t>(Q + 1) * breite, breite);
+    DistanceTable& t = ws.AbstandDo;
+    t.d.resetUnfilled(Q + 1, L + 1);
+    const auto width = static_cast<size_t>(L) + 1;
+    PrefaultTable(&t.d.at(0, 0), static_cast<size_t>(Q + 1) * width, width);
     std::fill(&t.d.at(0, 0), &t.d.at(0, 0) + (L + 1), 0.0);
-    t.mittel.assign(static_cast<size_t>(Q) + 1, 0.0);
+    t.means.assign(static_cast<size_t>(Q) + 1, 0.0);
     t.d.at(0, 0) = Q;
     try {
-        AbstaendeBerechnen(ws, P, L, Q, t);
+        ComputeDistances(ws, P, L, Q, t);
     } catch (...) {
         t.d.reset(Q + 1, L + 1);  // no undefined cells left behind
         t.d.at(0, 0) = Q;
@@ -230,8 +230,8 @@ void GenAbstanddo1Click(Workspace& ws) {
 }
 
 void Zeigendo(Workspace& ws) {
-    ZeigePaarTabelle(ws, ws.StringGrid8, ws.AbstandDo.d, ws.AbstandDo.mittel);
-    ws.ansicht.lowerPage = seite::GenetischerAbstand;
+    ShowPairTable(ws, ws.StringGrid8, ws.AbstandDo.d, ws.AbstandDo.means);
+    ws.viewState.lowerPage = pages::GeneticDistance;
 }
 
 }  // namespace dv

@@ -6,7 +6,7 @@ namespace dv {
 
 DistanceMatrix MeanDistanceMatrix(const Workspace& ws) {
     DistanceMatrix m;
-    const AbstandTabelle& t = ws.AbstandDo;
+    const DistanceTable& t = ws.AbstandDo;
     const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
     const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
     int P = Q > 0 ? 2 : 0;  // the number of populations that gives Q pairs
@@ -21,7 +21,7 @@ DistanceMatrix MeanDistanceMatrix(const Workspace& ws) {
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = i + 1; j < n; ++j) {
             ++q;
-            const double v = q < static_cast<int>(t.mittel.size()) ? t.mittel[q] : kKeineDaten;
+            const double v = q < static_cast<int>(t.means.size()) ? t.means[q] : kNoData;
             std::int32_t covered = 0;
             for (int l = 1; l <= L; ++l) covered += t.d.at(q, l) >= 0.0;
             m.mean[i * n + j] = m.mean[j * n + i] = v;

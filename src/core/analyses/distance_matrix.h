@@ -12,7 +12,7 @@ struct Workspace;
 
 struct DistanceMatrix {
     std::vector<std::string> names;  // population names in file order, as the file holds them (Windows-1252)
-    std::vector<double> mean;        // n × n, row-major; diagonal 0; kKeineDaten (-1) for a pair without a mean
+    std::vector<double> mean;        // n × n, row-major; diagonal 0; kNoData (-1) for a pair without a mean
     std::vector<std::int32_t> loci;  // n × n: number of loci the mean covers (0 on the diagonal)
 
     int size() const { return static_cast<int>(names.size()); }

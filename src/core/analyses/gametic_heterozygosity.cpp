@@ -12,8 +12,8 @@ namespace dv {
 
 double GameticHeterozygosityOf(std::string_view code) { return GameticHeterozygosityOfCopies(TrimLeadingBlanks(code)); }
 
-GameticHeterozygosity GametischeHeterozygotie(Workspace& ws) {
-    StrukturAktualisieren(ws);
+GameticHeterozygosity ComputeGameticHeterozygosity(Workspace& ws) {
+    UpdateStructure(ws);
     const int P = ws.populationCount() > 0 ? ws.populationCount() : 0;
     const int L = ws.AuswahlAnzahl > 0 ? ws.AuswahlAnzahl : 0;
     GameticHeterozygosity r;
@@ -24,15 +24,15 @@ GameticHeterozygosity GametischeHeterozygotie(Workspace& ws) {
         const std::int32_t r1 = StrToInt(ws.StringGrid2.cell(1, p));
         const std::int32_t r2 = StrToInt(ws.StringGrid2.cell(2, p));
         for (int l = 1; l <= L; ++l) {
-            const int col = ws.lokusSpalte(l);
+            const int col = ws.locusColumn(l);
             genotypes.clear();
             for (std::int32_t row = r1; row <= r2; ++row) {
                 const std::string_view code = TrimLeadingBlanks(ws.StringGrid1.cell(col, row));
-                if (!IstFehlend(code)) genotypes.push_back(GameticHeterozygosityOfCopies(code));
+                if (!IsMissing(code)) genotypes.push_back(GameticHeterozygosityOfCopies(code));
             }
             r.observed.at(p, l) = ObservedGameticHeterozygosity(genotypes);
             r.expected.at(p, l) = genotypes.empty()
-                                      ? kKeineDaten
+                                      ? kNoData
                                       : ExpectedGameticHeterozygosity(FrequenciesAt(ws.AllelStruktur, p, l, room));
         }
         r.observed.at(p, 0) = MeanOfPresent(r.observed.row(p) + 1, L);

@@ -8,7 +8,7 @@ namespace dv {
 struct GameticHeterozygosity {
     // [p][l], p = 1..P, l = 1..L: the mean over the individuals of p with a genotype at l
     // (observed) and 1 − Σ p_i² of p's allele frequencies there (expected); column 0 the
-    // arithmetic mean over the loci with data. kKeineDaten where there is none.
+    // arithmetic mean over the loci with data. kNoData where there is none.
     Matrix observed;
     Matrix expected;
 };
@@ -18,6 +18,6 @@ struct GameticHeterozygosity {
 double GameticHeterozygosityOf(std::string_view code);
 
 // Brings the allelic structure up to date and computes both tables over the selected loci.
-GameticHeterozygosity GametischeHeterozygotie(Workspace& ws);
+GameticHeterozygosity ComputeGameticHeterozygosity(Workspace& ws);
 
 }  // namespace dv

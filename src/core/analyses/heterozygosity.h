@@ -13,6 +13,6 @@ void HeterozygotieHe(Workspace& ws);
 void ZeigenHe(Workspace& ws);
 // Whether HeterozygotieHa takes Ha as the allelic structure counted it, from the same
 // cells, instead of counting the genotypes again.
-bool HaMitStrukturGezaehlt(const Workspace& ws);
+bool HaCountedWithStructure(const Workspace& ws);
 
 }  // namespace dv

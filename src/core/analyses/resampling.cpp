@@ -77,7 +77,7 @@ inline void WeightedMeans(const double* row, const double* times, int L, double*
             m[k] += c[k];
         }
     }
-    for (int k = 0; k < kBatch; ++k) out[k] = m[k] > 0.0 ? s[k] / m[k] : kKeineDaten;
+    for (int k = 0; k < kBatch; ++k) out[k] = m[k] > 0.0 ? s[k] / m[k] : kNoData;
 }
 
 std::vector<Split> SortedSplits(const Tree& t) {
@@ -91,7 +91,7 @@ std::vector<Split> SortedSplits(const Tree& t) {
 
 BootstrapResult BootstrapLoci(const Workspace& ws, const TotalDifferentiation& td, const BootstrapOptions& o,
                               Tree* point) {
-    const AbstandTabelle& t = ws.AbstandDo;
+    const DistanceTable& t = ws.AbstandDo;
     const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
     const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
     const int P = td.dj.rows() > 0 ? td.dj.rows() - 1 : 0;
@@ -221,10 +221,10 @@ struct SampleGenotypes {
         for (int l = 1; l <= L; ++l) {
             std::fill(std::begin(number), std::end(number), -1);
             int k = 0;
-            const int col = ws.lokusSpalte(l);
+            const int col = ws.locusColumn(l);
             for (int t = 0; t < R; ++t) {
                 const std::string_view g = TrimLeadingBlanks(ws.StringGrid1.cell(col, rows[t]));
-                if (IstFehlend(g) || g.size() < 4) continue;
+                if (IsMissing(g) || g.size() < 4) continue;
                 std::uint32_t packed = 0;
                 for (int a = 0; a < 4; ++a) {
                     int& id = number[static_cast<unsigned char>(g[a])];
@@ -265,13 +265,13 @@ double DjFromCounts(const int* counts, const int* copies, int P, int K, DjWeight
         for (int a = 0; a < K; ++a) total[a] += bySize ? c[a] : c[a] / N;
     }
     if (n < 2) {
-        for (int p = 1; p <= P; ++p) dj[p] = kKeineDaten;
-        return kKeineDaten;
+        for (int p = 1; p <= P; ++p) dj[p] = kNoData;
+        return kNoData;
     }
     double sum = 0.0, weightSum = 0.0;
     for (int j = 1; j <= P; ++j) {
         if (copies[j] == 0) {
-            dj[j] = kKeineDaten;
+            dj[j] = kNoData;
             continue;
         }
         const int* c = counts + static_cast<std::size_t>(j) * K;
@@ -363,12 +363,12 @@ PermutationResult PermutationTest(const Workspace& ws, const TotalDifferentiatio
     res.cancelled = !complete;
     if (!complete) return res;
     auto pValue = [&](int k, double observed) {
-        if (observed < 0.0) return kKeineDaten;
+        if (observed < 0.0) return kNoData;
         int h = 0;
         for (const std::vector<int>& w : reached) h += w[k];
         return (1.0 + h) / (B + 1.0);
     };
-    res.meanDj.assign(static_cast<std::size_t>(P) + 1, kKeineDaten);
+    res.meanDj.assign(static_cast<std::size_t>(P) + 1, kNoData);
     for (int p = 1; p <= P; ++p) res.meanDj[p] = pValue(p, td.meanDj[p]);
     res.delta = pValue(0, td.meanDelta);
     return res;

@@ -41,8 +41,8 @@ Tree BuildTree(const DistanceMatrix& m, TreeMethod method);
 
 // Nearest-rank percentile interval (2.5 %, 97.5 %) of the replicates that gave a value.
 struct Interval {
-    double low = kKeineDaten;
-    double high = kKeineDaten;
+    double low = kNoData;
+    double high = kNoData;
     int replicates = 0;
 };
 Interval PercentileInterval(std::vector<double> values);
@@ -77,8 +77,8 @@ struct PermutationOptions {
 };
 
 struct PermutationResult {
-    std::vector<double> meanDj;  // [p], p = 1..P: p-value of the mean Dj; kKeineDaten without an observed value
-    double delta = kKeineDaten;  // p-value of the mean δ
+    std::vector<double> meanDj;  // [p], p = 1..P: p-value of the mean Dj; kNoData without an observed value
+    double delta = kNoData;  // p-value of the mean δ
     bool cancelled = false;
 };
 

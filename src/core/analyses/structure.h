@@ -6,7 +6,7 @@ namespace dv {
 struct Workspace;
 
 // Computes AllelStruktur afresh, sets RechenStand to 11270 and calls ZeigenFreqAS.
-// Throws Fehler("'%s' ist kein g\xfcltiger Gleitkommawert") on an allele that is no number.
+// Throws Error("'%s' ist kein g\xfcltiger Gleitkommawert") on an allele that is no number.
 void allelischeStruktur1Click(Workspace& ws);
 // Fills StringGrid4 from AllelStruktur; brings "Allelische Struktur" to the front.
 void ZeigenFreqAS(Workspace& ws);

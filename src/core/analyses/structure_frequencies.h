@@ -10,8 +10,8 @@
 namespace dv {
 
 // Into `room` (reused from cell to cell); an empty span where the population has no data.
-inline std::span<const double> FrequenciesAt(const StrukturTabelle& s, int p, int l, std::vector<double>& room) {
-    const int n = AlleleAnzahl(s, p, l);
+inline std::span<const double> FrequenciesAt(const StructureTable& s, int p, int l, std::vector<double>& room) {
+    const int n = AlleleCount(s, p, l);
     room.resize(static_cast<size_t>(n));
     for (int a = 1; a <= n; ++a) room[static_cast<size_t>(a - 1)] = s.entry(p, l, a)[2];
     return std::span<const double>(room.data(), room.size());

@@ -27,12 +27,12 @@ struct Clusters {
 Clusters Prepare(const DistanceMatrix& m, int minimum, const char* method, Tree& t) {
     const int n = m.size();
     if (n < minimum)
-        throw Fehler(std::string("Kein Baum m\xf6glich: ") + method + " braucht mindestens " +
+        throw Error(std::string("Kein Baum m\xf6glich: ") + method + " braucht mindestens " +
                      std::to_string(minimum) + " Populationen.");
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (!m.has(i, j))
-                throw Fehler("Kein Baum m\xf6glich: das Paar " + m.names[i] + " / " + m.names[j] +
+                throw Error("Kein Baum m\xf6glich: das Paar " + m.names[i] + " / " + m.names[j] +
                              " hat keinen mittleren Abstand do.");
     Clusters c;
     c.n = n;

@@ -10,7 +10,7 @@
 
 namespace dv {
 
-// Both refuse (Fehler, German message) a matrix with a pair without a mean, naming the first
+// Both refuse (Error, German message) a matrix with a pair without a mean, naming the first
 // such pair in the order of the distance grid, and too few populations: UPGMA needs two,
 // neighbour joining three. Leaves are nodes 0 .. n-1 (node i = population i), the inner
 // nodes follow in the order of the joins, the root last.

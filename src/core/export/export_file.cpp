@@ -14,16 +14,16 @@
 
 namespace dv {
 
-void ExportFeldAnhaengen(std::string& out, std::string_view text) {
+void AppendExportField(std::string& out, std::string_view text) {
     if (text == "-") text = ".";
-    const size_t n = std::min(text.size(), static_cast<size_t>(kTextBreite));
+    const size_t n = std::min(text.size(), static_cast<size_t>(kTextWidth));
     out.append(text.data(), n);
-    out.append(kFeldBreite - n, ' ');
+    out.append(kFieldWidth - n, ' ');
 }
 
-void ExportZeileAnhaengen(std::string& out, const TextTable& grid, int row) {
+void AppendExportLine(std::string& out, const TextTable& grid, int row) {
     const int C = grid.colCount();
-    for (int c = 0; c < C; ++c) ExportFeldAnhaengen(out, grid.cell(c, row));
+    for (int c = 0; c < C; ++c) AppendExportField(out, grid.cell(c, row));
     out.append("\r\n");
 }
 
@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kPuffer = 1 << 20;  // lines are written in blocks of about 1 MiB
+constexpr size_t kBufferSize = 1 << 20;  // lines are written in blocks of about 1 MiB
 
 // The system's text for an error number, in Windows-1252 like every text of the program:
 // the C library gives it in the locale's code set, which is usually UTF-8.
@@ -39,7 +39,7 @@ std::string SystemText(int err) {
     const std::string s = std::strerror(err != 0 ? err : EIO);
     std::string out;
     out.reserve(s.size());
-    static const struct { char32_t cp; unsigned char b; } kSonder[] = {
+    static const struct { char32_t cp; unsigned char b; } kSpecialBytes[] = {
         {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
         {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
         {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
@@ -60,17 +60,17 @@ std::string SystemText(int err) {
             out.push_back(static_cast<char>(cp));
             continue;
         }
-        char ersatz = '?';
-        for (const auto& e : kSonder)
-            if (e.cp == cp) ersatz = static_cast<char>(e.b);
-        out.push_back(ersatz);
+        char replacement = '?';
+        for (const auto& e : kSpecialBytes)
+            if (e.cp == cp) replacement = static_cast<char>(e.b);
+        out.push_back(replacement);
     }
     return out;
 }
 
 // Why a save failed, in the program's German words for the common causes and in the
 // system's text for the rest.
-std::string Grund(int err) {
+std::string FailureReason(int err) {
     switch (err) {
         case ENOENT: return "Datei oder Ordner nicht vorhanden";
         case EACCES:
@@ -87,19 +87,19 @@ std::string Grund(int err) {
     }
 }
 
-[[noreturn]] void Scheitern(int err) { throw Fehler("Speichern fehlgeschlagen: " + Grund(err)); }
+[[noreturn]] void Fail(int err) { throw Error("Speichern fehlgeschlagen: " + FailureReason(err)); }
 
 // Writes every line of the grid to an open file; returns 0 or the error number.
-int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
-    std::string puffer;
-    puffer.reserve(kPuffer + static_cast<size_t>(kFeldBreite) * grid.colCount() + 2);
+int WriteLines(const TextTable& grid, std::FILE* f) {
+    std::string buffer;
+    buffer.reserve(kBufferSize + static_cast<size_t>(kFieldWidth) * grid.colCount() + 2);
     const int R = grid.rowCount();
     for (int r = 0; r < R; ++r) {
-        ExportZeileAnhaengen(puffer, grid, r);
-        if (puffer.size() >= kPuffer || r + 1 == R) {
+        AppendExportLine(buffer, grid, r);
+        if (buffer.size() >= kBufferSize || r + 1 == R) {
             errno = 0;
-            if (std::fwrite(puffer.data(), 1, puffer.size(), f) != puffer.size()) return errno ? errno : EIO;
-            puffer.clear();
+            if (std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size()) return errno ? errno : EIO;
+            buffer.clear();
         }
     }
     errno = 0;
@@ -111,10 +111,10 @@ int ZeilenSchreiben(const TextTable& grid, std::FILE* f) {
 // in place, as it is.
 // Writes an open file and closes it, also when the writing throws; returns 0 or the error
 // number of the writing, else of the closing.
-int SchreibenUndSchliessen(std::FILE* f, const std::function<int(std::FILE*)>& schreiben) {
+int WriteAndClose(std::FILE* f, const std::function<int(std::FILE*)>& writer) {
     int err;
     try {
-        err = schreiben(f);
+        err = writer(f);
     } catch (...) {
         std::fclose(f);
         throw;
@@ -124,28 +124,28 @@ int SchreibenUndSchliessen(std::FILE* f, const std::function<int(std::FILE*)>& s
     return err;
 }
 
-void DirektSchreiben(const fs::path& ziel, const std::function<int(std::FILE*)>& schreiben) {
-    std::FILE* f = std::fopen(ziel.c_str(), "wb");
-    if (!f) Scheitern(errno);
-    if (const int err = SchreibenUndSchliessen(f, schreiben)) Scheitern(err);
+void WriteInPlace(const fs::path& target, const std::function<int(std::FILE*)>& writer) {
+    std::FILE* f = std::fopen(target.c_str(), "wb");
+    if (!f) Fail(errno);
+    if (const int err = WriteAndClose(f, writer)) Fail(err);
 }
 
 // Creates a new, not yet existing file beside the target; returns it open for writing,
 // or nullptr with errno set.
-std::FILE* TemporaereDatei(const fs::path& ziel, fs::path& tmp) {
-    fs::path ordner = ziel.parent_path();
-    if (ordner.empty()) ordner = ".";
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        char kennung[16];
-        std::snprintf(kennung, sizeof kennung, "%08x", static_cast<unsigned>(zufall()));
+std::FILE* CreateTemporaryFile(const fs::path& target, fs::path& tmp) {
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::random_device randomDevice;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char randomId[16];
+        std::snprintf(randomId, sizeof randomId, "%08x", static_cast<unsigned>(randomDevice()));
         std::string name(1, '.');
         // Part of the target's name, short enough that the temporary name stays valid too.
-        name += ziel.filename().string().substr(0, 100);
+        name += target.filename().string().substr(0, 100);
         name += ".~";
-        name += kennung;
+        name += randomId;
         name += ".tmp";
-        tmp = ordner / name;
+        tmp = dir / name;
         std::FILE* f = std::fopen(tmp.c_str(), "wbx");  // fails if the name exists
         if (f) return f;
         if (errno != EEXIST) return nullptr;
@@ -155,123 +155,123 @@ std::FILE* TemporaereDatei(const fs::path& ziel, fs::path& tmp) {
 }
 
 // Removes the temporary file on every way out of a save that did not rename it.
-struct TemporaereDateiEntfernen {
-    fs::path pfad;
-    ~TemporaereDateiEntfernen() {
+struct TemporaryFileRemover {
+    fs::path filePath;
+    ~TemporaryFileRemover() {
         std::error_code ec;
-        if (!pfad.empty()) fs::remove(pfad, ec);
+        if (!filePath.empty()) fs::remove(filePath, ec);
     }
 };
 
 // A write past the file size limit fails with EFBIG, which is reported, instead of
 // ending the program by the signal.
-void SchreibfehlerMelden() { ::signal(SIGXFSZ, SIG_IGN); }
+void ReportWriteErrors() { ::signal(SIGXFSZ, SIG_IGN); }
 
 // The file a path names: a symbolic link is followed, link after link, to the file it
 // points to, which need not exist yet (it is then created). A chain of more links than
 // the system follows (a loop) is refused as opening it would be.
-fs::path LinkAufgeloest(const fs::path& pfad) {
+fs::path ResolveLinks(const fs::path& filePath) {
     constexpr int kMaxLinks = 40;
-    fs::path p = pfad;
+    fs::path p = filePath;
     for (int n = 0;; ++n) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
-        if (n == kMaxLinks) Scheitern(ELOOP);
-        const fs::path ziel = fs::read_symlink(p, ec);
-        if (ec) Scheitern(ec.value());
-        p = ziel.is_absolute() ? ziel : p.parent_path() / ziel;
+        if (n == kMaxLinks) Fail(ELOOP);
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) Fail(ec.value());
+        p = target.is_absolute() ? target : p.parent_path() / target;
     }
 }
 
 }  // namespace
 
-void SchreibeExport(const TextTable& grid, std::ostream& out) {
-    SchreibfehlerMelden();
-    std::string puffer;
+void WriteExport(const TextTable& grid, std::ostream& out) {
+    ReportWriteErrors();
+    std::string buffer;
     const int R = grid.rowCount();
     for (int r = 0; r < R; ++r) {
-        ExportZeileAnhaengen(puffer, grid, r);
-        if (puffer.size() >= kPuffer || r + 1 == R) {
+        AppendExportLine(buffer, grid, r);
+        if (buffer.size() >= kBufferSize || r + 1 == R) {
             errno = 0;
-            out.write(puffer.data(), static_cast<std::streamsize>(puffer.size()));
-            if (!out) Scheitern(errno);
-            puffer.clear();
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            if (!out) Fail(errno);
+            buffer.clear();
         }
     }
     errno = 0;
     out.flush();
-    if (!out) Scheitern(errno);
+    if (!out) Fail(errno);
 }
 
 namespace {
 
-// Writes a file through a temporary one renamed over it, or (vorOrt) in place where the
+// Writes a file through a temporary one renamed over it, or (inPlace) in place where the
 // directory takes no new file but the file itself may be written.
-void Ersetzen(const std::string& path, const std::function<int(std::FILE*)>& schreiben, bool vorOrt) {
-    SchreibfehlerMelden();
-    const fs::path ziel = LinkAufgeloest(path);
+void ReplaceFile(const std::string& path, const std::function<int(std::FILE*)>& writer, bool inPlace) {
+    ReportWriteErrors();
+    const fs::path target = ResolveLinks(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(ziel, ec);
-    const bool vorhanden = fs::exists(status);
-    if (vorhanden) {
+    const fs::file_status status = fs::status(target, ec);
+    const bool present = fs::exists(status);
+    if (present) {
         // Refuse what opening the file for writing would refuse (no right to write,
         // a directory), without changing it.
-        std::FILE* probe = std::fopen(ziel.c_str(), "ab");
-        if (!probe) Scheitern(errno);
+        std::FILE* probe = std::fopen(target.c_str(), "ab");
+        if (!probe) Fail(errno);
         std::fclose(probe);
         if (!fs::is_regular_file(status)) {
-            DirektSchreiben(ziel, schreiben);
+            WriteInPlace(target, writer);
             return;
         }
     }
 
     fs::path tmp;
-    std::FILE* f = TemporaereDatei(ziel, tmp);
+    std::FILE* f = CreateTemporaryFile(target, tmp);
     if (!f) {
         // The directory takes no new file, but the file itself may be written: it is
         // written in place (not atomic: a failure half way leaves it cut short).
-        if (vorOrt && vorhanden && (errno == EACCES || errno == EPERM)) {
-            DirektSchreiben(ziel, schreiben);
+        if (inPlace && present && (errno == EACCES || errno == EPERM)) {
+            WriteInPlace(target, writer);
             return;
         }
-        Scheitern(errno);
+        Fail(errno);
     }
-    TemporaereDateiEntfernen weg{tmp};
-    int err = SchreibenUndSchliessen(f, schreiben);
-    if (err == 0 && vorhanden) {
+    TemporaryFileRemover remover{tmp};
+    int err = WriteAndClose(f, writer);
+    if (err == 0 && present) {
         // The replaced file keeps its permissions.
         fs::permissions(tmp, status.permissions(), fs::perm_options::replace, ec);
     }
     if (err == 0) {
-        fs::rename(tmp, ziel, ec);
+        fs::rename(tmp, target, ec);
         if (ec) err = ec.value() ? ec.value() : EIO;
     }
-    if (err != 0) Scheitern(err);
-    weg.pfad.clear();  // renamed: nothing to remove
+    if (err != 0) Fail(err);
+    remover.filePath.clear();  // renamed: nothing to remove
 }
 
 // The same; a failure names the file on its second line.
-void ErsetzendSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben, bool vorOrt) {
+void WriteReplacing(const std::string& path, const std::function<int(std::FILE*)>& writer, bool inPlace) {
     try {
-        Ersetzen(path, schreiben, vorOrt);
-    } catch (Fehler& e) {
-        e.ortSetzen("Datei: " + path);
+        ReplaceFile(path, writer, inPlace);
+    } catch (Error& e) {
+        e.setPlace("Datei: " + path);
         throw;
     }
 }
 
 }  // namespace
 
-void SchreibeExportDatei(const TextTable& grid, const std::string& path) {
-    ErsetzendSchreiben(path, [&grid](std::FILE* f) { return ZeilenSchreiben(grid, f); }, true);
+void WriteExportFile(const TextTable& grid, const std::string& path) {
+    WriteReplacing(path, [&grid](std::FILE* f) { return WriteLines(grid, f); }, true);
 }
 
-void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben) {
-    ErsetzendSchreiben(path, schreiben, false);
+void WriteWholeFile(const std::string& path, const std::function<int(std::FILE*)>& writer) {
+    WriteReplacing(path, writer, false);
 }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    DateiGanzSchreiben(path, [bytes](std::FILE* f) {
+    WriteWholeFile(path, [bytes](std::FILE* f) {
         errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return errno ? errno : EIO;
         errno = 0;

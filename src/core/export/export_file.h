@@ -14,23 +14,23 @@
 
 namespace dv {
 
-inline constexpr int kFeldBreite = 12;
-inline constexpr int kTextBreite = 10;
+inline constexpr int kFieldWidth = 12;
+inline constexpr int kTextWidth = 10;
 
 // Appends the 12-byte field of one cell text to out.
-void ExportFeldAnhaengen(std::string& out, std::string_view text);
+void AppendExportField(std::string& out, std::string_view text);
 // Appends row r of the grid as one line of the export file, CR LF included.
-void ExportZeileAnhaengen(std::string& out, const TextTable& grid, int row);
+void AppendExportLine(std::string& out, const TextTable& grid, int row);
 
 // Writes the whole export file to a stream (e.g. standard output of the CLI). Throws
-// dv::Fehler when the stream fails.
-void SchreibeExport(const TextTable& grid, std::ostream& out);
+// dv::Error when the stream fails.
+void WriteExport(const TextTable& grid, std::ostream& out);
 
 // Writes the export file to path. An existing file of that name is replaced without a
 // question, but never destroyed by a failed save: the lines go to a new temporary file
 // in the same directory, which is then renamed over the target. On any failure the
 // temporary file is removed, the target keeps its old content (or stays absent), and
-// dv::Fehler is thrown: "Speichern fehlgeschlagen: " and the reason (German words for
+// dv::Error is thrown: "Speichern fehlgeschlagen: " and the reason (German words for
 // the common causes, the system's text for the rest), with "Datei: " and the path as
 // the place. A target that exists but
 // may not be written (or is a directory) is refused as opening it for writing would be.
@@ -40,16 +40,16 @@ void SchreibeExport(const TextTable& grid, std::ostream& out);
 // place, which is not atomic: a failure half way leaves it cut short. A write past the
 // file size limit fails with the system's text (the signal that would end the program
 // is ignored).
-void SchreibeExportDatei(const TextTable& grid, const std::string& path);
+void WriteExportFile(const TextTable& grid, const std::string& path);
 
 // Any other file the program writes: whole or not at all, through a temporary file
 // renamed over the target, with the links, permissions and failures of the export file
-// but never written in place. schreiben writes the content to the open file and returns
+// but never written in place. writer writes the content to the open file and returns
 // 0 or the error number of its failure.
-void DateiGanzSchreiben(const std::string& path, const std::function<int(std::FILE*)>& schreiben);
+void WriteWholeFile(const std::string& path, const std::function<int(std::FILE*)>& writer);
 
 // Any other file the program writes whole (a converted genotype file), replaced by the
-// same rules (DateiGanzSchreiben): a failure leaves the old file as it was.
+// same rules (WriteWholeFile): a failure leaves the old file as it was.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace dv

@@ -13,71 +13,71 @@
 
 namespace dv {
 
-std::array<int, 8> ErgebnisVorhandenPruefen(const Workspace& ws) {
-    std::array<int, 8> vorhanden{};
+std::array<int, 8> CheckResultsPresent(const Workspace& ws) {
+    std::array<int, 8> present{};
     for (const ResultGrid& r : ResultGrids())
-        if (!(ws.*r.grid).cell(1, 1).empty()) vorhanden[static_cast<size_t>(r.number)] = 1;
-    return vorhanden;
+        if (!(ws.*r.grid).cell(1, 1).empty()) present[static_cast<size_t>(r.number)] = 1;
+    return present;
 }
 
 namespace {
 
 // Steps shared by every accept: empty the old content, then row count 2, column count 1.
-void GitterLeeren(TextTable& gitter) {
-    gitter.clear();  // every cell within the old counts (and any beyond) becomes empty
-    gitter.setRowCount(2);
-    gitter.setColCount(1);
+void ClearExportGrid(TextTable& exportGrid) {
+    exportGrid.clear();  // every cell within the old counts (and any beyond) becomes empty
+    exportGrid.setRowCount(2);
+    exportGrid.setColCount(1);
 }
 
 // Copies every ticked item of list k (all but the last, "Alle") as the next export
 // column: heading = item text + suffix, rows 1..R-1 from the result grid as it is now.
 // k is the last export column written so far and is advanced. Returns the number of
 // columns copied.
-int SpaltenKopieren(const Workspace& ws, const ExportListen& listen, int liste, std::string_view suffix, int R,
-                    TextTable& gitter, int& k) {
-    const CheckList& l = listen.liste(liste);
-    const TextTable& quelle = ErgebnisGitter(ws, liste);
+int CopyColumns(const Workspace& ws, const ExportLists& lists, int checkList, std::string_view suffix, int R,
+                    TextTable& exportGrid, int& k) {
+    const CheckList& l = lists.checkList(checkList);
+    const TextTable& source = ResultGridTable(ws, checkList);
     const int n = l.count();
-    int kopiert = 0;
+    int copied = 0;
     for (int i = 0; i + 1 < n; ++i) {
         if (!l.checked[i]) continue;
         ++k;
-        ++kopiert;
+        ++copied;
         if (suffix.empty()) {
-            gitter.setCell(k, 0, l.items[i]);
+            exportGrid.setCell(k, 0, l.items[i]);
         } else {
             std::string heading = l.items[i];
             heading.append(suffix);
-            gitter.setCell(k, 0, heading);
+            exportGrid.setCell(k, 0, heading);
         }
-        for (int r = 1; r < R; ++r) gitter.setCell(k, r, quelle.cell(i, r));
+        for (int r = 1; r < R; ++r) exportGrid.setCell(k, r, source.cell(i, r));
     }
-    return kopiert;
+    return copied;
 }
 
 // The size check of an export grid of R rows and the columns ticked in the lists named:
 // 8 bytes a cell, and as much again for texts longer than a cell holds.
-void ExportGroessePruefen(const ExportListen& listen, const std::vector<int>& listenNr, int R) {
-    std::uint64_t spalten = 0;
-    for (int k : listenNr) {
-        const CheckList& l = listen.liste(k);
-        for (int i = 0; i + 1 < l.count(); ++i) spalten += l.checked[i] != 0;
+void CheckExportSize(const ExportLists& lists, const std::vector<int>& listNumbers, int R) {
+    std::uint64_t columns = 0;
+    for (int k : listNumbers) {
+        const CheckList& l = lists.checkList(k);
+        for (int i = 0; i + 1 < l.count(); ++i) columns += l.checked[i] != 0;
     }
-    const std::uint64_t zeilen = R > 0 ? static_cast<std::uint64_t>(R) : 0;
-    const std::uint64_t zellen = zeilen * (spalten + 1);  // both below 2^31
-    ErgebnisGroessePruefen({zeilen, "Zeile", "Zeilen"}, {spalten, "Spalte", "Spalten"}, 
-                           zellen > UINT64_MAX / 16 ? UINT64_MAX : zellen * 16);
+    const std::uint64_t rows = R > 0 ? static_cast<std::uint64_t>(R) : 0;
+    const std::uint64_t cells = rows * (columns + 1);  // both below 2^31
+    CheckResultSize({rows, "Zeile", "Zeilen"}, {columns, "Spalte", "Spalten"}, 
+                           cells > UINT64_MAX / 16 ? UINT64_MAX : cells * 16);
 }
 
-void ZaehlerSetzen(TextTable& gitter, int R, int k) {
-    gitter.setRowCount(R);
-    gitter.setColCount(std::max(k + 1, 1));
+void SetExportCounts(TextTable& exportGrid, int R, int k) {
+    exportGrid.setRowCount(R);
+    exportGrid.setColCount(std::max(k + 1, 1));
 }
 
-void Zeigen(ExportAnzeige& anzeige) {
-    anzeige.speichernAktiv = true;
-    anzeige.gitterSichtbar = true;
-    anzeige.aktiveSeite = kSeiteExportGitter;
+void ShowExportGrid(ExportDialogState& dialog) {
+    dialog.saveEnabled = true;
+    dialog.gridVisible = true;
+    dialog.activePage = kPageExportGrid;
 }
 
 const char* EditText(int k) {
@@ -88,52 +88,52 @@ const char* EditText(int k) {
 
 }  // namespace
 
-int AkzeptierenSeite1(const Workspace& ws, const ExportListen& listen, int k, TextTable& gitter,
-                      ExportAnzeige& anzeige) {
+int AcceptPage1(const Workspace& ws, const ExportLists& lists, int k, TextTable& exportGrid,
+                      ExportDialogState& dialog) {
     const char* text = EditText(k);
-    const int R = ErgebnisGitter(ws, k).rowCount();
-    ExportGroessePruefen(listen, std::vector<int>{k}, R);
-    anzeige.edit1.clear();
-    GitterLeeren(gitter);
-    int letzte = -1;
-    const int kopiert = SpaltenKopieren(ws, listen, k, {}, R, gitter, letzte);
-    ZaehlerSetzen(gitter, R, letzte);
-    if (letzte >= 2) {
-        Zeigen(anzeige);
-        anzeige.edit1 = text;
+    const int R = ResultGridTable(ws, k).rowCount();
+    CheckExportSize(lists, std::vector<int>{k}, R);
+    dialog.edit1.clear();
+    ClearExportGrid(exportGrid);
+    int lastColumn = -1;
+    const int copied = CopyColumns(ws, lists, k, {}, R, exportGrid, lastColumn);
+    SetExportCounts(exportGrid, R, lastColumn);
+    if (lastColumn >= 2) {
+        ShowExportGrid(dialog);
+        dialog.edit1 = text;
     }
-    return kopiert;
+    return copied;
 }
 
-int ZeilenzahlSeite2(const Workspace& ws, const ExportListen& listen) {
+int RowCountPage2(const Workspace& ws, const ExportLists& lists) {
     int R = -1;
     for (const ResultGrid& r : ResultGrids()) {
         if (r.exportPage != ExportPage::Variation) continue;
         const int k = r.number;
-        const CheckList& l = listen.liste(k);
+        const CheckList& l = lists.checkList(k);
         bool ticked = false;
         for (int i = 0; i + 1 < l.count() && !ticked; ++i) ticked = l.checked[i] != 0;
-        if (ticked) R = std::max(R, ErgebnisGitter(ws, k).rowCount());
+        if (ticked) R = std::max(R, ResultGridTable(ws, k).rowCount());
     }
     return R >= 0 ? R : ws.StringGrid5.rowCount();
 }
 
-int AkzeptierenSeite2(const Workspace& ws, const ExportListen& listen, TextTable& gitter, ExportAnzeige& anzeige) {
-    const int R = ZeilenzahlSeite2(ws, listen);
+int AcceptPage2(const Workspace& ws, const ExportLists& lists, TextTable& exportGrid, ExportDialogState& dialog) {
+    const int R = RowCountPage2(ws, lists);
     std::vector<int> seite2;
     for (const ResultGrid& r : ResultGrids())
         if (r.exportPage == ExportPage::Variation) seite2.push_back(r.number);
-    ExportGroessePruefen(listen, seite2, R);
-    anzeige.edit1.clear();
-    GitterLeeren(gitter);
-    int letzte = -1;
+    CheckExportSize(lists, seite2, R);
+    dialog.edit1.clear();
+    ClearExportGrid(exportGrid);
+    int lastColumn = -1;
     for (int k : seite2) {
         const ResultGrid& r = ResultGridOf(k);
-        if (SpaltenKopieren(ws, listen, k, r.exportSuffix, R, gitter, letzte) > 0) anzeige.edit1 += r.exportText;
+        if (CopyColumns(ws, lists, k, r.exportSuffix, R, exportGrid, lastColumn) > 0) dialog.edit1 += r.exportText;
     }
-    ZaehlerSetzen(gitter, R, letzte);
-    if (letzte >= 2) Zeigen(anzeige);
-    return letzte + 1;
+    SetExportCounts(exportGrid, R, lastColumn);
+    if (lastColumn >= 2) ShowExportGrid(dialog);
+    return lastColumn + 1;
 }
 
 }  // namespace dv

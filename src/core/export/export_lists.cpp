@@ -8,67 +8,67 @@ namespace dv {
 
 namespace {
 
-void PruefeErgebnis(int k) { ResultGridOf(k); }
+void CheckResultNumber(int k) { ResultGridOf(k); }
 
 }  // namespace
 
-const TextTable& ErgebnisGitter(const Workspace& ws, int k) { return ws.*ResultGridOf(k).grid; }
+const TextTable& ResultGridTable(const Workspace& ws, int k) { return ws.*ResultGridOf(k).grid; }
 
-const char* ErgebnisTitel(int k) { return ResultGridOf(k).exportCaption; }
+const char* ResultTitle(int k) { return ResultGridOf(k).exportCaption; }
 
-bool AufSeite1(int k) { return ResultGridOf(k).exportPage == ExportPage::Structure; }
+bool OnPage1(int k) { return ResultGridOf(k).exportPage == ExportPage::Structure; }
 
-void ExportListen::Fuellen(const Workspace& ws, const std::array<int, 8>& vorhanden) {
-    for (int k = 1; k <= kErgebnisAnzahl; ++k) listen_[k].clear();
-    for (int k = 1; k <= kErgebnisAnzahl; ++k) {
-        aktiv_[k] = vorhanden[k] == 1;
-        if (!aktiv_[k]) continue;
-        const TextTable& g = ErgebnisGitter(ws, k);
+void ExportLists::Fill(const Workspace& ws, const std::array<int, 8>& present) {
+    for (int k = 1; k <= kResultCount; ++k) lists_[k].clear();
+    for (int k = 1; k <= kResultCount; ++k) {
+        active_[k] = present[k] == 1;
+        if (!active_[k]) continue;
+        const TextTable& g = ResultGridTable(ws, k);
         const int c = g.colCount();
-        listen_[k].items.reserve(static_cast<size_t>(c) + 1);
-        listen_[k].checked.reserve(static_cast<size_t>(c) + 1);
-        for (int i = 0; i < c; ++i) listen_[k].add(std::string(g.cell(i, 0)));
-        listen_[k].add("Alle");
+        lists_[k].items.reserve(static_cast<size_t>(c) + 1);
+        lists_[k].checked.reserve(static_cast<size_t>(c) + 1);
+        for (int i = 0; i < c; ++i) lists_[k].add(std::string(g.cell(i, 0)));
+        lists_[k].add("Alle");
     }
 }
 
-bool ExportListen::tick(int k, int i) const {
-    PruefeErgebnis(k);
-    const CheckList& l = listen_[k];
+bool ExportLists::tick(int k, int i) const {
+    CheckResultNumber(k);
+    const CheckList& l = lists_[k];
     return i >= 0 && i < l.count() && l.checked[i] != 0;
 }
 
-void ExportListen::setTick(int k, int i, bool on) {
-    PruefeErgebnis(k);
-    CheckList& l = listen_[k];
+void ExportLists::setTick(int k, int i, bool on) {
+    CheckResultNumber(k);
+    CheckList& l = lists_[k];
     if (i >= 0 && i < l.count()) l.checked[i] = on ? 1 : 0;
 }
 
-void ExportListen::Klick(int k) {
-    PruefeErgebnis(k);
-    if (!aktiv_[k]) return;  // an inactive column takes no clicks
+void ExportLists::Click(int k) {
+    CheckResultNumber(k);
+    if (!active_[k]) return;  // an inactive column takes no clicks
     // "Alle": while the last item is ticked, every item is ticked.
-    CheckList& l = listen_[k];
+    CheckList& l = lists_[k];
     const int n = l.count();
     if (n > 0 && l.checked[n - 1])
         for (int i = 0; i < n; ++i) l.checked[i] = 1;
     // On page 1 only the list clicked last may hold ticks.
-    if (AufSeite1(k)) {
-        for (const ResultGrid& andere : ResultGrids())
-            if (andere.exportPage == ExportPage::Structure && andere.number != k) Loeschen(andere.number);
+    if (OnPage1(k)) {
+        for (const ResultGrid& others : ResultGrids())
+            if (others.exportPage == ExportPage::Structure && others.number != k) Clear(others.number);
     }
 }
 
-void ExportListen::Loeschen(int k) {
-    PruefeErgebnis(k);
-    for (auto& c : listen_[k].checked) c = 0;
+void ExportLists::Clear(int k) {
+    CheckResultNumber(k);
+    for (auto& c : lists_[k].checked) c = 0;
 }
 
-void ExportListen::KlickAufEintrag(int k, int i) {
-    PruefeErgebnis(k);
-    if (!aktiv_[k]) return;
+void ExportLists::ClickOnItem(int k, int i) {
+    CheckResultNumber(k);
+    if (!active_[k]) return;
     setTick(k, i, !tick(k, i));
-    Klick(k);
+    Click(k);
 }
 
 }  // namespace dv

@@ -21,41 +21,41 @@
 
 namespace dv {
 
-namespace ergebnis {
+namespace results {
 inline constexpr int AllelStruktur = 1;
 inline constexpr int GenotypStruktur = 2;
-inline constexpr int Diversitaet = 3;
+inline constexpr int Diversity = 3;
 inline constexpr int Ha = 4;
 inline constexpr int He = 5;
 inline constexpr int AbstandDo = 6;
 inline constexpr int DifferenzierungDj = 7;
-}  // namespace ergebnis
+}  // namespace results
 
-inline constexpr int kErgebnisAnzahl = 7;
+inline constexpr int kResultCount = 7;
 
 // The result grid of result k (1..7) in the workspace.
-const TextTable& ErgebnisGitter(const Workspace& ws, int k);
+const TextTable& ResultGridTable(const Workspace& ws, int k);
 // Caption of the column of result k in the dialog ("Allelische Struktur", ...,
 // "Genetischer Abstand do " with its trailing blank, "Hetozygotie Ha", ...).
-const char* ErgebnisTitel(int k);
+const char* ResultTitle(int k);
 // True for the four results of the first page (1, 2, 6, 7).
-bool AufSeite1(int k);
+bool OnPage1(int k);
 
-class ExportListen {
+class ExportLists {
 public:
     // Empties the seven lists in the order 1..7, then fills list k for every present
-    // result (vorhanden[k] == 1) with the headings of its grid's columns 0..C-1 (C its
+    // result (present[k] == 1) with the headings of its grid's columns 0..C-1 (C its
     // column count now) and "Alle"; the list of an absent result stays empty and its
     // column of the dialog is inactive.
-    void Fuellen(const Workspace& ws, const std::array<int, 8>& vorhanden);
+    void Fill(const Workspace& ws, const std::array<int, 8>& present);
 
-    const CheckList& liste(int k) const { return listen_[k]; }
+    const CheckList& checkList(int k) const { return lists_[k]; }
     // For a view that writes the user's toggles straight into the list; the click rules
-    // must then be run with Klick(k).
-    CheckList& liste(int k) { return listen_[k]; }
-    int count(int k) const { return listen_[k].count(); }
+    // must then be run with Click(k).
+    CheckList& checkList(int k) { return lists_[k]; }
+    int count(int k) const { return lists_[k].count(); }
     // False when result k was absent when the lists were filled: its column takes no input.
-    bool aktiv(int k) const { return aktiv_[k]; }
+    bool active(int k) const { return active_[k]; }
     bool tick(int k, int i) const;
     // Sets one tick as the user's toggle leaves it, without running the click rules.
     void setTick(int k, int i, bool on);
@@ -64,15 +64,15 @@ public:
     // rule (when the last item is ticked every item becomes ticked), then, for a list of
     // page 1, the other three lists of page 1 are cleared (1 clears 2, 6, 7; 2 clears
     // 1, 6, 7; 6 clears 1, 2, 7; 7 clears 1, 2, 6). Lists of page 2 clear nothing.
-    void Klick(int k);
+    void Click(int k);
     // "löschen": unticks every item of list k, "Alle" included.
-    void Loeschen(int k);
-    // What a mouse click on the tick box of item i does: toggles the tick, then Klick(k).
-    void KlickAufEintrag(int k, int i);
+    void Clear(int k);
+    // What a mouse click on the tick box of item i does: toggles the tick, then Click(k).
+    void ClickOnItem(int k, int i);
 
 private:
-    std::array<CheckList, 8> listen_{};  // index 1..7; 0 unused
-    std::array<bool, 8> aktiv_{};
+    std::array<CheckList, 8> lists_{};  // index 1..7; 0 unused
+    std::array<bool, 8> active_{};
 };
 
 }  // namespace dv

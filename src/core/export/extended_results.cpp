@@ -67,7 +67,7 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
 
     if (r.differentiation) {
         GenAbstanddo1Click(ws);
-        const TotalDifferentiation td = GesamtDifferenzierung(ws, r.weights);
+        const TotalDifferentiation td = ComputeTotalDifferentiation(ws, r.weights);
         const bool boot = r.bootstrap > 0, perm = r.permutations > 0;
         BootstrapResult b;
         if (boot) {
@@ -80,7 +80,7 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
                 try {
                     point = BuildTree(MeanDistanceMatrix(ws), r.tree);
                     o.tree = r.tree;
-                } catch (const Fehler& e) {
+                } catch (const Error& e) {
                     out.treeRefusal = e.what();
                 }
             }
@@ -107,11 +107,11 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
 
         TableBuilder dj(table_name::kDifferentiation, {"population", "locus", "dj"});
         for (int p = 1; p <= P; ++p)
-            for (int l = 1; l <= L; ++l) dj.row().text(population(p)).text(ws.lokusName(l)).number(td.dj.at(p, l));
+            for (int l = 1; l <= L; ++l) dj.row().text(population(p)).text(ws.locusName(l)).number(td.dj.at(p, l));
         out.tables.push_back(dj.take());
 
         TableBuilder delta(table_name::kDelta, {"locus", "delta"});
-        for (int l = 1; l <= L; ++l) delta.row().text(ws.lokusName(l)).number(td.delta[l]);
+        for (int l = 1; l <= L; ++l) delta.row().text(ws.locusName(l)).number(td.delta[l]);
         out.tables.push_back(delta.take());
 
         TableBuilder djSum(table_name::kDifferentiationSummary, With({"population", "mean_dj"}, boot, perm));
@@ -140,12 +140,12 @@ StatsResult ComputeStats(Workspace& ws, const StatsRequest& r) {
     }
 
     if (r.gametic) {
-        const GameticHeterozygosity g = GametischeHeterozygotie(ws);
+        const GameticHeterozygosity g = ComputeGameticHeterozygosity(ws);
         TableBuilder per(table_name::kGameticHeterozygosity, {"population", "locus", "hg_observed", "hg_expected"});
         TableBuilder sum(table_name::kGameticSummary, {"population", "mean_hg_observed", "mean_hg_expected"});
         for (int p = 1; p <= P; ++p) {
             for (int l = 1; l <= L; ++l)
-                per.row().text(population(p)).text(ws.lokusName(l)).number(g.observed.at(p, l)).number(g.expected.at(p, l));
+                per.row().text(population(p)).text(ws.locusName(l)).number(g.observed.at(p, l)).number(g.expected.at(p, l));
             sum.row().text(population(p)).number(g.observed.at(p, 0)).number(g.expected.at(p, 0));
         }
         out.tables.push_back(per.take());
@@ -159,7 +159,7 @@ TreeResult ComputeTree(Workspace& ws, const TreeRequest& r) {
     GenAbstanddo1Click(ws);
     out.tree = BuildTree(MeanDistanceMatrix(ws), r.method);
     if (r.bootstrap > 0) {
-        const TotalDifferentiation td = GesamtDifferenzierung(ws, DjWeights::Equal);
+        const TotalDifferentiation td = ComputeTotalDifferentiation(ws, DjWeights::Equal);
         BootstrapOptions o;
         o.replicates = r.bootstrap;
         o.seed = r.seed;

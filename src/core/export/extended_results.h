@@ -61,7 +61,7 @@ struct TreeResult {
 };
 
 // Runs the distance analysis over the selection and builds the tree of the mean do;
-// refuses (Fehler) a matrix with a pair without a mean or too few populations.
+// refuses (Error) a matrix with a pair without a mean or too few populations.
 TreeResult ComputeTree(Workspace& ws, const TreeRequest& r);
 
 }  // namespace dv

@@ -15,34 +15,34 @@ namespace dv {
 
 namespace {
 
-// A file written in large blocks; any failure ends in Fehler naming the file.
-class Datei {
+// A file written in large blocks; any failure ends in Error naming the file.
+class OutputFile {
 public:
-    explicit Datei(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "wb")) {
-        if (!f_) scheitern(errno);
+    explicit OutputFile(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "wb")) {
+        if (!f_) fail(errno);
     }
-    ~Datei() {
+    ~OutputFile() {
         if (f_) std::fclose(f_);
     }
-    std::string& puffer() { return puffer_; }
-    void leeren() {
-        if (!puffer_.empty() && std::fwrite(puffer_.data(), 1, puffer_.size(), f_) != puffer_.size()) scheitern(errno);
-        puffer_.clear();
+    std::string& buffer() { return buffer_; }
+    void flush() {
+        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), f_) != buffer_.size()) fail(errno);
+        buffer_.clear();
     }
-    void schliessen() {
-        leeren();
+    void close() {
+        flush();
         std::FILE* f = f_;
         f_ = nullptr;
-        if (std::fclose(f) != 0) scheitern(errno);
+        if (std::fclose(f) != 0) fail(errno);
     }
 
 private:
-    [[noreturn]] void scheitern(int err) {
-        throw Fehler("Die Datei " + path_ + " kann nicht geschrieben werden: " + std::strerror(err));
+    [[noreturn]] void fail(int err) {
+        throw Error("Die Datei " + path_ + " kann nicht geschrieben werden: " + std::strerror(err));
     }
     std::string path_;
     std::FILE* f_;
-    std::string puffer_;
+    std::string buffer_;
 };
 
 }  // namespace
@@ -57,16 +57,16 @@ ResultFile TidyFileFor(const std::string& path) {
 std::vector<std::pair<std::string, std::string>> SaveResultFile(const Workspace& ws, int k, ResultFile kind,
                                                                 const std::string& path) {
     if (kind == ResultFile::TidyTsv || kind == ResultFile::TidyCsv) {
-        Datei datei(path);
+        OutputFile file(path);
         {
-            TidyWriter w(datei.puffer(), kind == ResultFile::TidyCsv ? TidyFormat::Csv : TidyFormat::Tsv, -1,
-                         [&datei] { datei.leeren(); });
+            TidyWriter w(file.buffer(), kind == ResultFile::TidyCsv ? TidyFormat::Csv : TidyFormat::Tsv, -1,
+                         [&file] { file.flush(); });
             WriteTidyResult(w, ws, k, false);
         }
-        datei.schliessen();
+        file.close();
         return {};
     }
-    if (k != ergebnis::AbstandDo) throw Fehler("Nur der genetische Abstand hat eine Matrix.");
+    if (k != results::AbstandDo) throw Error("Nur der genetische Abstand hat eine Matrix.");
     const MatrixFormat format = kind == ResultFile::MatrixTsv      ? MatrixFormat::Tsv
                                 : kind == ResultFile::Phylip       ? MatrixFormat::Phylip
                                 : kind == ResultFile::PhylipStrict ? MatrixFormat::PhylipStrict
@@ -74,9 +74,9 @@ std::vector<std::pair<std::string, std::string>> SaveResultFile(const Workspace&
                                                                    : MatrixFormat::Nexus;
     // Formatted first, so that a refused matrix leaves no file behind.
     MatrixText matrix = FormatDistanceMatrix(MeanDistanceMatrix(ws), format);
-    Datei datei(path);
-    datei.puffer() = std::move(matrix.text);
-    datei.schliessen();
+    OutputFile file(path);
+    file.buffer() = std::move(matrix.text);
+    file.close();
     return matrix.renamed;
 }
 

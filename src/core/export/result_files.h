@@ -21,7 +21,7 @@ ResultFile TidyFileFor(const std::string& path);
 // for the distance (k = 6). Tidy numbers in the shortest round-trip form, matrix numbers
 // with kMatrixDecimals places. Returns the names the matrix had to change to make them
 // unique. Throws MatrixRefused when the form cannot hold the matrix (nothing is
-// written), Fehler when the file cannot be written.
+// written), Error when the file cannot be written.
 std::vector<std::pair<std::string, std::string>> SaveResultFile(const Workspace& ws, int k, ResultFile kind,
                                                                 const std::string& path);
 

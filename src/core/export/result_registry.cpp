@@ -18,39 +18,39 @@ namespace {
 using namespace plot_feed;
 
 const std::vector<ResultGrid> kResultGrids = {
-    {1, "allelic-structure", "allele-frequencies", &Workspace::StringGrid4, 4, seite::AllelischeStruktur,
+    {1, "allelic-structure", "allele-frequencies", &Workspace::StringGrid4, 4, pages::AllelicStructure,
      "Allelische Struktur", ExportPage::Structure, "Allelische Struktur", "", WriteStructureTidy, "allele",
      &Workspace::AllelStruktur, nullptr, 0, kAlleles},
-    {2, "genotypic-structure", "genotype-frequencies", &Workspace::StringGrid3, 3, seite::GenotypischeStruktur,
+    {2, "genotypic-structure", "genotype-frequencies", &Workspace::StringGrid3, 3, pages::GenotypicStructure,
      "Genotypische Struktur", ExportPage::Structure, "Genotypische Struktur", "", WriteStructureTidy, "genotype",
      &Workspace::GenotypStruktur, nullptr, 0, kNone},
-    {3, "diversity", "diversity", &Workspace::StringGrid7, 7, seite::Diversitaet, "Diversit\xe4t",
+    {3, "diversity", "diversity", &Workspace::StringGrid7, 7, pages::Diversity, "Diversit\xe4t",
      ExportPage::Variation, "Diversit\xe4t /", "", WritePopulationTableTidy, "diversity", nullptr,
      &Workspace::DiversitaetWerte, 2, kNone},
-    {4, "ha", "ha", &Workspace::StringGrid5, 5, seite::Heterozygotie, "Hetozygotie Ha", ExportPage::Variation,
+    {4, "ha", "ha", &Workspace::StringGrid5, 5, pages::Heterozygosity, "Hetozygotie Ha", ExportPage::Variation,
      "  Heterozygotie Ha /", "_Ha", WritePopulationTableTidy, "ha", nullptr, &Workspace::HaWerte, 2, kHeterozygosity},
-    {5, "he", "he", &Workspace::StringGrid6, 6, seite::Heterozygotie, "Hetozygotie He", ExportPage::Variation,
+    {5, "he", "he", &Workspace::StringGrid6, 6, pages::Heterozygosity, "Hetozygotie He", ExportPage::Variation,
      "  Heterozygotie He", "_He", WritePopulationTableTidy, "he", nullptr, &Workspace::HeWerte, 2, kHeterozygosity},
-    {6, "distance", "distance", &Workspace::StringGrid8, 8, seite::GenetischerAbstand, "Genetischer Abstand do ",
+    {6, "distance", "distance", &Workspace::StringGrid8, 8, pages::GeneticDistance, "Genetischer Abstand do ",
      ExportPage::Structure, "Genetischer Abstand do", "", WriteDistanceTidy, "do", nullptr, nullptr, 4,
      kHeatmap | kTree},
-    {7, "differentiation", "differentiation", &Workspace::StringGrid9, 9, seite::GenetischeDifferenzierung,
+    {7, "differentiation", "differentiation", &Workspace::StringGrid9, 9, pages::GeneticDifferentiation,
      "Genetische Differenzierung Dj", ExportPage::Structure, "Genetische Differenzierung Dj", "",
      WritePopulationTableTidy, "dj", nullptr, &Workspace::DifferenzierungDj, 1, kDifferentiation},
 };
 
 const std::vector<AnalysisEntry> kAnalyses = {
-    {Analyse::AllelStruktur, "allelic", "allelische_Struktur", "allelischeStruktur1", "Gen_Struktur", "GenStruktur1",
+    {MenuAnalysis::AllelStruktur, "allelic", "allelische_Struktur", "allelischeStruktur1", "Gen_Struktur", "GenStruktur1",
      allelischeStruktur1Click, CheckStructureSize, false, {1}, {}},
-    {Analyse::GenotypStruktur, "genotypic", "genotypische_Struktur", "genotypischeStruktur1", "Gen_Struktur",
+    {MenuAnalysis::GenotypStruktur, "genotypic", "genotypische_Struktur", "genotypischeStruktur1", "Gen_Struktur",
      "GenStruktur1", genotypischeStruktur1Click, CheckStructureSize, false, {2}, {}},
-    {Analyse::Diversitaet, "diversity", "Diversit\xe4t", "Diversitt1", "Gen_Variation_intra", "GenVariationintra1",
+    {MenuAnalysis::Diversity, "diversity", "Diversit\xe4t", "Diversitt1", "Gen_Variation_intra", "GenVariationintra1",
      Diversitt1Click, CheckLocusTableSize, true, {3}, {}},
-    {Analyse::Heterozygotie, "heterozygosity", "Heterozygotie", "Heterozygotie1", "Gen_Variation_intra",
+    {MenuAnalysis::Heterozygosity, "heterozygosity", "Heterozygotie", "Heterozygotie1", "Gen_Variation_intra",
      "GenVariationintra1", Heterozygotie1Click, CheckTwoLocusTablesSize, true, {4, 5}, {}},
-    {Analyse::Abstand, "distance", "Gen_Abstand_do", "GenAbstanddo1", "Gen_Variation_inter", "GenVariationinter1",
+    {MenuAnalysis::Distance, "distance", "Gen_Abstand_do", "GenAbstanddo1", "Gen_Variation_inter", "GenVariationinter1",
      GenAbstanddo1Click, CheckPairTableSize, true, {6}, {}},
-    {Analyse::Differenzierung, "differentiation", "Gen_Differenzierung_Dj", "GenDifferenzierungDj1",
+    {MenuAnalysis::Differentiation, "differentiation", "Gen_Differenzierung_Dj", "GenDifferenzierungDj1",
      "Gen_Variation_inter", "GenVariationinter1", GenDifferenzierungDj1Click, CheckLocusTableSize, true, {7}, {}},
 };
 
@@ -90,7 +90,7 @@ const ResultGrid* ResultGridShownBy(int gridNumber) {
     return nullptr;
 }
 
-const AnalysisEntry& AnalysisOf(Analyse id) {
+const AnalysisEntry& AnalysisOf(MenuAnalysis id) {
     for (const AnalysisEntry& a : kAnalyses)
         if (a.id == id) return a;
     throw std::invalid_argument("no entry for this analysis");
@@ -103,8 +103,8 @@ const AnalysisEntry* AnalysisNamed(std::string_view cliName) {
 }
 
 // Declared with the memory budget, which the analyses call before they allocate.
-const char* AnalyseName(Analyse a) { return AnalysisOf(a).caption; }
+const char* AnalysisCaption(MenuAnalysis a) { return AnalysisOf(a).caption; }
 
-void AnalyseGroessePruefen(const Workspace& ws, Analyse a) { AnalysisOf(a).checkSize(ws); }
+void CheckAnalysisSize(const Workspace& ws, MenuAnalysis a) { AnalysisOf(a).checkSize(ws); }
 
 }  // namespace dv

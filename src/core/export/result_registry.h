@@ -12,7 +12,7 @@
 // - AnalysisEntry: an item of the menu "Analyse" (or a result of its own), in menu order,
 //   which is also the order in which the tool runs them; it fills the grids it names, or,
 //   for a result without a grid of its own, computes its tables (shown in "Weitere
-//   Ergebnisse" by the window, written as grids or tidy tables by the tool).
+//   ResultTables" by the window, written as grids or tidy tables by the tool).
 // - ExtendedItem: an item of the menu "Erweitert", with the tables it shows.
 //
 // Texts are Windows-1252, as the grids hold them.
@@ -55,12 +55,12 @@ inline constexpr unsigned kHeterozygosity = 1u << 4;
 }  // namespace plot_feed
 
 struct ResultGrid {
-    int number;                  // on the export dialog: 1..7 (ergebnis::...)
+    int number;                  // on the export dialog: 1..7 (results::...)
     const char* gridName;        // the tool's block name: "allelic-structure"
     const char* tidyName;        // its tidy table: "allele-frequencies"
     TextTable Workspace::*grid;  // &Workspace::StringGrid4
     int gridNumber;              // 4: StringGrid4 of the window
-    const char* page;            // caption of the window's page showing it (seite::...)
+    const char* page;            // caption of the window's page showing it (pages::...)
     const char* exportCaption;   // its column on the export dialog: "Allelische Struktur"
     ExportPage exportPage;
     // Page 1: Edit1 after an accept ("Genetischer Abstand do"); page 2: the piece of
@@ -72,14 +72,14 @@ struct ResultGrid {
     const char* valueColumn;  // "allele", "diversity", ...: the column the writer names after it
     // What the writer reads: the structure table, or the table per population and locus
     // (with the grid column of its first locus), or neither (the distance).
-    StrukturTabelle Workspace::*structure;
+    StructureTable Workspace::*structure;
     Matrix Workspace::*values;
     int firstLocusColumn;
     unsigned plots;           // plot_feed flags
 };
 
 struct AnalysisEntry {
-    Analyse id;
+    MenuAnalysis id;
     const char* cliName;         // --only: "allelic"
     const char* caption;         // menu item: "allelische_Struktur"; names it in messages
     const char* itemName;        // object name of the menu item: "allelischeStruktur1"
@@ -113,7 +113,7 @@ const ResultGrid& ResultGridOf(int k);
 // The grid result shown by StringGrid n; null for the sample and the population table.
 const ResultGrid* ResultGridShownBy(int gridNumber);
 // The analysis of an id, and of a name of --only (null for an unknown name).
-const AnalysisEntry& AnalysisOf(Analyse id);
+const AnalysisEntry& AnalysisOf(MenuAnalysis id);
 const AnalysisEntry* AnalysisNamed(std::string_view cliName);
 // Number of grid results (the largest export number).
 int ResultGridCount();

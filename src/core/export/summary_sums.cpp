@@ -27,7 +27,7 @@ void SummarySums::add(const Workspace& block, SummaryColumns columns, bool pairs
     }
     const int rows = std::min(P, static_cast<int>(populations_.size()) - 1);
 
-    const StrukturTabelle& s = block.AllelStruktur;
+    const StructureTable& s = block.AllelStruktur;
     std::vector<double> room;
     for (int p = 1; p <= rows; ++p) {
         for (int l = 1; l <= L; ++l) {

@@ -29,20 +29,20 @@ void AppendEscapedCell(std::string& out, std::string_view cp1252, CellEscape kin
 // True when a cell of at most eight bytes is printable ASCII that a TSV line (csv false)
 // or a CSV line (csv true) takes as it is: no escape, no UTF-8 conversion, no quotes. Most
 // cells of a result grid are such short numbers; this tells them apart at one look.
-// WortSchlicht: the same test on eight bytes at once.
-inline bool WortSchlicht(std::uint64_t v, bool csv) {
+// PlainWord: the same test on eight bytes at once.
+inline bool PlainWord(std::uint64_t v, bool csv) {
     constexpr std::uint64_t k1 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
-    auto hatByte = [&](unsigned char c) {
+    auto hasByte = [&](unsigned char c) {
         const std::uint64_t x = v ^ (k1 * c);
         return ((x - k1) & ~x & k80) != 0;
     };
     if (((v - k1 * 0x20) & ~v & k80) != 0) return false;  // a control byte
     if (((v + k1 * 0x01) | v) & k80) return false;       // DEL or a byte above 0x7F
-    return csv ? !hatByte('"') && !hatByte(',') : !hatByte('\\');
+    return csv ? !hasByte('"') && !hasByte(',') : !hasByte('\\');
 }
 
-inline bool KurzUndSchlicht(std::string_view cell, bool csv) {
-    return cell.size() <= 8 && WortSchlicht(KurzesWort(cell.data(), cell.size()), csv);
+inline bool ShortAndPlain(std::string_view cell, bool csv) {
+    return cell.size() <= 8 && PlainWord(ShortWord(cell.data(), cell.size()), csv);
 }
 
 // True when an RFC 4180 field must be quoted: it holds a comma, a quote, CR or LF.

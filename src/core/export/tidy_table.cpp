@@ -24,7 +24,7 @@ const char* TidyExtension(TidyFormat f) { return f == TidyFormat::Csv ? "csv" : 
 
 TidyWriter::TidyWriter(std::string& out, TidyFormat format, int decimals, std::function<void()> spill)
     : out_(out), dst_(&out), format_(format), decimals_(decimals), spill_(std::move(spill)) {
-    if (decimals_ >= 0) rounded_ = std::make_unique<ZahlenText>(FormatMusterFuer(decimals_));
+    if (decimals_ >= 0) rounded_ = std::make_unique<NumberText>(FormatPatternFor(decimals_));
 }
 
 TidyWriter::TidyWriter(TextTable& table)
@@ -118,7 +118,7 @@ TidyWriter& TidyWriter::count(std::int64_t n) {
 }
 
 TidyWriter& TidyWriter::value(double x) {
-    if (x == kKeineDaten) return na();
+    if (x == kNoData) return na();
     return number(x);
 }
 

@@ -28,7 +28,7 @@
 namespace dv {
 
 class TextTable;
-class ZahlenText;
+class NumberText;
 
 enum class TidyFormat { Tsv, Csv };
 
@@ -85,7 +85,7 @@ private:
     TidyFormat format_;
     int decimals_;
     std::function<void()> spill_;
-    std::unique_ptr<ZahlenText> rounded_;  // the texts with decimals, cached as the grids cache them
+    std::unique_ptr<NumberText> rounded_;  // the texts with decimals, cached as the grids cache them
     std::string name_;
     int columns_ = 0;
     int fieldInRow_ = 0;

@@ -19,60 +19,60 @@ namespace {
 // The value columns a structure grid fills at one population and locus: each distinct
 // rounded value once, ascending, with the entry the grid shows there (of two entries
 // with one value the later one, as the grid shows it).
-class StrukturZeilen {
+class StructureRows {
 public:
-    void lesen(const StrukturTabelle& tab, int p, int l) {
-        werte_.clear();
-        const int n = AlleleAnzahl(tab, p, l);
-        for (int a = 1; a <= n; ++a) werte_.emplace_back(GanzerWert(tab.entry(p, l, a)[0]), a);
+    void read(const StructureTable& tab, int p, int l) {
+        values_.clear();
+        const int n = AlleleCount(tab, p, l);
+        for (int a = 1; a <= n; ++a) values_.emplace_back(WholeValue(tab.entry(p, l, a)[0]), a);
         // A few entries each: sorted by insertion, which is stable, so that of equal values
         // the later entry stays last and is the one kept.
-        for (size_t i = 1; i < werte_.size(); ++i) {
-            const auto x = werte_[i];
+        for (size_t i = 1; i < values_.size(); ++i) {
+            const auto x = values_[i];
             size_t j = i;
-            for (; j > 0 && werte_[j - 1].first > x.first; --j) werte_[j] = werte_[j - 1];
-            werte_[j] = x;
+            for (; j > 0 && values_[j - 1].first > x.first; --j) values_[j] = values_[j - 1];
+            values_[j] = x;
         }
         size_t k = 0;
-        for (size_t i = 0; i < werte_.size(); ++i) {
-            if (k > 0 && werte_[k - 1].first == werte_[i].first)
-                werte_[k - 1] = werte_[i];
+        for (size_t i = 0; i < values_.size(); ++i) {
+            if (k > 0 && values_[k - 1].first == values_[i].first)
+                values_[k - 1] = values_[i];
             else
-                werte_[k++] = werte_[i];
+                values_[k++] = values_[i];
         }
-        werte_.resize(k);
+        values_.resize(k);
     }
-    const std::vector<std::pair<std::int64_t, int>>& werte() const { return werte_; }
+    const std::vector<std::pair<std::int64_t, int>>& values() const { return values_; }
 
 private:
-    std::vector<std::pair<std::int64_t, int>> werte_;  // (rounded value, entry)
+    std::vector<std::pair<std::int64_t, int>> values_;  // (rounded value, entry)
 };
 
-void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& tab, const char* name,
+void WriteStructure(TidyWriter& w, const Workspace& ws, const StructureTable& tab, const char* name,
                     const char* valueColumn, bool heading) {
     const int P = std::min(tab.P(), std::max(ws.populationCount(), 0));
     const int L = tab.L();
-    StrukturZeilen zeilen;
+    StructureRows structureRows;
     // The "##" line needs the count of rows before them; a file of its own does not.
     std::int64_t rows = heading ? 0 : -1;
     for (int p = 1; heading && p <= P; ++p)
         for (int l = 1; l <= L; ++l) {
-            zeilen.lesen(tab, p, l);
-            rows += static_cast<std::int64_t>(zeilen.werte().size());
+            structureRows.read(tab, p, l);
+            rows += static_cast<std::int64_t>(structureRows.values().size());
         }
     w.begin(name, {"population", "locus", valueColumn, "count", "frequency"}, rows, heading);
     std::vector<std::string> loci(static_cast<size_t>(L) + 1);
-    for (int l = 1; l <= L; ++l) loci[l] = w.escape(tab.lokusName(l));
+    for (int l = 1; l <= L; ++l) loci[l] = w.escape(tab.locusName(l));
     char buf[24];
     for (int p = 1; p <= P; ++p) {
         const std::string pop = w.escape(ws.StringGrid2.cell(0, p));
         for (int l = 1; l <= L; ++l) {
-            zeilen.lesen(tab, p, l);
-            for (const auto& [v, a] : zeilen.werte()) {
-                const Eintrag& e = tab.entry(p, l, a);
+            structureRows.read(tab, p, l);
+            for (const auto& [v, a] : structureRows.values()) {
+                const Entry& e = tab.entry(p, l, a);
                 const auto r = std::to_chars(buf, buf + sizeof buf, v);
                 w.field(pop).field(loci[l]).text(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-                w.count(Runde(e[1])).value(e[2]);
+                w.count(Round(e[1])).value(e[2]);
                 w.endRow();
             }
         }
@@ -83,18 +83,18 @@ void WriteStructure(TidyWriter& w, const Workspace& ws, const StrukturTabelle& t
 // A grid of one row per population and one column per locus: rows population by
 // population, loci in grid order. The locus names are the grid's headings, which name
 // the loci of the run that filled the table even after the selection has changed;
-// the locus columns start at column `ersteSpalte`.
-void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& werte, const TextTable& grid,
-                          int ersteSpalte, const char* name, const char* valueColumn, bool heading) {
-    const int P = werte.rows() > 0 ? werte.rows() - 1 : 0;
-    const int L = werte.cols() > 0 ? werte.cols() - 1 : 0;
+// the locus columns start at column `firstColumn`.
+void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& values, const TextTable& grid,
+                          int firstColumn, const char* name, const char* valueColumn, bool heading) {
+    const int P = values.rows() > 0 ? values.rows() - 1 : 0;
+    const int L = values.cols() > 0 ? values.cols() - 1 : 0;
     w.begin(name, {"population", "locus", valueColumn}, static_cast<std::int64_t>(P) * L, heading);
     std::vector<std::string> loci(static_cast<size_t>(L) + 1);
-    for (int l = 1; l <= L; ++l) loci[l] = w.escape(grid.cell(ersteSpalte + l - 1, 0));
+    for (int l = 1; l <= L; ++l) loci[l] = w.escape(grid.cell(firstColumn + l - 1, 0));
     for (int p = 1; p <= P; ++p) {
         const std::string pop = w.escape(ws.StringGrid2.cell(0, p));
         for (int l = 1; l <= L; ++l) {
-            w.field(pop).field(loci[l]).value(werte.at(p, l));
+            w.field(pop).field(loci[l]).value(values.at(p, l));
             w.endRow();
         }
     }
@@ -103,7 +103,7 @@ void WritePopulationTable(TidyWriter& w, const Workspace& ws, const Matrix& wert
 
 // Pairs in the grid's order, loci (named by the grid's headings) within each.
 void WriteDistance(TidyWriter& w, const Workspace& ws, const char* name, bool heading) {
-    const AbstandTabelle& t = ws.AbstandDo;
+    const DistanceTable& t = ws.AbstandDo;
     const int L = t.d.cols() > 0 ? t.d.cols() - 1 : 0;
     const DistanceMatrix m = MeanDistanceMatrix(ws);
     const int Q = t.d.rows() > 0 ? t.d.rows() - 1 : 0;
@@ -152,7 +152,7 @@ void WritePopulationSummary(TidyWriter& w, const Workspace& ws, SummaryColumns c
     if (columns.ha) names.emplace_back("mean_ha");
     if (columns.he) names.emplace_back("mean_he");
     // The mean of population p, or NA where its table has no row p.
-    auto mean = [](const Matrix& m, int p) { return p < m.rows() && m.cols() > 0 ? m.at(p, 0) : kKeineDaten; };
+    auto mean = [](const Matrix& m, int p) { return p < m.rows() && m.cols() > 0 ? m.at(p, 0) : kNoData; };
     w.begin(kPopulationSummary, names, P, heading);
     for (int p = 1; p <= P; ++p) {
         const std::int64_t r1 = StrToInt(ws.StringGrid2.cell(1, p));

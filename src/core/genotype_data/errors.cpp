@@ -2,7 +2,7 @@
 
 namespace dv {
 
-std::string DruckbarerText(std::string_view text) {
+std::string PrintableText(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string s;
     s.reserve(text.size());

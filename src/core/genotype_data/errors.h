@@ -10,36 +10,36 @@
 
 namespace dv {
 
-class Fehler : public std::runtime_error {
+class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    Fehler(const std::string& meldung, std::string ort) : std::runtime_error(meldung), ort_(std::move(ort)) {}
+    Error(const std::string& message, std::string place) : std::runtime_error(message), place_(std::move(place)) {}
 
     // Where it happened, shown as a line of its own under the message: the file of a
     // file error ("Datei: ..."), the line of a reading error ("Zeile 12"), the
     // population, sample and locus of a conversion error. Empty when not known.
-    const std::string& ort() const { return ort_; }
+    const std::string& place() const { return place_; }
     // The place is set where it is known best, the innermost first: an outer handler
     // that knows less leaves a place already set as it is.
-    void ortSetzen(std::string ort) {
-        if (ort_.empty()) ort_ = std::move(ort);
+    void setPlace(std::string place) {
+        if (place_.empty()) place_ = std::move(place);
     }
 
 private:
-    std::string ort_;
+    std::string place_;
 };
 
 // A text taken from a file, made fit to stand inside a message: every control byte
 // (below 32, and 127) and NUL becomes \xNN with two upper-case hex digits, so that a
 // message is never cut at a NUL nor broken by a line end or an escape sequence.
-std::string DruckbarerText(std::string_view text);
+std::string PrintableText(std::string_view text);
 // The full text of a failure for the user: the message, and where it happened on a
 // second line when that is known (Windows-1252 like every text of the program).
-inline std::string Meldung(const std::exception& e) {
+inline std::string MessageOf(const std::exception& e) {
     std::string text = e.what();
-    if (const auto* f = dynamic_cast<const Fehler*>(&e); f && !f->ort().empty()) {
+    if (const auto* f = dynamic_cast<const Error*>(&e); f && !f->place().empty()) {
         text += '\n';
-        text += f->ort();
+        text += f->place();
     }
     return text;
 }

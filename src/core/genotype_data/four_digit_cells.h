@@ -8,25 +8,25 @@
 namespace dv {
 
 // Four bytes that are all decimal digits, the common genotype field.
-inline bool VierZiffern(const char* f) {
+inline bool FourDigits(const char* f) {
     std::uint32_t v;
     std::memcpy(&v, f, 4);
     return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
 }
 
 // Not found: the cell needs the general way.
-inline constexpr std::uint16_t kZelleOffen = 0xFFFF;
+inline constexpr std::uint16_t kCellNotFound = 0xFFFF;
 
-// Cells 1 .. voll of the line whose first cell starts at f, each five bytes (four and the
-// byte after them); the bytes up to f[5 * voll] may be read (the next one after the
-// last cell, which the line or the text it lies in holds). For each cell ziel[k] gets
-// its code: direkt[d0 * 1000 + d1 * 100 + d2 * 10 + d3] for four digits, xxxx for
-// "xxxx", where that code is not 0 and below kZelleOffen; kZelleOffen otherwise. True
+// Cells 1 .. full of the line whose first cell starts at f, each five bytes (four and the
+// byte after them); the bytes up to f[5 * full] may be read (the next one after the
+// last cell, which the line or the text it lies in holds). For each cell out[k] gets
+// its code: direct[d0 * 1000 + d1 * 100 + d2 * 10 + d3] for four digits, xxxx for
+// "xxxx", where that code is not 0 and below kCellNotFound; kCellNotFound otherwise. True
 // when every cell got a code. Uses AVX2 where the processor has it.
-bool VolleZellenFinden(const char* f, int voll, const std::uint32_t* direkt, std::uint32_t xxxx, std::uint16_t* ziel);
+bool FindFullCells(const char* f, int full, const std::uint32_t* direct, std::uint32_t xxxx, std::uint16_t* out);
 
 // The same, a cell at a time, without AVX2 (the way any processor takes).
-bool VolleZellenFindenEinzeln(const char* f, int voll, const std::uint32_t* direkt, std::uint32_t xxxx,
-                              std::uint16_t* ziel);
+bool FindFullCellsOneByOne(const char* f, int full, const std::uint32_t* direct, std::uint32_t xxxx,
+                              std::uint16_t* out);
 
 }  // namespace dv

@@ -21,11 +21,11 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 namespace {
-[[noreturn]] void KeinInteger(std::string_view s) {
-    throw Fehler("'" + DruckbarerText(s) + "' ist kein g\xfcltiger Integerwert");
+[[noreturn]] void NotAnInteger(std::string_view s) {
+    throw Error("'" + PrintableText(s) + "' ist kein g\xfcltiger Integerwert");
 }
-[[noreturn]] void KeinFloat(std::string_view s) {
-    throw Fehler("'" + DruckbarerText(s) + "' ist kein g\xfcltiger Gleitkommawert");
+[[noreturn]] void NotAFloat(std::string_view s) {
+    throw Error("'" + PrintableText(s) + "' ist kein g\xfcltiger Gleitkommawert");
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
@@ -35,15 +35,15 @@ std::int32_t StrToInt(std::string_view s) {
     size_t i = 0;
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    if (i == t.size()) KeinInteger(s);
+    if (i == t.size()) NotAnInteger(s);
     std::int64_t v = 0;
     for (; i < t.size(); ++i) {
-        if (!IsDigit(t[i])) KeinInteger(s);
+        if (!IsDigit(t[i])) NotAnInteger(s);
         v = v * 10 + (t[i] - '0');
-        if (v > 2147483648LL) KeinInteger(s);
+        if (v > 2147483648LL) NotAnInteger(s);
     }
     if (neg) v = -v;
-    if (v > 2147483647LL) KeinInteger(s);
+    if (v > 2147483647LL) NotAnInteger(s);
     return static_cast<std::int32_t>(v);
 }
 
@@ -57,15 +57,15 @@ double StrToFloat(std::string_view s) {
         ++i;
         while (i < t.size() && IsDigit(t[i])) ++i, ++digits;
     }
-    if (digits == 0) KeinFloat(s);
+    if (digits == 0) NotAFloat(s);
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
         size_t expDigits = 0;
         while (i < t.size() && IsDigit(t[i])) ++i, ++expDigits;
-        if (expDigits == 0) KeinFloat(s);
+        if (expDigits == 0) NotAFloat(s);
     }
-    if (i != t.size()) KeinFloat(s);
+    if (i != t.size()) NotAFloat(s);
     std::string_view num = t;
     if (!num.empty() && num[0] == '+') num.remove_prefix(1);
     double v = 0;
@@ -74,14 +74,14 @@ double StrToFloat(std::string_view s) {
         // Too large for a double: refused like any other bad text; too small gives 0.
         size_t e = num.find_first_of("eE");
         bool underflow = e != std::string_view::npos && e + 1 < num.size() && num[e + 1] == '-';
-        if (!underflow) KeinFloat(s);
+        if (!underflow) NotAFloat(s);
         return 0.0;
     }
-    if (res.ec != std::errc()) KeinFloat(s);
+    if (res.ec != std::errc()) NotAFloat(s);
     return v;
 }
 
-std::int64_t Runde(double x) { return static_cast<std::int64_t>(std::llround(x)); }
+std::int64_t Round(double x) { return static_cast<std::int64_t>(std::llround(x)); }
 
 std::string IntToStr(std::int64_t v) {
     char buf[24];

@@ -14,10 +14,10 @@ std::string_view TrimLeadingBlanks(std::string_view s);
 std::string_view TrimBlanks(std::string_view s);
 
 // A genotype is missing when, after its leading blanks, it is exactly "xxxx".
-inline bool IstFehlend(std::string_view trimmedCode) { return trimmedCode == "xxxx"; }
+inline bool IsMissing(std::string_view trimmedCode) { return trimmedCode == "xxxx"; }
 
 // Copy i (0..3) of a trimmed genotype code as a one-character text; empty past the end.
-inline std::string_view Allel(std::string_view trimmedCode, int i) {
+inline std::string_view AlleleCopy(std::string_view trimmedCode, int i) {
     return static_cast<size_t>(i) < trimmedCode.size() ? trimmedCode.substr(i, 1) : std::string_view{};
 }
 
@@ -26,7 +26,7 @@ inline std::string_view Allel(std::string_view trimmedCode, int i) {
 // a code of one to three characters mixes characters with empty texts, an empty code is
 // four empty texts, and four characters are compared as one 32-bit word, since this runs
 // for every genotype cell.
-inline bool IstHeterozygot(std::string_view trimmedCode) {
+inline bool IsHeterozygous(std::string_view trimmedCode) {
     if (trimmedCode.size() >= 4) {
         std::uint32_t v;
         std::memcpy(&v, trimmedCode.data(), 4);
@@ -36,16 +36,16 @@ inline bool IstHeterozygot(std::string_view trimmedCode) {
 }
 
 // Text to 32-bit signed integer: optional blanks, optional sign, decimal digits.
-// Throws Fehler("'%s' ist kein gültiger Integerwert") with the text as given.
+// Throws Error("'%s' ist kein gültiger Integerwert") with the text as given.
 std::int32_t StrToInt(std::string_view s);
 
 // Text to a 64-bit floating-point number: optional surrounding blanks, optional sign,
 // digits with an optional "." fraction and an optional exponent. Throws
-// Fehler("'%s' ist kein gültiger Gleitkommawert") with the text as given.
+// Error("'%s' ist kein gültiger Gleitkommawert") with the text as given.
 double StrToFloat(std::string_view s);
 
 // Rounds a whole number held as a floating-point value to the nearest integer.
-std::int64_t Runde(double x);
+std::int64_t Round(double x);
 
 // Decimal text of an integer, no sign for positive values, no leading zeros.
 std::string IntToStr(std::int64_t v);

@@ -12,7 +12,7 @@
 namespace dv {
 namespace {
 
-constexpr std::uint64_t kLeer = ~std::uint64_t{0};  // length byte 0xFF: no text
+constexpr std::uint64_t kEmptySlot = ~std::uint64_t{0};  // length byte 0xFF: no text
 
 // A text of up to seven bytes as one key: its bytes and its length.
 std::uint64_t Pack(std::string_view t) {
@@ -23,21 +23,21 @@ std::uint64_t Pack(std::string_view t) {
 }
 
 // What the analyses make of a cell text: they look at it without its leading blanks.
-GenotypInfo Deuten(std::string_view text) {
+GenotypeInfo Interpret(std::string_view text) {
     const std::string_view t = TrimLeadingBlanks(text);
-    GenotypInfo g;
-    g.fehlend = IstFehlend(t);
-    g.heterozygot = IstHeterozygot(t);
+    GenotypeInfo g;
+    g.missing = IsMissing(t);
+    g.heterozygous = IsHeterozygous(t);
     try {
-        g.wert = StrToFloat(t);
-        g.wertGueltig = true;
-    } catch (const Fehler&) {
+        g.value = StrToFloat(t);
+        g.hasValue = true;
+    } catch (const Error&) {
         // The genotypic structure converts the text again where it meets it, and fails there.
     }
-    g.allelFehler = -1;
+    g.firstBadAllele = -1;
     for (int i = 0; i < 4; ++i) {
         if (static_cast<size_t>(i) >= t.size() || t[i] < '0' || t[i] > '9') {
-            g.allelFehler = static_cast<std::int8_t>(i);
+            g.firstBadAllele = static_cast<std::int8_t>(i);
             break;
         }
         g.allele[i] = static_cast<unsigned char>(t[i]);
@@ -45,145 +45,145 @@ GenotypInfo Deuten(std::string_view text) {
     return g;
 }
 
-std::atomic<std::uint64_t> letzteKennung{0};
+std::atomic<std::uint64_t> lastSerial{0};
 
 }  // namespace
 
-GenotypMatrix::GenotypMatrix(int ersteZeile, int ersteSpalte)
-    : ersteZeile_(ersteZeile), ersteSpalte_(ersteSpalte), kennung_(++letzteKennung) {}
+GenotypeCodeMatrix::GenotypeCodeMatrix(int firstRow, int firstColumn)
+    : firstRow_(firstRow), firstColumn_(firstColumn), serial_(++lastSerial) {}
 
-GenotypCodes::GenotypCodes() : slots_(1024, Slot{kLeer, 0}), direkt_(10000, 0) {
+GenotypeCodes::GenotypeCodes() : slots_(1024, Slot{kEmptySlot, 0}), direct_(10000, 0) {
     start_.push_back(0);
     code(std::string_view{});
 }
 
-std::uint32_t GenotypCodes::code(std::string_view text) {
-    if (text.size() == 4 && VierZiffern(text.data())) return vierZiffern(text.data());
+std::uint32_t GenotypeCodes::code(std::string_view text) {
+    if (text.size() == 4 && FourDigits(text.data())) return fourDigits(text.data());
     if (text.size() > 7) {
-        auto it = lang_.find(std::string(text));
-        if (it != lang_.end()) return it->second;
-        const std::uint32_t c = neu(text);
-        lang_.emplace(std::string(text), c);
+        auto it = longTexts_.find(std::string(text));
+        if (it != longTexts_.end()) return it->second;
+        const std::uint32_t c = addText(text);
+        longTexts_.emplace(std::string(text), c);
         return c;
     }
     const std::uint64_t key = Pack(text);
     size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
         if (slots_[i].key == key) return slots_[i].code;
-        if (slots_[i].key == kLeer) break;
+        if (slots_[i].key == kEmptySlot) break;
     }
-    const std::uint32_t c = neu(text);
-    if (2 * (belegt_ + 1) > slots_.size()) wachsen();
+    const std::uint32_t c = addText(text);
+    if (2 * (filled_ + 1) > slots_.size()) grow();
     i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-    while (slots_[i].key != kLeer) i = (i + 1) & (slots_.size() - 1);
+    while (slots_[i].key != kEmptySlot) i = (i + 1) & (slots_.size() - 1);
     slots_[i] = Slot{key, c};
-    ++belegt_;
+    ++filled_;
     return c;
 }
 
-std::uint32_t GenotypCodes::neu(std::string_view text) {
+std::uint32_t GenotypeCodes::addText(std::string_view text) {
     const auto c = static_cast<std::uint32_t>(info_.size());
     pool_.append(text);
     start_.push_back(pool_.size());
-    info_.push_back(Deuten(text));
-    info_[c].genotyp = c;
-    genotyp_.push_back(c);
+    info_.push_back(Interpret(text));
+    info_[c].genotype = c;
+    genotype_.push_back(c);
     const std::string_view t = TrimLeadingBlanks(text);
     if (t.size() != text.size()) {
         const std::uint32_t g = code(std::string(t));  // the pool may move while t is added
-        info_[c].genotyp = g;
-        genotyp_[c] = g;
-        mitLeerzeichen_ = true;
+        info_[c].genotype = g;
+        genotype_[c] = g;
+        hasLeadingBlanks_ = true;
     }
     return c;
 }
 
-void GenotypCodes::wachsen() {
-    std::vector<Slot> alt;
-    alt.swap(slots_);
-    slots_.assign(alt.size() * 2, Slot{kLeer, 0});
+void GenotypeCodes::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, Slot{kEmptySlot, 0});
     --shift_;
-    for (const Slot& s : alt) {
-        if (s.key == kLeer) continue;
+    for (const Slot& s : old) {
+        if (s.key == kEmptySlot) continue;
         size_t i = static_cast<size_t>((s.key * 0x9E3779B97F4A7C15ull) >> shift_);
-        while (slots_[i].key != kLeer) i = (i + 1) & (slots_.size() - 1);
+        while (slots_[i].key != kEmptySlot) i = (i + 1) & (slots_.size() - 1);
         slots_[i] = s;
     }
 }
 
-void GenotypMatrix::reserve(std::uint64_t zellen) { zellen_.reserve(zellen); }
+void GenotypeCodeMatrix::reserve(std::uint64_t cells) { cells_.reserve(cells); }
 
-void GenotypMatrix::neueZeile(int spalten) {
-    offen_ = zellen_.size();
-    benutzt_ = 0;
-    zellen_.resize(offen_ + static_cast<std::uint64_t>(spalten > 0 ? spalten : 0), 0);
+void GenotypeCodeMatrix::beginRow(int columns) {
+    rowStart_ = cells_.size();
+    used_ = 0;
+    cells_.resize(rowStart_ + static_cast<std::uint64_t>(columns > 0 ? columns : 0), 0);
 }
 
-void GenotypMatrix::neueZeile(const std::uint16_t* codes, int spalten) {
-    offen_ = zellen_.size();
-    benutzt_ = spalten > 0 ? spalten : 0;
-    zellen_.insert(zellen_.end(), codes, codes + benutzt_);
+void GenotypeCodeMatrix::beginRow(const std::uint16_t* codes, int columns) {
+    rowStart_ = cells_.size();
+    used_ = columns > 0 ? columns : 0;
+    cells_.insert(cells_.end(), codes, codes + used_);
 }
 
-void GenotypMatrix::zeileImRaum(std::uint64_t ab, int spalten) {
-    offen_ = zellen_.size();
-    benutzt_ = spalten > 0 ? spalten : 0;
-    if (ab < offen_ || ab + static_cast<std::uint64_t>(benutzt_) > zellen_.capacity())
+void GenotypeCodeMatrix::rowInRoom(std::uint64_t from, int columns) {
+    rowStart_ = cells_.size();
+    used_ = columns > 0 ? columns : 0;
+    if (from < rowStart_ || from + static_cast<std::uint64_t>(used_) > cells_.capacity())
         throw std::logic_error("a row's codes outside the room of the genotype cells");
-    zellen_.resize(offen_ + static_cast<std::uint64_t>(benutzt_));  // cells kept as they are
-    if (ab != offen_)
-        std::memmove(zellen_.data() + offen_, zellen_.data() + ab, static_cast<size_t>(benutzt_) * sizeof(std::uint16_t));
+    cells_.resize(rowStart_ + static_cast<std::uint64_t>(used_));  // cells kept as they are
+    if (from != rowStart_)
+        std::memmove(cells_.data() + rowStart_, cells_.data() + from, static_cast<size_t>(used_) * sizeof(std::uint16_t));
 }
 
-void GenotypMatrix::zellenFreigeben() {
-    decltype(zellen_)().swap(zellen_);
+void GenotypeCodeMatrix::releaseCells() {
+    decltype(cells_)().swap(cells_);
     std::vector<std::uint64_t>{0}.swap(start_);
-    std::unordered_map<std::uint64_t, std::uint32_t>().swap(gross_);
-    offen_ = 0;
-    benutzt_ = 0;
-    freigegeben_ = true;
+    std::unordered_map<std::uint64_t, std::uint32_t>().swap(large_);
+    rowStart_ = 0;
+    used_ = 0;
+    released_ = true;
 }
 
-void GenotypMatrix::fertig() {
-    zellen_.resize(offen_ + static_cast<std::uint64_t>(benutzt_));
-    start_.push_back(zellen_.size());
+void GenotypeCodeMatrix::finishRow() {
+    cells_.resize(rowStart_ + static_cast<std::uint64_t>(used_));
+    start_.push_back(cells_.size());
 }
 
-void GenotypMatrix::verwerfen() {
-    for (auto it = gross_.begin(); it != gross_.end();) it = it->first >= offen_ ? gross_.erase(it) : std::next(it);
-    zellen_.resize(offen_);
-    benutzt_ = 0;
+void GenotypeCodeMatrix::dropRow() {
+    for (auto it = large_.begin(); it != large_.end();) it = it->first >= rowStart_ ? large_.erase(it) : std::next(it);
+    cells_.resize(rowStart_);
+    used_ = 0;
 }
 
-std::unique_ptr<GenotypMatrix> GenotypMatrix::ausTabelle(const TextTable& t, const std::vector<int>& spalten) {
-    auto m = std::make_unique<GenotypMatrix>(0, 0);
-    std::vector<TextTable::Spalte> quellen;
-    quellen.reserve(spalten.size());
-    for (int c : spalten) quellen.push_back(t.spalte(c));
-    const int n = static_cast<int>(spalten.size());
+std::unique_ptr<GenotypeCodeMatrix> GenotypeCodeMatrix::fromTable(const TextTable& t, const std::vector<int>& columns) {
+    auto m = std::make_unique<GenotypeCodeMatrix>(0, 0);
+    std::vector<TextTable::ColumnView> columnViews;
+    columnViews.reserve(columns.size());
+    for (int c : columns) columnViews.push_back(t.columnCells(c));
+    const int n = static_cast<int>(columns.size());
     for (int r = 0; r < t.rowCount(); ++r) {
-        m->neueZeile(n);
+        m->beginRow(n);
         for (int j = 0; j < n; ++j) {
-            const std::string_view text = quellen[j][r];
+            const std::string_view text = columnViews[j][r];
             if (!text.empty()) m->set(j, m->codes_.code(text));
         }
-        m->fertig();
+        m->finishRow();
     }
     return m;
 }
 
-void ProbenTabelle::text(int col, int row, std::string& out) const {
+void SampleTable::text(int col, int row, std::string& out) const {
     if (col < 0 || row < 0) return;
     if (row == 0) {
-        if (static_cast<size_t>(col) < kopf_.size()) out += kopf_[col];
+        if (static_cast<size_t>(col) < headings_.size()) out += headings_[col];
         return;
     }
     const int i = row - 1;
-    if (i >= matrix_.zeilen()) return;
+    if (i >= matrix_.rows()) return;
     switch (col) {
         case 0: out += IntToStr(row); return;
-        case 1: out += namen_[pop_[i]]; return;
-        case 2: out += IntToStr(probe_[i]); return;
+        case 1: out += names_[pop_[i]]; return;
+        case 2: out += IntToStr(sampleNumbers_[i]); return;
         default: out += matrix_.codes().text(matrix_.code(i, col - 3));
     }
 }

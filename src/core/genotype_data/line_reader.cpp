@@ -46,7 +46,7 @@ Block ReadBlock(int fd, char* to, size_t n, std::uint64_t offset) {
 
 }  // namespace
 
-[[noreturn]] void IoError(int err) { throw Fehler("E/A-Fehler " + IntToStr(err)); }
+[[noreturn]] void IoError(int err) { throw Error("E/A-Fehler " + IntToStr(err)); }
 
 bool IsSampleLine(std::string_view head) {
     const std::string_view t = TrimLeadingBlanks(head);
@@ -97,7 +97,7 @@ LineReader::LineReader(int fd, bool sizeKnown, std::uint64_t size, size_t blockS
     // The buffer is filled at once: backed in one call, its pages cost about half as much
     // as when the system faults them in one by one while it copies the file.
     if (sizeKnown_)
-        SeitenVorbelegen(buffer_.data(), static_cast<size_t>(std::min<std::uint64_t>(buffer_.size(), size_)));
+        PrefaultPages(buffer_.data(), static_cast<size_t>(std::min<std::uint64_t>(buffer_.size(), size_)));
     data_ = buffer_.data();
 }
 
@@ -317,7 +317,7 @@ bool LineReader::refillReadAhead() {
 void LineReader::checkMemory(size_t buffer) {
     if (base_ + len_ >= nextMemoryCheck_) {
         nextMemoryCheck_ = base_ + len_ + kMemoryCheckEvery;
-        if (VerfuegbarerSpeicher() < 2 * buffer) throw std::bad_alloc();
+        if (AvailableMemory() < 2 * buffer) throw std::bad_alloc();
     }
 }
 

@@ -95,12 +95,12 @@ private:
     size_t len_ = 0;
     // Not cleared when made or grown: only the bytes read into it are looked at, and a
     // large buffer is then first touched where the file's bytes land.
-    std::vector<char, OhneNullen<char>> buffer_;
+    std::vector<char, DefaultInitAllocator<char>> buffer_;
     // Reading a block ahead: the block size (0: not read ahead), the spare buffer, the file
     // offset of the block after the one being read and the thread that reads it, declared
     // after the buffers, so that it ends before them.
     size_t block_ = 0;
-    std::vector<char, OhneNullen<char>> spare_;
+    std::vector<char, DefaultInitAllocator<char>> spare_;
     std::uint64_t nextBlock_ = 0;
     std::unique_ptr<BlockReadAhead> ahead_;
     std::string rest_;

@@ -70,7 +70,7 @@ LocusBlockFile::~LocusBlockFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
+ReadResult LocusBlockFile::open(const std::string& path, Workspace& head) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     int fd = -1;
@@ -81,13 +81,13 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
     }
     if (fd < 0) {
         // The reader gives the message of a file it cannot open.
-        const LeseErgebnis r = LeseGenotypDatei(head, path);
-        if (r == LeseErgebnis::Ungueltig) return r;
-        throw Fehler("E/A-Fehler " + IntToStr(EIO), "Datei: " + path);
+        const ReadResult r = ReadGenotypeFile(head, path);
+        if (r == ReadResult::Invalid) return r;
+        throw Error("E/A-Fehler " + IntToStr(EIO), "Datei: " + path);
     }
     FdGuard guard{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw Fehler("E/A-Fehler " + IntToStr(errno), "Datei: " + path);
+    if (::fstat(fd, &st) != 0) throw Error("E/A-Fehler " + IntToStr(errno), "Datei: " + path);
     if (!S_ISREG(st.st_mode)) throw std::invalid_argument("not a regular file: " + path);
 
     try {
@@ -99,21 +99,21 @@ LeseErgebnis LocusBlockFile::open(const std::string& path, Workspace& head) {
         // The head through the reader: its checks, its messages, and the locus list.
         std::string headText(static_cast<size_t>(headEnd), '\0');
         ReadAt(fd, 0, headText.data(), headText.size());
-        const LeseErgebnis r = LeseGenotypText(head, headText, path);
-        if (r == LeseErgebnis::Ungueltig) return r;
+        const ReadResult r = ReadGenotypeText(head, headText, path);
+        if (r == ReadResult::Invalid) return r;
         if (!complete || head.LociAnzahl != n || head.LociNamen.size() != static_cast<size_t>(n) + 1)
             throw std::logic_error("the head of the genotype file was read differently");
         for (int k = 1; k <= n; ++k)
             if (head.LociNamen[k] != name(k)) throw std::logic_error("a locus name was read differently");
 
         noteBody(in);
-    } catch (Fehler& e) {
-        e.ortSetzen("Datei: " + path);
+    } catch (Error& e) {
+        e.setPlace("Datei: " + path);
         throw;
     }
     fd_ = fd;
     guard.fd = -1;
-    return LeseErgebnis::Gelesen;
+    return ReadResult::Read;
 }
 
 // Notes the head, from the first line to the name of the first population: the locus
@@ -163,8 +163,8 @@ void LocusBlockFile::noteBody(LineReader& in) {
             const std::int64_t number = in.lineNumber();
             try {
                 StrToInt(TrimBlanks(first));
-            } catch (Fehler& e) {
-                e.ortSetzen("Zeile " + std::to_string(number));
+            } catch (Error& e) {
+                e.setPlace("Zeile " + std::to_string(number));
                 throw;
             }
             std::memcpy(l.head, first.data(), first.size());

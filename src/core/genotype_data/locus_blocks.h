@@ -29,11 +29,11 @@ public:
 
     // Opens the file at path, reads its head (from the first line to the name of the
     // first population) with the reader into `head`, so that loci can be ticked there, and
-    // notes the lines after it. Fails as reading the whole file fails: Ungueltig when the
-    // first line is not the magic word; Fehler with the reader's message and place
+    // notes the lines after it. Fails as reading the whole file fails: Invalid when the
+    // first line is not the magic word; Error with the reader's message and place
     // ("Zeile N", else "Datei: path") when the file cannot be opened or read, when the
     // count of loci is bad and when a sample number is no integer.
-    LeseErgebnis open(const std::string& path, Workspace& head);
+    ReadResult open(const std::string& path, Workspace& head);
 
     int lociCount() const { return loci_; }
     std::int64_t sampleLines() const { return sampleLines_; }
@@ -41,7 +41,7 @@ public:
     std::int64_t populationLines() const { return static_cast<std::int64_t>(body_.size()) - sampleLines_; }
 
     // Appends to out the own-format text of the given sample-table columns (column c holds
-    // locus c - 2; 3 <= c <= lociCount() + 2), in the given order. Throws Fehler
+    // locus c - 2; 3 <= c <= lociCount() + 2), in the given order. Throws Error
     // ("E/A-Fehler N") when the file cannot be read.
     void blockText(const std::vector<int>& columns, std::string& out) const;
 

@@ -125,7 +125,7 @@ std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::strin
     std::uint64_t total = 0;
     for (const auto& p : content.populations) total += p.samples.size();
     if (total > kMaxWrittenSamples)
-        throw Fehler("Too many samples for the genotype file: " + std::to_string(total) + " (at most " +
+        throw Error("Too many samples for the genotype file: " + std::to_string(total) + " (at most " +
                      std::to_string(kMaxWrittenSamples) + ")");
 
     Repairs repairs;
@@ -144,7 +144,7 @@ std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::strin
     std::vector<std::pair<std::size_t, std::size_t>> lines;  // (matrix row, offset of its first field)
     lines.reserve(static_cast<std::size_t>(total));
     std::uint64_t number = 0;
-    char nummer[16];
+    char numberText[16];
     for (const auto& p : content.populations) {
         std::string name = repairs.text(p.name, "population name");
         if (NeedsPopPrefix(name)) {
@@ -153,8 +153,8 @@ std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::strin
         }
         AppendLine(out, name);
         for (std::size_t s : p.samples) {
-            std::snprintf(nummer, sizeof nummer, "%7llu", static_cast<unsigned long long>(++number));
-            out.append(nummer, 7);
+            std::snprintf(numberText, sizeof numberText, "%7llu", static_cast<unsigned long long>(++number));
+            out.append(numberText, 7);
             lines.emplace_back(s, out.size());
             out.append(5 * L, ' ');
             out.append("\r\n");

@@ -65,7 +65,7 @@ inline constexpr std::string_view kOwnMagic = "Dornaveltis";
 inline constexpr std::uint64_t kMaxWrittenSamples = 9999999;
 
 // The bytes of the genotype file. Warnings (UTF-8, one per kind of repair) are appended
-// to warnings. Throws Fehler when there are more samples than the number field holds.
+// to warnings. Throws Error when there are more samples than the number field holds.
 std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::string>& warnings);
 
 // A UTF-8 name as the file holds it: Windows-1252, control characters as blanks,

@@ -38,41 +38,41 @@
 namespace dv {
 namespace {
 
-constexpr std::string_view kMagisch = "Dornaveltis";
-constexpr size_t kBlockGroesse = 1 << 20;  // bytes read from the file at a time
+constexpr std::string_view kMagic = "Dornaveltis";
+constexpr size_t kBlockSize = 1 << 20;  // bytes read from the file at a time
 
 // Locus counts on line 3 may exceed the bytes left in the file by this much: each
 // locus-name line needs at least its line end, except those that lie past the end of
 // the file, which read as empty names.
-constexpr std::uint64_t kLociZugabe = 1024;
+constexpr std::uint64_t kLociAllowance = 1024;
 
 // A room of codes up to this size is backed with memory before the first row.
-constexpr size_t kRaumVorabBis = size_t{4} << 20;
+constexpr size_t kPrefaultRoomUpTo = size_t{4} << 20;
 
-const char* const kNichtGefunden = "Datei nicht gefunden";
-const char* const kZugriffVerweigert = "Dateizugriff verweigert";
-const char* const kUngueltigerName = "Ung\xfcltiger Dateiname";
-const char* const kUngueltigeZahl = "Ung\xfcltige numerische Eingabe";
+const char* const kFileNotFound = "Datei nicht gefunden";
+const char* const kAccessDenied = "Dateizugriff verweigert";
+const char* const kInvalidFileName = "Ung\xfcltiger Dateiname";
+const char* const kInvalidNumber = "Ung\xfcltige numerische Eingabe";
 
-[[noreturn]] void OeffnenFehler(int err) {
+[[noreturn]] void OpenError(int err) {
     switch (err) {
-        case ENOENT: throw Fehler(kNichtGefunden);
+        case ENOENT: throw Error(kFileNotFound);
         case EACCES:
         case EPERM:
-        case EISDIR: throw Fehler(kZugriffVerweigert);
+        case EISDIR: throw Error(kAccessDenied);
         case ENAMETOOLONG:
-        case EINVAL: throw Fehler(kUngueltigerName);
+        case EINVAL: throw Error(kInvalidFileName);
         default: IoError(err);
     }
 }
 
 // Closes the file on every way out of the reader.
-class OffeneDatei {
+class FileCloser {
 public:
-    explicit OffeneDatei(int fd) : fd_(fd) {}
-    ~OffeneDatei() { ::close(fd_); }
-    OffeneDatei(const OffeneDatei&) = delete;
-    OffeneDatei& operator=(const OffeneDatei&) = delete;
+    explicit FileCloser(int fd) : fd_(fd) {}
+    ~FileCloser() { ::close(fd_); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
     int fd() const { return fd_; }
 
 private:
@@ -86,28 +86,28 @@ private:
 // (up to the end of the file or its first byte 26) plus a small allowance cannot be
 // meant; and n + 3 must fit the 32-bit column count. The rule depends on the bytes of
 // the file alone, never on the memory at hand nor on where they come from.
-std::int32_t LociAnzahlAus(const std::string& wort, LineReader& in) {
-    if (wort.empty()) return 0;  // the file ended before line 3
+std::int32_t LocusCountFrom(const std::string& token, LineReader& in) {
+    if (token.empty()) return 0;  // the file ended before line 3
     size_t i = 0;
-    bool negativ = false;
-    if (wort[0] == '+' || wort[0] == '-') negativ = wort[i++] == '-';
-    if (i == wort.size()) throw Fehler(kUngueltigeZahl);
+    bool negative = false;
+    if (token[0] == '+' || token[0] == '-') negative = token[i++] == '-';
+    if (i == token.size()) throw Error(kInvalidNumber);
     std::int64_t v = 0;
-    for (; i < wort.size(); ++i) {
-        if (wort[i] < '0' || wort[i] > '9') throw Fehler(kUngueltigeZahl);
-        v = v * 10 + (wort[i] - '0');
-        if (v > 2147483648LL) throw Fehler(kUngueltigeZahl);
+    for (; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9') throw Error(kInvalidNumber);
+        v = v * 10 + (token[i] - '0');
+        if (v > 2147483648LL) throw Error(kInvalidNumber);
     }
-    if (negativ) v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max()) throw Fehler(kUngueltigeZahl);
+    if (negative) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max()) throw Error(kInvalidNumber);
     if (v < 0 || v > std::numeric_limits<std::int32_t>::max() - 3 ||
-        (static_cast<std::uint64_t>(v) > kLociZugabe && !in.atLeastLeft(static_cast<std::uint64_t>(v) - kLociZugabe)))
-        throw Fehler("'" + DruckbarerText(wort) + "' ist keine g\xfcltige Anzahl der Loci");
+        (static_cast<std::uint64_t>(v) > kLociAllowance && !in.atLeastLeft(static_cast<std::uint64_t>(v) - kLociAllowance)))
+        throw Error("'" + PrintableText(token) + "' ist keine g\xfcltige Anzahl der Loci");
     return static_cast<std::int32_t>(v);
 }
 
 // The line of the file where reading stopped, as the second line of the message.
-std::string ZeilenOrt(std::int64_t zeile) { return "Zeile " + std::to_string(zeile); }
+std::string LinePlace(std::int64_t line) { return "Zeile " + std::to_string(line); }
 
 // One reading of a genotype file into the workspace, phase by phase.
 class GenotypeFileReading {
@@ -119,7 +119,7 @@ public:
     GenotypeFileReading(const GenotypeFileReading&) = delete;
     GenotypeFileReading& operator=(const GenotypeFileReading&) = delete;
 
-    LeseErgebnis read();
+    ReadResult read();
 
 private:
     void startTables();
@@ -141,20 +141,20 @@ private:
     int P_ = 0;  // populations begun
     std::vector<std::int32_t> columnLength_;  // of the locus columns, until the rows take them over
     size_t keep_ = 0;                        // bytes of a sample line that can hold cells
-    std::shared_ptr<ProbenTabelle> table_;
+    std::shared_ptr<SampleTable> table_;
     std::unique_ptr<SampleRows> rows_;
     std::unique_ptr<SampleBatch> batch_;
 };
 
-LeseErgebnis GenotypeFileReading::read() {
-    if (!in_.firstLineIs(kMagisch)) return LeseErgebnis::Ungueltig;
+ReadResult GenotypeFileReading::read() {
+    if (!in_.firstLineIs(kMagic)) return ReadResult::Invalid;
     startTables();
     readHead();
     readLocusNames();
     startSampleStore();
     readPopulationBlocks();
     finish();
-    return LeseErgebnis::Gelesen;
+    return ReadResult::Read;
 }
 
 // Clears every grid and starts both tables with a heading row and one spare row.
@@ -162,12 +162,12 @@ void GenotypeFileReading::startTables() {
     Saubern(ws_);
     samples_.setRowCount(2);
     populations_.setRowCount(2);
-    ws_.ansicht.analyseMenusEnabled = false;
+    ws_.viewState.analysisMenusEnabled = false;
     // Until the last line is read the tables hold part of a file: the status bar names it
     // as read only in part, and the analyses stay out of reach, as results of half a file
     // would look like results.
-    ws_.ansicht.unvollstaendig = true;
-    ws_.ansicht.statusPath = statusPath_;
+    ws_.viewState.incomplete = true;
+    ws_.viewState.statusPath = statusPath_;
     // The allelic structure no longer matches the tables, even if the reading stops
     // half-way.
     ActivarCal(ws_);
@@ -187,9 +187,9 @@ void GenotypeFileReading::readHead() {
     in_.skipLine();
     const std::string token = in_.integerToken();
     try {
-        loci_ = LociAnzahlAus(token, in_);
-    } catch (Fehler& e) {
-        e.ortSetzen(ZeilenOrt(in_.tokenLine()));
+        loci_ = LocusCountFrom(token, in_);
+    } catch (Error& e) {
+        e.setPlace(LinePlace(in_.tokenLine()));
         throw;
     }
     ws_.LociAnzahl = loci_;
@@ -220,14 +220,14 @@ void GenotypeFileReading::readLocusNames() {
 void GenotypeFileReading::startSampleStore() {
     std::vector<std::string> head(static_cast<size_t>(loci_) + 3);
     for (int c = 0; c < loci_ + 3; ++c) head[c].assign(samples_.cell(c, 0));
-    table_ = std::make_shared<ProbenTabelle>(std::move(head), loci_ + 3);
-    GenotypMatrix& matrix = table_->matrix();
+    table_ = std::make_shared<SampleTable>(std::move(head), loci_ + 3);
+    GenotypeCodeMatrix& matrix = table_->matrix();
     matrix.reserve(in_.bytesLeft() / 5 + 16);
     // The room of the codes backed in one call where it is small: its pages then cost
     // about half as much as faulting in one by one as the rows fill them. In a larger
     // file the two threads that find the codes back the room a batch ahead.
-    if (matrix.raumZellen() * sizeof(std::uint16_t) <= kRaumVorabBis)
-        SeitenVorbelegen(matrix.raum(), matrix.raumZellen() * sizeof(std::uint16_t));
+    if (matrix.roomCells() * sizeof(std::uint16_t) <= kPrefaultRoomUpTo)
+        PrefaultPages(matrix.room(), matrix.roomCells() * sizeof(std::uint16_t));
     rows_ = std::make_unique<SampleRows>(*table_, loci_, std::move(columnLength_));
     batch_ = std::make_unique<SampleBatch>(*rows_);
     keep_ = 7 + 5 * static_cast<size_t>(loci_);
@@ -258,9 +258,9 @@ void GenotypeFileReading::readPopulationBlocks() {
 // line that ends the block, which names the next one unless it is empty.
 void GenotypeFileReading::readPopulationBlock() {
     SampleRows& rows = *rows_;
-    if (P_ >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
+    if (P_ >= std::numeric_limits<int>::max() - 2) TooManyLines();
     ++P_;
-    rows.budget.Dazu(Speicherbudget::NamensKopie(rows.population), in_.consumed(), in_.lineNumber());
+    rows.budget.Add(ExtraMemoryBudget::NameCopyCost(rows.population), in_.consumed(), in_.lineNumber());
     populations_.setCell(0, P_, rows.population);
     table_->population(rows.population);
 
@@ -286,8 +286,8 @@ bool GenotypeFileReading::readSampleLine() {
     std::int32_t sample = 0;
     try {
         sample = StrToInt(TrimBlanks(line.substr(0, 7)));
-    } catch (Fehler& e) {
-        e.ortSetzen(ZeilenOrt(lineNumber));
+    } catch (Error& e) {
+        e.setPlace(LinePlace(lineNumber));
         batch_->store();  // a fault in an earlier line comes first
         throw;
     }
@@ -297,80 +297,80 @@ bool GenotypeFileReading::readSampleLine() {
 }
 
 void GenotypeFileReading::show() {
-    table_->setZeilen(rows_->rowCount);
-    samples_.setQuelle(table_);
+    table_->setRows(rows_->rowCount);
+    samples_.setSource(table_);
 }
 
 void GenotypeFileReading::finish() {
     --rows_->rowCount;  // the spare row
     show();
-    ws_.ansicht.lociFrameVisible = true;
+    ws_.viewState.lociFrameVisible = true;
     ws_.CheckListBox1.add("Alle");
-    ws_.ansicht.panel3Visible = true;
-    ws_.ansicht.upperPage = seite::Allgemein;
-    ws_.ansicht.statusPath = statusPath_;
-    ws_.ansicht.unvollstaendig = false;
+    ws_.viewState.panel3Visible = true;
+    ws_.viewState.upperPage = pages::General;
+    ws_.viewState.statusPath = statusPath_;
+    ws_.viewState.incomplete = false;
     ActivarCal(ws_);
 }
 
-LeseErgebnis LesenMitSpeicherpruefung(Workspace& ws, LineReader& in, const std::string& statusPfad) {
+ReadResult ReadCheckingMemory(Workspace& ws, LineReader& in, const std::string& statusPath) {
     try {
-        return GenotypeFileReading(ws, in, statusPfad).read();
+        return GenotypeFileReading(ws, in, statusPath).read();
     } catch (const std::bad_alloc&) {
-        throw Fehler("Zu wenig Arbeitsspeicher");
+        throw Error("Zu wenig Arbeitsspeicher");
     }
 }
 
 // Opens the file at path and reads it.
-LeseErgebnis DateiLesen(Workspace& ws, const std::string& path, size_t blockGroesse);
+ReadResult ReadFile(Workspace& ws, const std::string& path, size_t blockSize);
 
 }  // namespace
 
-LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path) {
-    return LeseGenotypDatei(ws, path, kBlockGroesse);
+ReadResult ReadGenotypeFile(Workspace& ws, const std::string& path) {
+    return ReadGenotypeFile(ws, path, kBlockSize);
 }
 
-LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse) {
+ReadResult ReadGenotypeFile(Workspace& ws, const std::string& path, size_t blockSize) {
     try {
-        return DateiLesen(ws, path, blockGroesse);
-    } catch (Fehler& e) {
+        return ReadFile(ws, path, blockSize);
+    } catch (Error& e) {
         // A failure to open or read the file names it; a reading error names its line.
-        e.ortSetzen("Datei: " + path);
+        e.setPlace("Datei: " + path);
         throw;
     }
 }
 
 namespace {
 
-LeseErgebnis DateiLesen(Workspace& ws, const std::string& path, size_t blockGroesse) {
-    if (path.empty() || path.find('\0') != std::string::npos) throw Fehler(kUngueltigerName);
+ReadResult ReadFile(Workspace& ws, const std::string& path, size_t blockSize) {
+    if (path.empty() || path.find('\0') != std::string::npos) throw Error(kInvalidFileName);
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) OeffnenFehler(errno);
-    OffeneDatei datei(fd);
+    if (fd < 0) OpenError(errno);
+    FileCloser file(fd);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) IoError(errno);
-    if (S_ISDIR(st.st_mode)) OeffnenFehler(EISDIR);
+    if (S_ISDIR(st.st_mode)) OpenError(EISDIR);
 
     std::error_code ec;
-    const std::filesystem::path absolut = std::filesystem::absolute(path, ec);
-    const std::string statusPfad = ec ? path : absolut.string();
+    const std::filesystem::path absolutePath = std::filesystem::absolute(path, ec);
+    const std::string statusPath = ec ? path : absolutePath.string();
 
-    const bool regulaer = S_ISREG(st.st_mode);
-    LineReader in(fd, regulaer, regulaer ? static_cast<std::uint64_t>(st.st_size) : 0, blockGroesse);
-    return LesenMitSpeicherpruefung(ws, in, statusPfad);
+    const bool regular = S_ISREG(st.st_mode);
+    LineReader in(fd, regular, regular ? static_cast<std::uint64_t>(st.st_size) : 0, blockSize);
+    return ReadCheckingMemory(ws, in, statusPath);
 }
 
 }  // namespace
 
-LeseErgebnis LeseGenotypText(Workspace& ws, std::string_view bytes, const std::string& statusPath) {
+ReadResult ReadGenotypeText(Workspace& ws, std::string_view bytes, const std::string& statusPath) {
     LineReader in(bytes);
-    return LesenMitSpeicherpruefung(ws, in, statusPath);
+    return ReadCheckingMemory(ws, in, statusPath);
 }
 
-void OeffnenAbgebrochen(Workspace& ws) { ActivarCal(ws); }
+void OpenCancelled(Workspace& ws) { ActivarCal(ws); }
 
 }  // namespace dv

@@ -8,23 +8,23 @@ namespace dv {
 
 struct Workspace;
 
-enum class LeseErgebnis {
-    Gelesen,    // the file was read (the tables describe it)
-    Ungueltig,  // first line is not the magic word: beep, "Datei nicht gültig", nothing changed
+enum class ReadResult {
+    Read,    // the file was read (the tables describe it)
+    Invalid,  // first line is not the magic word: beep, "Datei nicht gültig", nothing changed
 };
 
-// Reads the file at path into the workspace. Throws Fehler with the run time's message
+// Reads the file at path into the workspace. Throws Error with the run time's message
 // when the file cannot be opened (before anything changes) or when reading stops on bad
 // content (the tables keep what was written up to there).
-LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path);
+ReadResult ReadGenotypeFile(Workspace& ws, const std::string& path);
 // The same, reading the file in blocks of the given size instead of 1 MiB: every size
 // must give what the contents in memory give (tests and fuzzing compare the two).
-LeseErgebnis LeseGenotypDatei(Workspace& ws, const std::string& path, size_t blockGroesse);
+ReadResult ReadGenotypeFile(Workspace& ws, const std::string& path, size_t blockSize);
 
 // The same for file contents already in memory; statusPath is what the status bar shows.
-LeseErgebnis LeseGenotypText(Workspace& ws, std::string_view bytes, const std::string& statusPath);
+ReadResult ReadGenotypeText(Workspace& ws, std::string_view bytes, const std::string& statusPath);
 
 // The open dialog was cancelled: the allelic structure counts as no longer current.
-void OeffnenAbgebrochen(Workspace& ws);
+void OpenCancelled(Workspace& ws);
 
 }  // namespace dv

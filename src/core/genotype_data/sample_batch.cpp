@@ -21,18 +21,18 @@ constexpr size_t kTwoThreadsFrom = size_t{256} << 10;
 constexpr std::uint64_t kExtraBase = std::uint64_t{64} << 20;
 constexpr std::uint64_t kExtraPerByte = 8;
 
-constexpr std::uint16_t kOpen = GenotypMatrix::kGross;  // not found ahead
-static_assert(kOpen == kZelleOffen);
+constexpr std::uint16_t kOpen = GenotypeCodeMatrix::kLarge;  // not found ahead
+static_assert(kOpen == kCellNotFound);
 
 }  // namespace
 
-void Speicherbudget::Dazu(std::uint64_t bytes, std::uint64_t gelesen, std::int64_t zeile) {
-    zusatz_ += bytes;
-    if (zusatz_ > kExtraBase + kExtraPerByte * gelesen)
-        throw Fehler("Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " + IntToStr(zeile) + ")");
+void ExtraMemoryBudget::Add(std::uint64_t bytes, std::uint64_t bytesRead, std::int64_t line) {
+    extra_ += bytes;
+    if (extra_ > kExtraBase + kExtraPerByte * bytesRead)
+        throw Error("Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " + IntToStr(line) + ")");
 }
 
-void ZuVieleZeilen() { throw Fehler("Zu viele Zeilen in der Datei"); }
+void TooManyLines() { throw Error("Zu viele Zeilen in der Datei"); }
 
 void SampleBatch::add(std::string_view line, bool inReaderBuffer, std::int64_t lineNumber, std::int32_t sample,
                       std::uint64_t consumed) {
@@ -50,7 +50,7 @@ int SampleBatch::cellsOf(size_t length) const {
 
 void SampleBatch::store() {
     if (waiting_.empty()) return;
-    while (nextRoom_.einStueck()) {
+    while (nextRoom_.takePiece()) {
     }
     second_.wait();  // returns at once when no task was started
     secondFailure_ = nullptr;
@@ -68,7 +68,7 @@ void SampleBatch::store() {
     } catch (...) {
         // Nothing of the batch is left to the second thread: its task is waited for
         // before the lines it looks at go.
-        nextRoom_.abbrechen();
+        nextRoom_.cancel();
         second_.wait();
         throw;
     }
@@ -83,11 +83,11 @@ void SampleBatch::layOutCodes() {
     codeStart_[0] = 0;
     for (size_t i = 0; i < waiting_.size(); ++i)
         codeStart_[i + 1] = codeStart_[i] + static_cast<size_t>(cellsOf(waiting_[i].length));
-    GenotypMatrix& matrix = rows_.matrix;
-    firstCell_ = matrix.zellenAnzahl();
-    inRoom_ = firstCell_ + codeStart_.back() <= matrix.raumZellen();
+    GenotypeCodeMatrix& matrix = rows_.matrix;
+    firstCell_ = matrix.cellCount();
+    inRoom_ = firstCell_ + codeStart_.back() <= matrix.roomCells();
     if (!inRoom_) ahead_.resize(codeStart_.back());
-    codes_ = inRoom_ ? matrix.raum() + firstCell_ : ahead_.data();
+    codes_ = inRoom_ ? matrix.room() + firstCell_ : ahead_.data();
     allFound_.resize(waiting_.size());
 }
 
@@ -95,7 +95,7 @@ void SampleBatch::layOutCodes() {
 // and changing nothing else: every cell of four digits or "xxxx" with a byte of code up
 // to 32 after it whose code is known and fits 16 bits. Any other cell stays open.
 void SampleBatch::findCodes(size_t i0, size_t i1, std::uint32_t xxxx) {
-    const std::uint32_t* direct = rows_.codes.direkt();
+    const std::uint32_t* direct = rows_.codes.direct();
     for (size_t i = i0; i < i1; ++i) {
         const Waiting& w = waiting_[i];
         const int cells = cellsOf(w.length);
@@ -103,7 +103,7 @@ void SampleBatch::findCodes(size_t i0, size_t i1, std::uint32_t xxxx) {
         std::uint16_t* to = codes_ + codeStart_[i];
         // The full cells (the byte after the last lies in the line or is its line end,
         // which the reader's buffer holds; a copied line has a closing zero).
-        bool all = VolleZellenFinden(w.text + 7, full, direct, xxxx, to);
+        bool all = FindFullCells(w.text + 7, full, direct, xxxx, to);
         all &= full == cells;
         for (int k = full + 1; k <= cells; ++k) to[k - 1] = kOpen;
         allFound_[i] = all;
@@ -115,11 +115,11 @@ void SampleBatch::findCodes(size_t i0, size_t i1, std::uint32_t xxxx) {
 void SampleBatch::findCodesOnTwoThreads(std::uint32_t xxxx) {
     size_t middle = 0;
     while (middle + 1 < waiting_.size() && waiting_[middle].before < bytes_ / 2) ++middle;
-    GenotypMatrix& matrix = rows_.matrix;
+    GenotypeCodeMatrix& matrix = rows_.matrix;
     const std::uint64_t cells = codeStart_.back();
-    const std::uint64_t from = std::min(matrix.raumZellen(), firstCell_ + cells);
-    const std::uint64_t to = std::min(matrix.raumZellen(), from + cells);
-    nextRoom_.setzen(matrix.raum() + from, static_cast<size_t>(to - from) * sizeof(std::uint16_t));
+    const std::uint64_t from = std::min(matrix.roomCells(), firstCell_ + cells);
+    const std::uint64_t to = std::min(matrix.roomCells(), from + cells);
+    nextRoom_.setRoom(matrix.room() + from, static_cast<size_t>(to - from) * sizeof(std::uint16_t));
     second_.add([this, middle, xxxx] {
         try {
             findCodes(middle, waiting_.size(), xxxx);
@@ -128,11 +128,11 @@ void SampleBatch::findCodesOnTwoThreads(std::uint32_t xxxx) {
         }
         secondDone_.store(true, std::memory_order_release);
         secondDone_.notify_one();
-        while (nextRoom_.einStueck()) {
+        while (nextRoom_.takePiece()) {
         }
     });
     findCodes(0, middle, xxxx);
-    while (!secondDone_.load(std::memory_order_acquire) && nextRoom_.einStueck()) {
+    while (!secondDone_.load(std::memory_order_acquire) && nextRoom_.takePiece()) {
     }
     secondDone_.wait(false, std::memory_order_acquire);
     if (secondFailure_) std::rethrow_exception(secondFailure_);
@@ -143,8 +143,8 @@ void SampleBatch::findCodesOnTwoThreads(std::uint32_t xxxx) {
 void SampleBatch::storeRow(const Waiting& w, size_t i) {
     SampleRows& s = rows_;
     const int r = s.rowCount - 1;
-    if (r >= std::numeric_limits<int>::max() - 2) ZuVieleZeilen();
-    s.budget.Dazu(Speicherbudget::NamensKopie(s.population), w.consumed, w.lineNumber);
+    if (r >= std::numeric_limits<int>::max() - 2) TooManyLines();
+    s.budget.Add(ExtraMemoryBudget::NameCopyCost(s.population), w.consumed, w.lineNumber);
     const int cells = cellsOf(w.length);
     const std::uint16_t* found = codes_ + codeStart_[i];
     std::int32_t* stored = s.columnLength.data();
@@ -155,21 +155,21 @@ void SampleBatch::storeRow(const Waiting& w, size_t i) {
     if (whole && cells > 0) {
         std::fill(stored, stored + cells, r + 1);
         if (inRoom_)
-            s.matrix.zeileImRaum(firstCell_ + codeStart_[i], cells);
+            s.matrix.rowInRoom(firstCell_ + codeStart_[i], cells);
         else
-            s.matrix.neueZeile(found, cells);
+            s.matrix.beginRow(found, cells);
     } else {
         // The row's cells start empty, and in the room they may lie over its codes.
         if (inRoom_) {
             rowCopy_.assign(found, found + cells);
             found = rowCopy_.data();
         }
-        s.matrix.neueZeile(cells);
+        s.matrix.beginRow(cells);
         if (!whole)
             filled = noGap ? storeOpenCellsWithoutGap(w, r, found, cells) : storeCellsAcrossGaps(w, r, found, cells);
     }
-    s.matrix.benutzt(filled);
-    s.table.zeileFertig(w.sample);
+    s.matrix.markUsed(filled);
+    s.table.finishSampleRow(w.sample);
     s.rowCount = r + 2;
     s.lastRow = r;
 }
@@ -177,7 +177,7 @@ void SampleBatch::storeRow(const Waiting& w, size_t i) {
 // No gap above the row: the cells found ahead go in at once, the others the general way,
 // in their order, each with its column where it was before. Gives the cells filled.
 int SampleBatch::storeOpenCellsWithoutGap(const Waiting& w, int r, const std::uint16_t* found, int cells) {
-    std::uint16_t* to = rows_.matrix.offeneZeile();
+    std::uint16_t* to = rows_.matrix.openRow();
     std::int32_t* stored = rows_.columnLength.data();
     int filled = 0;
     for (int j = 0; j < cells; ++j) {
@@ -197,7 +197,7 @@ int SampleBatch::storeOpenCellsWithoutGap(const Waiting& w, int r, const std::ui
 // A gap above the row in some column: each cell found ahead goes in where its column has
 // no gap, every other one the general way.
 int SampleBatch::storeCellsAcrossGaps(const Waiting& w, int r, const std::uint16_t* found, int cells) {
-    std::uint16_t* to = rows_.matrix.offeneZeile();
+    std::uint16_t* to = rows_.matrix.openRow();
     std::int32_t* stored = rows_.columnLength.data();
     int filled = 0;
     for (int k = 1; k <= cells; ++k) {
@@ -221,8 +221,8 @@ void SampleBatch::storeCellTheGeneralWay(const Waiting& w, int r, int k) {
     const char* f = w.text + start;
     const size_t rest = w.length - start;
     std::uint32_t c;
-    if (rest >= 4 && VierZiffern(f) && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32)) {
-        c = s.codes.vierZiffern(f);
+    if (rest >= 4 && FourDigits(f) && (rest == 4 || static_cast<unsigned char>(f[4]) <= 32)) {
+        c = s.codes.fourDigits(f);
     } else {
         size_t m = std::min<size_t>(5, rest);
         while (m > 0 && static_cast<unsigned char>(f[m - 1]) <= 32) --m;
@@ -233,9 +233,9 @@ void SampleBatch::storeCellTheGeneralWay(const Waiting& w, int r, int k) {
     std::int32_t& stored = s.columnLength[static_cast<size_t>(k) - 1];
     if (stored != r) {
         try {
-            s.budget.Dazu(8 * static_cast<std::uint64_t>(r - stored), w.consumed, w.lineNumber);
+            s.budget.Add(8 * static_cast<std::uint64_t>(r - stored), w.consumed, w.lineNumber);
         } catch (...) {
-            s.matrix.verwerfen();  // leave no half-written row behind
+            s.matrix.dropRow();  // leave no half-written row behind
             throw;
         }
     }

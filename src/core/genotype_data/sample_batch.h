@@ -32,28 +32,28 @@ namespace dv {
 // sample lines end early) before one typed at all of them costs under 2 bytes per byte,
 // and a 60-character population name over samples of two loci under 5. The limit
 // depends on the file alone, never on the memory at hand.
-class Speicherbudget {
+class ExtraMemoryBudget {
 public:
-    // Adds the extra bytes that line zeile of the file asks for.
-    // gelesen: the bytes of the file read up to the end of that line.
-    void Dazu(std::uint64_t bytes, std::uint64_t gelesen, std::int64_t zeile);
+    // Adds the extra bytes that line line of the file asks for.
+    // bytesRead: the bytes of the file read up to the end of that line.
+    void Add(std::uint64_t bytes, std::uint64_t bytesRead, std::int64_t line);
     // What one more copy of a name costs beyond its 8-byte cell.
-    static std::uint64_t NamensKopie(const std::string& name) { return name.size() > 7 ? 32 + name.size() : 0; }
+    static std::uint64_t NameCopyCost(const std::string& name) { return name.size() > 7 ? 32 + name.size() : 0; }
 
 private:
-    std::uint64_t zusatz_ = 0;
+    std::uint64_t extra_ = 0;
 };
 
-[[noreturn]] void ZuVieleZeilen();
+[[noreturn]] void TooManyLines();
 
 // What the batches store into and carry from one batch to the next.
 struct SampleRows {
-    SampleRows(ProbenTabelle& t, int lociCount, std::vector<std::int32_t> lengths)
+    SampleRows(SampleTable& t, int lociCount, std::vector<std::int32_t> lengths)
         : table(t), matrix(t.matrix()), codes(t.matrix().codes()), loci(lociCount), columnLength(std::move(lengths)) {}
 
-    ProbenTabelle& table;
-    GenotypMatrix& matrix;
-    GenotypCodes& codes;
+    SampleTable& table;
+    GenotypeCodeMatrix& matrix;
+    GenotypeCodes& codes;
     int loci;
     // columnLength[k - 1]: how many cells of locus k's column the table stores (the
     // heading, then the rows up to the last genotype written).
@@ -61,7 +61,7 @@ struct SampleRows {
     int rowCount = 2;        // the table's row count: the heading row, the samples, a spare row
     int lastRow = 0;         // sample-table row of the last sample stored
     std::string population;  // name of the current population
-    Speicherbudget budget;
+    ExtraMemoryBudget budget;
     std::uint32_t missingCode = 0;  // the code of "xxxx", once met
 };
 
@@ -119,7 +119,7 @@ private:
     // reports through:
     std::exception_ptr secondFailure_;
     std::atomic<bool> secondDone_{false};  // the second thread has found its half
-    StueckweiseVorbelegen nextRoom_;
+    PiecewisePrefault nextRoom_;
     BackgroundWorker second_;  // last: ends before what its task works on
 };
 

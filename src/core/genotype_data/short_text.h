@@ -10,7 +10,7 @@ namespace dv {
 
 // The n <= 8 bytes from p in a word, in memory order, 'a' in the bytes past them: copies of
 // fixed size, so that no call to a general copy is made for each short cell.
-inline std::uint64_t KurzesWort(const char* p, size_t n) {
+inline std::uint64_t ShortWord(const char* p, size_t n) {
     std::uint64_t v = 0x6161616161616161ull;
     switch (n) {
         case 8: std::memcpy(&v, p, 8); break;

@@ -14,27 +14,27 @@
 
 namespace dv {
 
-void ZellQuelle::Leser::woerter(int row, int c0, int n, Wort* out) {
+void CellSource::Reader::words(int row, int c0, int n, Word* out) {
     for (int i = 0; i < n; ++i) {
         const std::string_view t = text(c0 + i, row);
-        out[i].passt = t.size() <= 8;
-        out[i].laenge = static_cast<std::uint32_t>(t.size());
-        out[i].bytes = out[i].passt ? KurzesWort(t.data(), t.size()) : 0;
+        out[i].fits = t.size() <= 8;
+        out[i].length = static_cast<std::uint32_t>(t.size());
+        out[i].bytes = out[i].fits ? ShortWord(t.data(), t.size()) : 0;
     }
 }
 
 namespace {
 
 // Blocks from this size on are mapped on their own.
-constexpr size_t kAbgebildetAb = size_t{2} << 20;
+constexpr size_t kMappedFrom = size_t{2} << 20;
 // No block holds more cells than this (16 TB).
-constexpr size_t kMaxZellen = size_t{1} << 41;
+constexpr size_t kMaxCells = size_t{1} << 41;
 // A block larger than this must be at least one eighth full of cells, else the table
 // keeps its columns apart.
-constexpr size_t kDuennAb = size_t{16} << 20;
-constexpr size_t kMindestDichte = 8;
+constexpr size_t kSparseFrom = size_t{16} << 20;
+constexpr size_t kMinDensity = 8;
 
-size_t SeitenGroesse() {
+size_t PageSize() {
     static const size_t s = [] {
         const long v = ::sysconf(_SC_PAGESIZE);
         return v > 0 ? static_cast<size_t>(v) : size_t{4096};
@@ -43,7 +43,7 @@ size_t SeitenGroesse() {
 }
 
 // One and a half times n, at least n + 1, within the int range.
-int Mehr(int n) {
+int Grow(int n) {
     const std::int64_t m = static_cast<std::int64_t>(n) + n / 2 + 1;
     return static_cast<int>(std::min<std::int64_t>(m, std::numeric_limits<int>::max()));
 }
@@ -52,80 +52,80 @@ int Mehr(int n) {
 
 // ---- the block of cells
 
-TextTable::Arena::Arena(int spalten, int kapSpalten, int zeilen) {
-    const size_t n = static_cast<size_t>(std::max(kapSpalten, 0)) * static_cast<size_t>(std::max(zeilen, 0));
+TextTable::Arena::Arena(int columns, int capColumns, int blockRows) {
+    const size_t n = static_cast<size_t>(std::max(capColumns, 0)) * static_cast<size_t>(std::max(blockRows, 0));
     if (n == 0) return;
-    if (n > kMaxZellen) throw std::bad_alloc();
+    if (n > kMaxCells) throw std::bad_alloc();
     const size_t bytes = n * sizeof(Cell);
-    if (bytes >= kAbgebildetAb) {
+    if (bytes >= kMappedFrom) {
         // Mapped memory comes zeroed, and whole pages of it can be handed back when the
-        // table is cleared (nullen).
-        const size_t s = SeitenGroesse();
-        const size_t laenge = (bytes + s - 1) / s * s;
-        void* roh = ::mmap(nullptr, laenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (roh == MAP_FAILED) throw std::bad_alloc();
-        zellen_ = static_cast<Cell*>(roh);
-        gemappt_ = laenge;
+        // table is cleared (zero).
+        const size_t s = PageSize();
+        const size_t length = (bytes + s - 1) / s * s;
+        void* raw = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        cells_ = static_cast<Cell*>(raw);
+        mapped_ = length;
     } else {
-        zellen_ = static_cast<Cell*>(std::calloc(n, sizeof(Cell)));
-        if (!zellen_) throw std::bad_alloc();
+        cells_ = static_cast<Cell*>(std::calloc(n, sizeof(Cell)));
+        if (!cells_) throw std::bad_alloc();
     }
-    spalten_ = std::clamp(spalten, 0, kapSpalten);
-    kapSpalten_ = kapSpalten;
-    zeilen_ = zeilen;
+    columnsInUse_ = std::clamp(columns, 0, capColumns);
+    capColumns_ = capColumns;
+    blockRows_ = blockRows;
 }
 
-TextTable::Arena::Arena(const Arena& o) : Arena(o.spalten_, o.spalten_, o.zeilen_) {
-    if (zellen_) std::memcpy(zellen_, o.zellen_, static_cast<size_t>(o.spalten_) * o.zeilen_ * sizeof(Cell));
+TextTable::Arena::Arena(const Arena& o) : Arena(o.columnsInUse_, o.columnsInUse_, o.blockRows_) {
+    if (cells_) std::memcpy(cells_, o.cells_, static_cast<size_t>(o.columnsInUse_) * o.blockRows_ * sizeof(Cell));
 }
 
 TextTable::Arena& TextTable::Arena::operator=(const Arena& o) {
     if (this != &o) {
-        Arena kopie(o);
-        *this = std::move(kopie);
+        Arena copy(o);
+        *this = std::move(copy);
     }
     return *this;
 }
 
 TextTable::Arena::Arena(Arena&& o) noexcept
-    : zellen_(o.zellen_), spalten_(o.spalten_), kapSpalten_(o.kapSpalten_), zeilen_(o.zeilen_), gemappt_(o.gemappt_) {
-    o.zellen_ = nullptr;
-    o.spalten_ = o.kapSpalten_ = o.zeilen_ = 0;
-    o.gemappt_ = 0;
+    : cells_(o.cells_), columnsInUse_(o.columnsInUse_), capColumns_(o.capColumns_), blockRows_(o.blockRows_), mapped_(o.mapped_) {
+    o.cells_ = nullptr;
+    o.columnsInUse_ = o.capColumns_ = o.blockRows_ = 0;
+    o.mapped_ = 0;
 }
 
 TextTable::Arena& TextTable::Arena::operator=(Arena&& o) noexcept {
     if (this != &o) {
-        freigeben();
-        zellen_ = o.zellen_;
-        spalten_ = o.spalten_;
-        kapSpalten_ = o.kapSpalten_;
-        zeilen_ = o.zeilen_;
-        gemappt_ = o.gemappt_;
-        o.zellen_ = nullptr;
-        o.spalten_ = o.kapSpalten_ = o.zeilen_ = 0;
-        o.gemappt_ = 0;
+        freeBlock();
+        cells_ = o.cells_;
+        columnsInUse_ = o.columnsInUse_;
+        capColumns_ = o.capColumns_;
+        blockRows_ = o.blockRows_;
+        mapped_ = o.mapped_;
+        o.cells_ = nullptr;
+        o.columnsInUse_ = o.capColumns_ = o.blockRows_ = 0;
+        o.mapped_ = 0;
     }
     return *this;
 }
 
-TextTable::Arena::~Arena() { freigeben(); }
+TextTable::Arena::~Arena() { freeBlock(); }
 
-void TextTable::Arena::freigeben() noexcept {
-    if (!zellen_) return;
-    if (gemappt_)
-        ::munmap(zellen_, gemappt_);
+void TextTable::Arena::freeBlock() noexcept {
+    if (!cells_) return;
+    if (mapped_)
+        ::munmap(cells_, mapped_);
     else
-        std::free(zellen_);
-    zellen_ = nullptr;
+        std::free(cells_);
+    cells_ = nullptr;
 }
 
-void TextTable::Arena::nullen(Cell* p, size_t n) {
+void TextTable::Arena::zero(Cell* p, size_t n) {
     char* a = reinterpret_cast<char*>(p);
     char* e = a + n * sizeof(Cell);
-    if (gemappt_ && n * sizeof(Cell) >= kAbgebildetAb) {
+    if (mapped_ && n * sizeof(Cell) >= kMappedFrom) {
         // Whole pages are handed back and read as zeros when next touched.
-        const std::uintptr_t s = SeitenGroesse();
+        const std::uintptr_t s = PageSize();
         char* a2 = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(a) + s - 1) & ~(s - 1));
         char* e2 = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(e) & ~(s - 1));
         if (::madvise(a2, static_cast<size_t>(e2 - a2), MADV_DONTNEED) == 0) {
@@ -139,7 +139,7 @@ void TextTable::Arena::nullen(Cell* p, size_t n) {
 
 // ---- cells
 
-std::string_view TextTable::gepoolt(const Cell& c) const {
+std::string_view TextTable::pooled(const Cell& c) const {
     std::uint32_t idx;
     std::memcpy(&idx, c.bytes, sizeof idx);
     return pool_[idx];
@@ -156,39 +156,39 @@ void TextTable::release(Cell& c) {
     c = Cell{};
 }
 
-void TextTable::leeren(Cell* p, size_t n) {
+void TextTable::emptyCells(Cell* p, size_t n) {
     if (n == 0) return;
-    if (!keineLangenTexte())
+    if (!noLongTexts())
         for (size_t i = 0; i < n; ++i)
             if (p[i].len == kPooled) release(p[i]);
-    arena_.nullen(p, n);
+    arena_.zero(p, n);
 }
 
-int TextTable::quellSpalte(int col) const {
-    if (colPerm_.empty()) return col < quelleCols_ ? col : -1;
+int TextTable::sourceColumn(int col) const {
+    if (colPerm_.empty()) return col < sourceCols_ ? col : -1;
     return static_cast<size_t>(col) < colPerm_.size() ? colPerm_[col] : -1;
 }
 
-int TextTable::quellZeile(int row) const {
-    if (rowPerm_.empty()) return row < quelleRows_ ? row : -1;
+int TextTable::sourceRow(int row) const {
+    if (rowPerm_.empty()) return row < sourceRows_ ? row : -1;
     return static_cast<size_t>(row) < rowPerm_.size() ? rowPerm_[row] : -1;
 }
 
-std::string_view TextTable::cellSonst(int col, int row) const {
+std::string_view TextTable::cellSlow(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
-    if (quelle_) {
-        if (!geschrieben_.empty()) {
-            auto it = geschrieben_.find(key(col, row));
-            if (it != geschrieben_.end()) return it->second;
+    if (source_) {
+        if (!overwritten_.empty()) {
+            auto it = overwritten_.find(key(col, row));
+            if (it != overwritten_.end()) return it->second;
         }
-        const int sc = quellSpalte(col), sr = quellZeile(row);
+        const int sc = sourceColumn(col), sr = sourceRow(row);
         if (sc < 0 || sr < 0) return {};
         std::string& out = ring_[ringPos_++ % ring_.size()];
         out.clear();
-        quelle_->text(sc, sr, out);
+        source_->text(sc, sr, out);
         return out;
     }
-    if (eigeneSpalten_) {
+    if (ownColumns_) {
         if (static_cast<size_t>(col) >= columns_.size()) return {};
         const auto& column = columns_[col];
         if (static_cast<size_t>(row) >= column.size()) return {};
@@ -197,36 +197,36 @@ std::string_view TextTable::cellSonst(int col, int row) const {
     return {};  // beyond the block: never written
 }
 
-TextTable::Spalte TextTable::spalte(int col) const {
-    if (col < 0 || col >= cols_) return Spalte(this, nullptr, 0, col, false);
-    if (quelle_) return Spalte(this, nullptr, 0, col, true);
+TextTable::ColumnView TextTable::columnCells(int col) const {
+    if (col < 0 || col >= cols_) return ColumnView(this, nullptr, 0, col, false);
+    if (source_) return ColumnView(this, nullptr, 0, col, true);
     const int rows = std::max(rows_, 0);
-    if (eigeneSpalten_) {
-        if (static_cast<size_t>(col) >= columns_.size()) return Spalte(this, nullptr, 0, col, false);
+    if (ownColumns_) {
+        if (static_cast<size_t>(col) >= columns_.size()) return ColumnView(this, nullptr, 0, col, false);
         const auto& column = columns_[col];
-        return Spalte(this, column.data(), static_cast<unsigned>(std::min(column.size(), static_cast<size_t>(rows))),
+        return ColumnView(this, column.data(), static_cast<unsigned>(std::min(column.size(), static_cast<size_t>(rows))),
                       col, false);
     }
-    if (col >= arena_.spalten()) return Spalte(this, nullptr, 0, col, false);
-    return Spalte(this, arena_.spalte(col), static_cast<unsigned>(std::min(arena_.zeilen(), rows)), col, false);
+    if (col >= arena_.columns()) return ColumnView(this, nullptr, 0, col, false);
+    return ColumnView(this, arena_.columnCells(col), static_cast<unsigned>(std::min(arena_.blockRows(), rows)), col, false);
 }
 
-void TextTable::setCellSonst(int col, int row, std::string_view text) {
+void TextTable::setCellSlow(int col, int row, std::string_view text) {
     if (col < 0 || row < 0) return;
-    if (quelle_) {
-        geschrieben_[key(col, row)].assign(text);
+    if (source_) {
+        overwritten_[key(col, row)].assign(text);
         return;
     }
-    if (Cell* c = platz(col, row, text.empty())) {
-        schreiben(*c, text);
-        if (text.size() > 7 && !eigeneSpalten_ && langBis_[col] <= row) langBis_[col] = row + 1;
+    if (Cell* c = storedCell(col, row, text.empty())) {
+        writeCell(*c, text);
+        if (text.size() > 7 && !ownColumns_ && longTextEnd_[col] <= row) longTextEnd_[col] = row + 1;
     }
 }
 
-void TextTable::schreiben(Cell& c, std::string_view text) {
+void TextTable::writeCell(Cell& c, std::string_view text) {
     if (text.size() <= 7) {
         release(c);
-        c = Kurz(text.data(), text.size());
+        c = InlineCell(text.data(), text.size());
         return;
     }
     if (c.len == kPooled) {  // reuse the cell's own pool slot
@@ -251,129 +251,129 @@ void TextTable::schreiben(Cell& c, std::string_view text) {
 
 // ---- room for cells
 
-TextTable::Cell* TextTable::platz(int col, int row, bool nurWennDa) {
-    if (!eigeneSpalten_) {
-        if (col < arena_.spalten() && row < arena_.zeilen()) return arena_.spalte(col) + row;
-        if (nurWennDa) return nullptr;
-        if (blockFuer(col, row)) return arena_.spalte(col) + row;
+TextTable::Cell* TextTable::storedCell(int col, int row, bool onlyIfThere) {
+    if (!ownColumns_) {
+        if (col < arena_.columns() && row < arena_.blockRows()) return arena_.columnCells(col) + row;
+        if (onlyIfThere) return nullptr;
+        if (growBlockFor(col, row)) return arena_.columnCells(col) + row;
     }
     if (static_cast<size_t>(col) >= columns_.size()) {
-        if (nurWennDa) return nullptr;
+        if (onlyIfThere) return nullptr;
         columns_.resize(static_cast<size_t>(col) + 1);
     }
     auto& column = columns_[col];
     if (static_cast<size_t>(row) >= column.size()) {
-        if (nurWennDa) return nullptr;
+        if (onlyIfThere) return nullptr;
         column.resize(static_cast<size_t>(row) + 1);
     }
     return &column[row];
 }
 
-bool TextTable::blockFuer(int col, int row) {
-    const int sp = arena_.spalten(), kap = arena_.kapSpalten(), z = arena_.zeilen();
-    if (col < kap && row < z) {  // a column of the room taken into use: its cells are empty
-        arena_.setSpalten(std::max(sp, col + 1));
+bool TextTable::growBlockFor(int col, int row) {
+    const int sp = arena_.columns(), cap = arena_.capColumns(), z = arena_.blockRows();
+    if (col < cap && row < z) {  // a column of the room taken into use: its cells are empty
+        arena_.setColumns(std::max(sp, col + 1));
         return true;
     }
     // Grown by half at least; a table whose counts are set before its cells are written
     // gets room for the counts at once. Room for columns beyond those in use is carried
     // into a block with more rows only as far as the column count reaches.
-    int neuKap = kap, neuZ = z;
-    if (col >= kap) neuKap = std::max({col + 1, Mehr(kap), col < cols_ ? cols_ : 0});
+    int newCap = cap, newRows = z;
+    if (col >= cap) newCap = std::max({col + 1, Grow(cap), col < cols_ ? cols_ : 0});
     if (row >= z) {
-        neuZ = std::max({row + 1, Mehr(z), row < rows_ ? rows_ : 0});
-        if (col < kap) neuKap = std::max({sp, col + 1, std::min(kap, cols_)});
+        newRows = std::max({row + 1, Grow(z), row < rows_ ? rows_ : 0});
+        if (col < cap) newCap = std::max({sp, col + 1, std::min(cap, cols_)});
     }
-    auto zellen = [](int a, int b) { return static_cast<size_t>(a) * static_cast<size_t>(b); };
-    if (zellen(neuKap, neuZ) * sizeof(Cell) > kDuennAb) {
-        size_t belegt = 1;  // the cell about to be written
+    auto cells = [](int a, int b) { return static_cast<size_t>(a) * static_cast<size_t>(b); };
+    if (cells(newCap, newRows) * sizeof(Cell) > kSparseFrom) {
+        size_t used = 1;  // the cell about to be written
         for (int c = 0; c < sp; ++c) {
-            const Cell* p = arena_.spalte(c);
-            for (int r = 0; r < z; ++r) belegt += p[r].len != 0;
+            const Cell* p = arena_.columnCells(c);
+            for (int r = 0; r < z; ++r) used += p[r].len != 0;
         }
-        if (zellen(neuKap, neuZ) > kMindestDichte * belegt) {
-            neuKap = col >= kap ? std::max(col + 1, Mehr(kap)) : row >= z ? std::max(sp, col + 1) : kap;
-            neuZ = row >= z ? std::max(row + 1, Mehr(z)) : z;
-            if (zellen(neuKap, neuZ) * sizeof(Cell) > kDuennAb && zellen(neuKap, neuZ) > kMindestDichte * belegt) {
-                zuSpalten();
+        if (cells(newCap, newRows) > kMinDensity * used) {
+            newCap = col >= cap ? std::max(col + 1, Grow(cap)) : row >= z ? std::max(sp, col + 1) : cap;
+            newRows = row >= z ? std::max(row + 1, Grow(z)) : z;
+            if (cells(newCap, newRows) * sizeof(Cell) > kSparseFrom && cells(newCap, newRows) > kMinDensity * used) {
+                splitIntoColumns();
                 return false;
             }
         }
     }
-    blockAuf(std::max(sp, col + 1), neuKap, neuZ);
+    resizeBlock(std::max(sp, col + 1), newCap, newRows);
     return true;
 }
 
-void TextTable::blockAuf(int spalten, int kapSpalten, int zeilen) {
-    Arena neu(spalten, kapSpalten, zeilen);
-    const int altZ = std::min(arena_.zeilen(), zeilen), n = std::min(arena_.spalten(), spalten);
-    if (n > 0 && altZ > 0) {
-        if (altZ == zeilen && altZ == arena_.zeilen())
-            std::memcpy(neu.spalte(0), arena_.spalte(0), static_cast<size_t>(n) * altZ * sizeof(Cell));
+void TextTable::resizeBlock(int columns, int capColumns, int blockRows) {
+    Arena moved(columns, capColumns, blockRows);
+    const int oldRows = std::min(arena_.blockRows(), blockRows), n = std::min(arena_.columns(), columns);
+    if (n > 0 && oldRows > 0) {
+        if (oldRows == blockRows && oldRows == arena_.blockRows())
+            std::memcpy(moved.columnCells(0), arena_.columnCells(0), static_cast<size_t>(n) * oldRows * sizeof(Cell));
         else
-            for (int c = 0; c < n; ++c) std::memcpy(neu.spalte(c), arena_.spalte(c), static_cast<size_t>(altZ) * sizeof(Cell));
+            for (int c = 0; c < n; ++c) std::memcpy(moved.columnCells(c), arena_.columnCells(c), static_cast<size_t>(oldRows) * sizeof(Cell));
     }
-    langBis_.resize(static_cast<size_t>(neu.kapSpalten()), 0);
-    arena_ = std::move(neu);
+    longTextEnd_.resize(static_cast<size_t>(moved.capColumns()), 0);
+    arena_ = std::move(moved);
 }
 
 // The block would be mostly empty: each column gets a storage of its own, as long as its
 // last cell written.
-void TextTable::zuSpalten() {
-    std::vector<std::vector<Cell>> spalten(static_cast<size_t>(arena_.spalten()));
-    for (int c = 0; c < arena_.spalten(); ++c) {
-        const Cell* p = arena_.spalte(c);
-        int n = arena_.zeilen();
+void TextTable::splitIntoColumns() {
+    std::vector<std::vector<Cell>> columns(static_cast<size_t>(arena_.columns()));
+    for (int c = 0; c < arena_.columns(); ++c) {
+        const Cell* p = arena_.columnCells(c);
+        int n = arena_.blockRows();
         while (n > 0 && p[n - 1].len == 0) --n;
-        spalten[c].assign(p, p + n);
+        columns[c].assign(p, p + n);
     }
-    columns_ = std::move(spalten);
+    columns_ = std::move(columns);
     arena_ = Arena{};
-    langBis_.clear();
-    eigeneSpalten_ = true;
+    longTextEnd_.clear();
+    ownColumns_ = true;
 }
 
 // ---- counts
 
 void TextTable::setColCount(int cols) {
     if (cols < 0) cols = 0;
-    if (quelle_ && cols < cols_) {
-        quelleCols_ = std::min(quelleCols_, cols);
+    if (source_ && cols < cols_) {
+        sourceCols_ = std::min(sourceCols_, cols);
         if (colPerm_.size() > static_cast<size_t>(cols)) colPerm_.resize(cols);
-        std::erase_if(geschrieben_, [cols](const auto& kv) { return static_cast<int>(kv.first >> 32) >= cols; });
+        std::erase_if(overwritten_, [cols](const auto& kv) { return static_cast<int>(kv.first >> 32) >= cols; });
     }
-    if (eigeneSpalten_) {
+    if (ownColumns_) {
         for (size_t c = cols; c < columns_.size(); ++c)
             for (auto& cell : columns_[c]) release(cell);
         if (columns_.size() > static_cast<size_t>(cols)) columns_.resize(cols);
-    } else if (cols < arena_.spalten()) {
-        leeren(arena_.spalte(cols), static_cast<size_t>(arena_.spalten() - cols) * arena_.zeilen());
-        std::fill(langBis_.begin() + cols, langBis_.begin() + arena_.spalten(), 0);
-        arena_.setSpalten(cols);
+    } else if (cols < arena_.columns()) {
+        emptyCells(arena_.columnCells(cols), static_cast<size_t>(arena_.columns() - cols) * arena_.blockRows());
+        std::fill(longTextEnd_.begin() + cols, longTextEnd_.begin() + arena_.columns(), 0);
+        arena_.setColumns(cols);
     }
     cols_ = cols;
 }
 
 void TextTable::setRowCount(int rows) {
     if (rows < 0) rows = 0;
-    if (quelle_ && rows < rows_) {
-        quelleRows_ = std::min(quelleRows_, rows);
+    if (source_ && rows < rows_) {
+        sourceRows_ = std::min(sourceRows_, rows);
         if (rowPerm_.size() > static_cast<size_t>(rows)) rowPerm_.resize(rows);
-        std::erase_if(geschrieben_, [rows](const auto& kv) {
+        std::erase_if(overwritten_, [rows](const auto& kv) {
             return static_cast<int>(kv.first & 0xFFFFFFFFu) >= rows;
         });
     }
     if (rows < rows_) {
-        if (eigeneSpalten_) {
+        if (ownColumns_) {
             for (auto& column : columns_) {
                 if (column.size() <= static_cast<size_t>(rows)) continue;
                 for (size_t r = rows; r < column.size(); ++r) release(column[r]);
                 column.resize(rows);
             }
-        } else if (rows < arena_.zeilen()) {
-            for (int c = 0; c < arena_.spalten(); ++c) {
-                leeren(arena_.spalte(c) + rows, static_cast<size_t>(arena_.zeilen() - rows));
-                langBis_[c] = std::min(langBis_[c], rows);
+        } else if (rows < arena_.blockRows()) {
+            for (int c = 0; c < arena_.columns(); ++c) {
+                emptyCells(arena_.columnCells(c) + rows, static_cast<size_t>(arena_.blockRows() - rows));
+                longTextEnd_[c] = std::min(longTextEnd_[c], rows);
             }
         }
     }
@@ -381,16 +381,16 @@ void TextTable::setRowCount(int rows) {
 }
 
 void TextTable::clear() {
-    quelle_.reset();
-    quelleCols_ = quelleRows_ = 0;
+    source_.reset();
+    sourceCols_ = sourceRows_ = 0;
     colPerm_.clear();
     rowPerm_.clear();
-    geschrieben_.clear();
+    overwritten_.clear();
     for (auto& t : ring_) std::string().swap(t);
     arena_ = Arena{};
-    langBis_.clear();
-    langBis_.shrink_to_fit();
-    eigeneSpalten_ = false;
+    longTextEnd_.clear();
+    longTextEnd_.shrink_to_fit();
+    ownColumns_ = false;
     columns_.clear();
     columns_.shrink_to_fit();
     pool_.clear();
@@ -400,37 +400,37 @@ void TextTable::clear() {
 
 void TextTable::reserveRows(int rows) {
     if (rows <= 0) return;
-    reserve(std::max({cols_, arena_.spalten(), static_cast<int>(std::min<size_t>(columns_.size(), std::numeric_limits<int>::max()))}), rows);
+    reserve(std::max({cols_, arena_.columns(), static_cast<int>(std::min<size_t>(columns_.size(), std::numeric_limits<int>::max()))}), rows);
 }
 
 void TextTable::reserve(int cols, int rows) {
-    if (cols <= 0 || rows <= 0 || quelle_) return;  // a source's cells are not stored
-    if (eigeneSpalten_) {
+    if (cols <= 0 || rows <= 0 || source_) return;  // a source's cells are not stored
+    if (ownColumns_) {
         if (columns_.size() < static_cast<size_t>(cols)) columns_.resize(cols);
         for (int c = 0; c < cols; ++c) columns_[c].reserve(rows);
         return;
     }
     // Exactly the room asked for: columns beyond it are not kept in a new block.
-    const int sp = std::max(arena_.spalten(), cols), z = std::max(arena_.zeilen(), rows);
-    if (z == arena_.zeilen() && sp <= arena_.kapSpalten())
-        arena_.setSpalten(sp);
+    const int sp = std::max(arena_.columns(), cols), z = std::max(arena_.blockRows(), rows);
+    if (z == arena_.blockRows() && sp <= arena_.capColumns())
+        arena_.setColumns(sp);
     else
-        blockAuf(sp, sp, z);
+        resizeBlock(sp, sp, z);
 }
 
-void TextTable::setQuelle(std::shared_ptr<const ZellQuelle> quelle) {
+void TextTable::setSource(std::shared_ptr<const CellSource> source) {
     clear();
-    if (!quelle) return;
-    cols_ = quelle->colCount();
-    rows_ = quelle->rowCount();
-    quelleCols_ = cols_;
-    quelleRows_ = rows_;
-    quelle_ = std::move(quelle);
+    if (!source) return;
+    cols_ = source->colCount();
+    rows_ = source->rowCount();
+    sourceCols_ = cols_;
+    sourceRows_ = rows_;
+    source_ = std::move(source);
 }
 
 // Moves one entry of a position map (shown position -> source's) and the written cells
 // with it, as a drag of a row or column heading does.
-void TextTable::moveInQuelle(std::vector<int>& perm, int extent, int count, int from, int to, bool spalten) {
+void TextTable::moveInSource(std::vector<int>& perm, int extent, int count, int from, int to, bool columns) {
     if (perm.empty()) {
         perm.resize(count);
         for (int i = 0; i < count; ++i) perm[i] = i < extent ? i : -1;
@@ -441,32 +441,32 @@ void TextTable::moveInQuelle(std::vector<int>& perm, int extent, int count, int 
         std::rotate(perm.begin() + from, perm.begin() + from + 1, perm.begin() + to + 1);
     else
         std::rotate(perm.begin() + to, perm.begin() + from, perm.begin() + from + 1);
-    if (geschrieben_.empty()) return;
-    auto neu = [&](int i) {
+    if (overwritten_.empty()) return;
+    auto moved = [&](int i) {
         if (i == from) return to;
         if (from < to && i > from && i <= to) return i - 1;
         if (from > to && i >= to && i < from) return i + 1;
         return i;
     };
-    std::unordered_map<std::uint64_t, std::string> verschoben;
-    for (auto& [k, text] : geschrieben_) {
+    std::unordered_map<std::uint64_t, std::string> movedCells;
+    for (auto& [k, text] : overwritten_) {
         const int c = static_cast<int>(k >> 32), r = static_cast<int>(k & 0xFFFFFFFFu);
-        verschoben.emplace(spalten ? key(neu(c), r) : key(c, neu(r)), std::move(text));
+        movedCells.emplace(columns ? key(moved(c), r) : key(c, moved(r)), std::move(text));
     }
-    geschrieben_ = std::move(verschoben);
+    overwritten_ = std::move(movedCells);
 }
 
 void TextTable::moveColumn(int from, int to) {
     if (from < 0 || to < 0 || from >= cols_ || to >= cols_ || from == to) return;
-    if (quelle_) {
-        moveInQuelle(colPerm_, quelleCols_, cols_, from, to, true);
+    if (source_) {
+        moveInSource(colPerm_, sourceCols_, cols_, from, to, true);
         return;
     }
-    if (!eigeneSpalten_) {
-        if (arena_.spalten() == 0 || arena_.zeilen() == 0) return;  // no cell stored
-        if (std::max(from, to) >= arena_.spalten()) blockFuer(std::max(from, to), 0);
+    if (!ownColumns_) {
+        if (arena_.columns() == 0 || arena_.blockRows() == 0) return;  // no cell stored
+        if (std::max(from, to) >= arena_.columns()) growBlockFor(std::max(from, to), 0);
     }
-    if (eigeneSpalten_) {
+    if (ownColumns_) {
         if (columns_.size() < static_cast<size_t>(cols_)) columns_.resize(cols_);
         if (from < to)
             std::rotate(columns_.begin() + from, columns_.begin() + from + 1, columns_.begin() + to + 1);
@@ -474,30 +474,30 @@ void TextTable::moveColumn(int from, int to) {
             std::rotate(columns_.begin() + to, columns_.begin() + from, columns_.begin() + from + 1);
         return;
     }
-    const size_t z = static_cast<size_t>(arena_.zeilen());
-    std::vector<Cell> wandert(arena_.spalte(from), arena_.spalte(from) + z);
+    const size_t z = static_cast<size_t>(arena_.blockRows());
+    std::vector<Cell> moving(arena_.columnCells(from), arena_.columnCells(from) + z);
     if (from < to)
-        std::memmove(arena_.spalte(from), arena_.spalte(from + 1), static_cast<size_t>(to - from) * z * sizeof(Cell));
+        std::memmove(arena_.columnCells(from), arena_.columnCells(from + 1), static_cast<size_t>(to - from) * z * sizeof(Cell));
     else
-        std::memmove(arena_.spalte(to + 1), arena_.spalte(to), static_cast<size_t>(from - to) * z * sizeof(Cell));
-    std::memcpy(arena_.spalte(to), wandert.data(), z * sizeof(Cell));
+        std::memmove(arena_.columnCells(to + 1), arena_.columnCells(to), static_cast<size_t>(from - to) * z * sizeof(Cell));
+    std::memcpy(arena_.columnCells(to), moving.data(), z * sizeof(Cell));
     if (from < to)
-        std::rotate(langBis_.begin() + from, langBis_.begin() + from + 1, langBis_.begin() + to + 1);
+        std::rotate(longTextEnd_.begin() + from, longTextEnd_.begin() + from + 1, longTextEnd_.begin() + to + 1);
     else
-        std::rotate(langBis_.begin() + to, langBis_.begin() + from, langBis_.begin() + from + 1);
+        std::rotate(longTextEnd_.begin() + to, longTextEnd_.begin() + from, longTextEnd_.begin() + from + 1);
 }
 
 void TextTable::moveRow(int from, int to) {
     if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
-    if (quelle_) {
-        moveInQuelle(rowPerm_, quelleRows_, rows_, from, to, false);
+    if (source_) {
+        moveInSource(rowPerm_, sourceRows_, rows_, from, to, false);
         return;
     }
-    if (!eigeneSpalten_) {
-        if (arena_.spalten() == 0 || arena_.zeilen() == 0) return;  // no cell stored
-        if (std::max(from, to) >= arena_.zeilen()) blockFuer(0, std::max(from, to));
+    if (!ownColumns_) {
+        if (arena_.columns() == 0 || arena_.blockRows() == 0) return;  // no cell stored
+        if (std::max(from, to) >= arena_.blockRows()) growBlockFor(0, std::max(from, to));
     }
-    if (eigeneSpalten_) {
+    if (ownColumns_) {
         // A column that ends above the moved rows keeps its length.
         const size_t lo = static_cast<size_t>(std::min(from, to)), hi = static_cast<size_t>(std::max(from, to));
         for (auto& column : columns_) {
@@ -511,14 +511,14 @@ void TextTable::moveRow(int from, int to) {
         return;
     }
     const int lo = std::min(from, to), hi = std::max(from, to);
-    for (int c = 0; c < arena_.spalten(); ++c) {
-        Cell* p = arena_.spalte(c);
+    for (int c = 0; c < arena_.columns(); ++c) {
+        Cell* p = arena_.columnCells(c);
         if (from < to)
             std::rotate(p + from, p + from + 1, p + to + 1);
         else
             std::rotate(p + to, p + from, p + from + 1);
         // A long text within the moved rows may now lie anywhere among them.
-        if (langBis_[c] > lo) langBis_[c] = std::max(langBis_[c], hi + 1);
+        if (longTextEnd_[c] > lo) longTextEnd_[c] = std::max(longTextEnd_[c], hi + 1);
     }
 }
 

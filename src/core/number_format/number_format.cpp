@@ -7,17 +7,17 @@
 
 namespace dv {
 
-std::string FormatMusterFuer(int decimals) {
+std::string FormatPatternFor(int decimals) {
     if (decimals <= 0) return "0";
     return "0." + std::string(static_cast<size_t>(decimals), '0');
 }
 
-int DezimalStellen(std::string_view muster) {
-    size_t dot = muster.find('.');
+int DecimalPlaces(std::string_view pattern) {
+    size_t dot = pattern.find('.');
     if (dot == std::string_view::npos) return 0;
     int d = 0;
-    for (size_t i = dot + 1; i < muster.size(); ++i)
-        if (muster[i] == '0') ++d;
+    for (size_t i = dot + 1; i < pattern.size(); ++i)
+        if (pattern[i] == '0') ++d;
     return d;
 }
 
@@ -92,7 +92,7 @@ std::string FormatFloat(int decimals, double x) {
 
 std::string SpinEdit1Change(Workspace& ws, int& value) {
     if (value < 0) value = 0;
-    ws.FormatMuster = FormatMusterFuer(value);
+    ws.FormatMuster = FormatPatternFor(value);
     return ws.FormatMuster;
 }
 

@@ -11,18 +11,18 @@ namespace dv {
 struct Workspace;
 
 // "0" for 0 places, else "0." followed by d zeros.
-std::string FormatMusterFuer(int decimals);
+std::string FormatPatternFor(int decimals);
 
 // Number of decimal places a pattern asks for (the zeros after its ".").
-int DezimalStellen(std::string_view muster);
+int DecimalPlaces(std::string_view pattern);
 
 // x written with the given number of decimal places (d >= 0).
 std::string FormatFloat(int decimals, double x);
 // Appends the same text to out (no allocation when out has room).
 void FormatFloatAppend(int decimals, double x, std::string& out);
 // x written with a pattern.
-inline std::string FormatFloat(std::string_view muster, double x) {
-    return FormatFloat(DezimalStellen(muster), x);
+inline std::string FormatFloat(std::string_view pattern, double x) {
+    return FormatFloat(DecimalPlaces(pattern), x);
 }
 
 // The change of the decimal-places spin edit: a value below 0 becomes 0 (the caller's

@@ -39,15 +39,15 @@ TEST(DistanceMatrix, MeansOfTheGridLaidOutSquare) {
 }
 
 TEST(MachineNumber, ShortestRoundTripOrFixedDecimals) {
-    struct Fall {
+    struct Case {
         double x;
         int decimals;
         const char* text;
     };
-    const Fall faelle[] = {{1.0, -1, "1"},        {0.1, -1, "0.1"},       {1.0 / 3, -1, "0.3333333333333333"},
+    const Case cases[] = {{1.0, -1, "1"},        {0.1, -1, "0.1"},       {1.0 / 3, -1, "0.3333333333333333"},
                            {1e-4, -1, "1e-04"},   {0.0, -1, "0"},         {0.125, 2, "0.13"},
                            {1.0 / 3, 3, "0.333"}, {-0.0001, 2, "0.00"}};
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         std::string out = "x";
         AppendMachineNumber(out, f.x, f.decimals);
         EXPECT_EQ(out, std::string("x") + f.text) << f.x << " " << f.decimals;

@@ -23,13 +23,13 @@ TEST(Resampling, DrawsMapTheEngineOutputToIndices) {
 }
 
 TEST(Resampling, NearestRankInterval) {
-    struct Fall {
+    struct Case {
         int m;
         double low, high;
     };
     // Values 1..m: ranks ⌈0.025 m⌉ and ⌈0.975 m⌉.
-    const Fall faelle[] = {{1, 1, 1}, {2, 1, 2}, {40, 1, 39}, {41, 2, 40}, {1000, 25, 975}, {1001, 26, 976}};
-    for (const Fall& f : faelle) {
+    const Case cases[] = {{1, 1, 1}, {2, 1, 2}, {40, 1, 39}, {41, 2, 40}, {1000, 25, 975}, {1001, 26, 976}};
+    for (const Case& f : cases) {
         std::vector<double> v;
         for (int i = f.m; i >= 1; --i) v.push_back(i);
         const Interval r = PercentileInterval(v);
@@ -38,7 +38,7 @@ TEST(Resampling, NearestRankInterval) {
         EXPECT_EQ(r.replicates, f.m);
     }
     EXPECT_EQ(PercentileInterval({}).replicates, 0);
-    EXPECT_EQ(PercentileInterval({}).low, kKeineDaten);
+    EXPECT_EQ(PercentileInterval({}).low, kNoData);
 }
 
 // Four populations with the same genotypes at every locus: every replicate is the point.
@@ -51,7 +51,7 @@ TEST(Resampling, AgreeingLociGiveFullSupportAndZeroWidth) {
                                               {"C", {same("2222"), same("2233")}},
                                               {"D", {same("3333"), same("2333")}}});
     GenAbstanddo1Click(ws);
-    const TotalDifferentiation td = GesamtDifferenzierung(ws, DjWeights::Equal);
+    const TotalDifferentiation td = ComputeTotalDifferentiation(ws, DjWeights::Equal);
     for (TreeMethod method : {TreeMethod::Upgma, TreeMethod::NeighborJoining}) {
         Tree point = BuildTree(MeanDistanceMatrix(ws), method);
         BootstrapOptions o;
@@ -115,7 +115,7 @@ TEST(Resampling, PermutationPValues) {
         // Five populations meet at most eight alleles at a locus, nine populations nine.
         for (int P : {5, 9}) {
             Workspace separated = Drawn(false, P, 4, 11);
-            const TotalDifferentiation ts = GesamtDifferenzierung(separated, w);
+            const TotalDifferentiation ts = ComputeTotalDifferentiation(separated, w);
             const PermutationResult rs = PermutationTest(separated, ts, o);
             for (int p = 1; p <= P; ++p) EXPECT_EQ(rs.meanDj[p], 1.0 / (B + 1)) << P << " " << p;
             EXPECT_EQ(rs.delta, 1.0 / (B + 1)) << P;
@@ -123,7 +123,7 @@ TEST(Resampling, PermutationPValues) {
 
         // One gene pool: p-values spread over (0, 1], neither all small nor all large.
         Workspace pooled = Drawn(true, 24, 5, 12);
-        const TotalDifferentiation tp = GesamtDifferenzierung(pooled, w);
+        const TotalDifferentiation tp = ComputeTotalDifferentiation(pooled, w);
         const PermutationResult rp = PermutationTest(pooled, tp, o);
         int below = 0, above = 0;
         for (int p = 1; p <= 24; ++p) {
@@ -141,7 +141,7 @@ TEST(Resampling, PermutationPValues) {
         Workspace alike = test::MakeWorkspace({"L"}, {{"A", {{"1122"}, {"1234"}}},
                                                       {"B", {{"1234"}, {"1122"}}},
                                                       {"C", {{"1122"}, {"1234"}}}});
-        const TotalDifferentiation ta = GesamtDifferenzierung(alike, w);
+        const TotalDifferentiation ta = ComputeTotalDifferentiation(alike, w);
         const PermutationResult ra = PermutationTest(alike, ta, o);
         for (int p = 1; p <= 3; ++p) EXPECT_EQ(ra.meanDj[p], 1.0) << p;
     }
@@ -151,7 +151,7 @@ TEST(Resampling, PermutationPValues) {
 TEST(Resampling, SameSeedSameFigures) {
     Workspace ws = Drawn(true, 6, 30, 3);
     GenAbstanddo1Click(ws);
-    const TotalDifferentiation td = GesamtDifferenzierung(ws, DjWeights::Size);
+    const TotalDifferentiation td = ComputeTotalDifferentiation(ws, DjWeights::Size);
     auto run = [&](std::uint32_t seed, unsigned threads) {
         Tree point = BuildTree(MeanDistanceMatrix(ws), TreeMethod::Upgma);
         BootstrapOptions b;
@@ -179,7 +179,7 @@ TEST(Resampling, SameSeedSameFigures) {
 TEST(Resampling, CancelStopsAndSaysSo) {
     Workspace ws = Drawn(true, 4, 10, 5);
     GenAbstanddo1Click(ws);
-    const TotalDifferentiation td = GesamtDifferenzierung(ws, DjWeights::Equal);
+    const TotalDifferentiation td = ComputeTotalDifferentiation(ws, DjWeights::Equal);
     Progress progress;
     progress.cancel = true;
     BootstrapOptions b;

@@ -32,45 +32,45 @@ Rows Cells(const TextTable& t) {
 
 // The same display through a grid that computes its cells when they are read, as a
 // grid too large to hold its texts does.
-Rows OnDemand(Workspace& ws, const StrukturTabelle& t, const char* rel, const char* abs) {
+Rows OnDemand(Workspace& ws, const StructureTable& t, const char* rel, const char* abs) {
     TextTable grid(3, 2);
     grid.setCell(1, 1, "alt");
-    ZeigeStruktur(ws, t, grid, rel, abs, seite::Allgemein, 0);
-    EXPECT_TRUE(grid.hatQuelle());
+    ShowStructure(ws, t, grid, rel, abs, pages::General, 0);
+    EXPECT_TRUE(grid.hasSource());
     return Cells(grid);
 }
-Rows AllelOnDemand(Workspace& ws) { return OnDemand(ws, ws.AllelStruktur, "Allel_", "   "); }
-Rows GenotypOnDemand(Workspace& ws) { return OnDemand(ws, ws.GenotypStruktur, "Gtyp_", "    "); }
+Rows AlleleOnDemand(Workspace& ws) { return OnDemand(ws, ws.AllelStruktur, "Allel_", "   "); }
+Rows GenotypeOnDemand(Workspace& ws) { return OnDemand(ws, ws.GenotypStruktur, "Gtyp_", "    "); }
 
-std::vector<Eintrag> Entries(const StrukturTabelle& t, int p, int l) {
-    std::vector<Eintrag> e;
+std::vector<Entry> Entries(const StructureTable& t, int p, int l) {
+    std::vector<Entry> e;
     for (int a = 0; a < t.entryCount(p, l); ++a) e.push_back(t.entry(p, l, a));
     return e;
 }
 
 // One population, one locus: the entries of (1, 1) of the structure `run` computes into `table`.
-std::vector<Eintrag> EntriesOfOnePopulation(const std::vector<std::string>& codes, void (*run)(Workspace&),
-                                            StrukturTabelle Workspace::*table) {
+std::vector<Entry> EntriesOfOnePopulation(const std::vector<std::string>& codes, void (*run)(Workspace&),
+                                            StructureTable Workspace::*table) {
     Population pop{"P", {}};
     for (const auto& c : codes) pop.samples.push_back({c});
     Workspace ws = MakeWorkspace({"L"}, {pop});
     run(ws);
     return Entries(ws.*table, 1, 1);
 }
-std::vector<Eintrag> AllelEntries(const std::vector<std::string>& codes) {
+std::vector<Entry> AlleleEntries(const std::vector<std::string>& codes) {
     return EntriesOfOnePopulation(codes, allelischeStruktur1Click, &Workspace::AllelStruktur);
 }
-std::vector<Eintrag> GenotypEntries(const std::vector<std::string>& codes) {
+std::vector<Entry> GenotypeEntries(const std::vector<std::string>& codes) {
     return EntriesOfOnePopulation(codes, genotypischeStruktur1Click, &Workspace::GenotypStruktur);
 }
 
-std::vector<Eintrag> NaiveStructure(const std::vector<std::string>& cells, bool alleles);
+std::vector<Entry> NaiveStructure(const std::vector<std::string>& cells, bool alleles);
 
 // A population's codes at one locus and the entries they give.
 struct OnePopulationCase {
     const char* what;
     std::vector<std::string> codes;
-    std::vector<Eintrag> entries;
+    std::vector<Entry> entries;
 };
 
 // The heading row of a structure grid: `first`, then the column heads.
@@ -85,12 +85,12 @@ void ExpectFailure(Workspace& ws, void (*run)(Workspace&), const std::string& co
     try {
         run(ws);
         ADD_FAILURE() << "no error for '" << code << "'";
-    } catch (const Fehler& e) {
+    } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), message) << code;
     }
 }
 
-std::string Gleitkomma(const std::string& s) { return "'" + s + "' ist kein g\xfcltiger Gleitkommawert"; }
+std::string NotAFloatMessage(const std::string& s) { return "'" + s + "' ist kein g\xfcltiger Gleitkommawert"; }
 
 // ---------------------------------------------------------------------------------------
 // Computation
@@ -98,16 +98,16 @@ std::string Gleitkomma(const std::string& s) { return "'" + s + "' ist kein g\xf
 TEST(AllelStruktur, WorkedExampleAndUnusedIndexZero) {
     Workspace ws = MakeWorkspace({"L1", "L2"}, {{"A", {{"2211", "1111"}, {"xxxx", "1111"}, {"1133", "1111"}}}});
     allelischeStruktur1Click(ws);
-    const StrukturTabelle& t = ws.AllelStruktur;
+    const StructureTable& t = ws.AllelStruktur;
     ASSERT_EQ(t.P(), 1);
     ASSERT_EQ(t.L(), 2);
-    EXPECT_EQ(Entries(t, 1, 1), (std::vector<Eintrag>{{3, 0, 0}, {2, 2, 0.25}, {1, 4, 0.5}, {3, 2, 0.25}}));
-    EXPECT_EQ(Entries(t, 1, 2), (std::vector<Eintrag>{{1, 0, 0}, {1, 12, 1.0}}));
-    for (int l = 0; l <= 2; ++l) EXPECT_EQ(Entries(t, 0, l), (std::vector<Eintrag>{{0, 0, 0}}));
-    EXPECT_EQ(Entries(t, 1, 0), (std::vector<Eintrag>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(t, 1, 1), (std::vector<Entry>{{3, 0, 0}, {2, 2, 0.25}, {1, 4, 0.5}, {3, 2, 0.25}}));
+    EXPECT_EQ(Entries(t, 1, 2), (std::vector<Entry>{{1, 0, 0}, {1, 12, 1.0}}));
+    for (int l = 0; l <= 2; ++l) EXPECT_EQ(Entries(t, 0, l), (std::vector<Entry>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(t, 1, 0), (std::vector<Entry>{{0, 0, 0}}));
     EXPECT_EQ(t.n(1, 1), 3);
-    EXPECT_EQ(ws.RechenStand, kStrukturAktuell);
-    EXPECT_EQ(ws.ansicht.upperPage, seite::AllelischeStruktur);
+    EXPECT_EQ(ws.RechenStand, kStructureCurrent);
+    EXPECT_EQ(ws.viewState.upperPage, pages::AllelicStructure);
 }
 
 TEST(AllelStruktur, CasesOfOnePopulation) {
@@ -123,7 +123,7 @@ TEST(AllelStruktur, CasesOfOnePopulation) {
         {"copies of one label together, numbered at its first copy", {"7787", "8778", "8788"},
          {{2, 0, 0}, {7, 6, 0.5}, {8, 6, 0.5}}},
     };
-    for (const OnePopulationCase& c : cases) EXPECT_EQ(AllelEntries(c.codes), c.entries) << c.what;
+    for (const OnePopulationCase& c : cases) EXPECT_EQ(AlleleEntries(c.codes), c.entries) << c.what;
 }
 
 // Copies are summed in lanes of 16 bits over runs of genotypes; populations large enough
@@ -135,21 +135,21 @@ TEST(AllelStruktur, LargePopulationsKeepEveryCopy) {
     for (int i = 1; i < 20000; ++i) cells.push_back(i % 2 ? "3333" : "3334");
     cells.push_back("3334");
     for (int i = 1; i < 500; ++i) cells.push_back("xxxx");
-    const std::vector<Eintrag> expected = NaiveStructure(cells, true);
+    const std::vector<Entry> expected = NaiveStructure(cells, true);
     ASSERT_EQ(expected.size(), 5u);
     EXPECT_EQ(expected[3][1], 210000);  // '1', after '3' and '4'
     EXPECT_EQ(expected[1][1], 70007);   // '3'
-    EXPECT_EQ(AllelEntries(cells), expected);
+    EXPECT_EQ(AlleleEntries(cells), expected);
 }
 
 TEST(AllelStruktur, PopulationWithoutSamplesAfterOneWithData) {
     Workspace ws = MakeWorkspace({"L1", "L2"}, {{"A", {{"1234", "5555"}}}, {"leer", {}}, {"C", {{"xxxx", "6666"}}}});
     allelischeStruktur1Click(ws);
-    const StrukturTabelle& t = ws.AllelStruktur;
+    const StructureTable& t = ws.AllelStruktur;
     EXPECT_EQ(t.n(1, 1), 4);
-    for (int l = 1; l <= 2; ++l) EXPECT_EQ(Entries(t, 2, l), (std::vector<Eintrag>{{0, 0, 0}})) << l;
-    EXPECT_EQ(Entries(t, 3, 1), (std::vector<Eintrag>{{0, 0, 0}}));
-    EXPECT_EQ(Entries(t, 3, 2), (std::vector<Eintrag>{{1, 0, 0}, {6, 4, 1.0}}));
+    for (int l = 1; l <= 2; ++l) EXPECT_EQ(Entries(t, 2, l), (std::vector<Entry>{{0, 0, 0}})) << l;
+    EXPECT_EQ(Entries(t, 3, 1), (std::vector<Entry>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(t, 3, 2), (std::vector<Entry>{{1, 0, 0}, {6, 4, 1.0}}));
 }
 
 TEST(AllelStruktur, SameAlleleAtDifferentPositionsInPopulations) {
@@ -165,11 +165,11 @@ TEST(GenotypStruktur, WorkedExampleLeavesRechenStandAlone) {
     ws.RechenStand = 4711;
     genotypischeStruktur1Click(ws);
     EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 1),
-              (std::vector<Eintrag>{{2, 0, 0}, {1122, 2, 2.0 / 3.0}, {2211, 1, 1.0 / 3.0}}));
-    EXPECT_EQ(Entries(ws.GenotypStruktur, 0, 1), (std::vector<Eintrag>{{0, 0, 0}}));
-    EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 0), (std::vector<Eintrag>{{0, 0, 0}}));
+              (std::vector<Entry>{{2, 0, 0}, {1122, 2, 2.0 / 3.0}, {2211, 1, 1.0 / 3.0}}));
+    EXPECT_EQ(Entries(ws.GenotypStruktur, 0, 1), (std::vector<Entry>{{0, 0, 0}}));
+    EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 0), (std::vector<Entry>{{0, 0, 0}}));
     EXPECT_EQ(ws.RechenStand, 4711);
-    EXPECT_EQ(ws.ansicht.upperPage, seite::GenotypischeStruktur);
+    EXPECT_EQ(ws.viewState.upperPage, pages::GenotypicStructure);
 }
 
 TEST(GenotypStruktur, CasesOfOnePopulation) {
@@ -182,20 +182,20 @@ TEST(GenotypStruktur, CasesOfOnePopulation) {
          {{2, 0, 0}, {112, 2, 2.0 / 3.0}, {1120, 1, 1.0 / 3.0}}},
         {"five characters are one genotype", {"11223", "1122"}, {{2, 0, 0}, {11223, 1, 0.5}, {1122, 1, 0.5}}},
     };
-    for (const OnePopulationCase& c : cases) EXPECT_EQ(GenotypEntries(c.codes), c.entries) << c.what;
+    for (const OnePopulationCase& c : cases) EXPECT_EQ(GenotypeEntries(c.codes), c.entries) << c.what;
 }
 
 // A straightforward reading of the computation: labels searched one by one in a list,
 // one collecting and one counting pass.
-std::vector<Eintrag> NaiveStructure(const std::vector<std::string>& cells, bool alleles) {
+std::vector<Entry> NaiveStructure(const std::vector<std::string>& cells, bool alleles) {
     std::vector<std::string> labels;
-    std::vector<Eintrag> e{{0, 0, 0}};
+    std::vector<Entry> e{{0, 0, 0}};
     auto each = [&](auto f) {
         for (const auto& cell : cells) {
             std::string_view code = TrimLeadingBlanks(cell);
             if (code == "xxxx") continue;
             if (alleles)
-                for (int i = 0; i < 4; ++i) f(std::string(Allel(code, i)));
+                for (int i = 0; i < 4; ++i) f(std::string(AlleleCopy(code, i)));
             else
                 f(std::string(code));
         }
@@ -218,13 +218,13 @@ std::vector<Eintrag> NaiveStructure(const std::vector<std::string>& cells, bool 
 }
 
 // The grid built the plain way: union by linear search, "   -" first, then the entries.
-Rows NaiveGrid(const Workspace& ws, const StrukturTabelle& t, const std::string& rel, const std::string& abs) {
+Rows NaiveGrid(const Workspace& ws, const StructureTable& t, const std::string& rel, const std::string& abs) {
     const int P = ws.populationCount(), L = ws.AuswahlAnzahl;
     std::vector<std::int64_t> u;
     for (int l = 1; l <= L; ++l)
         for (int p = 1; p <= P; ++p)
             for (int a = 1; a <= t.n(p, l); ++a) {
-                std::int64_t v = Runde(t.entry(p, l, a)[0]);
+                std::int64_t v = Round(t.entry(p, l, a)[0]);
                 if (std::find(u.begin(), u.end(), v) == u.end()) u.push_back(v);
             }
     std::sort(u.begin(), u.end());
@@ -244,11 +244,11 @@ Rows NaiveGrid(const Workspace& ws, const StrukturTabelle& t, const std::string&
         head(h);
         for (int l = 1; l <= L; ++l) {
             auto& row = g[h + l];
-            row[0] = std::string(ws.lokusName(l));
+            row[0] = std::string(ws.locusName(l));
             for (int b = 1; b <= 2 * U; ++b) row[b] = "   -";
             for (int a = 1; a <= t.n(p, l); ++a) {
-                const Eintrag& e = t.entry(p, l, a);
-                const int b = 1 + static_cast<int>(std::find(u.begin(), u.end(), Runde(e[0])) - u.begin());
+                const Entry& e = t.entry(p, l, a);
+                const int b = 1 + static_cast<int>(std::find(u.begin(), u.end(), Round(e[0])) - u.begin());
                 row[b] = FormatFloat(ws.FormatMuster, e[2]);
                 row[U + b] = FormatFloat("0", e[1]);
             }
@@ -298,7 +298,7 @@ std::vector<std::string> LocusCells(const Workspace& ws, int p, int l) {
     return cells;
 }
 
-TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
+TEST(Structure, AgreesWithAStraightforwardComputationOnGeneratedData) {
     const std::vector<std::string> loci = {"a", "b", "c", "d", "e"};
     {
         Workspace ws = MakeWorkspace(loci, GeneratedPopulations(5, false), {1, 3, 4, 5});
@@ -311,12 +311,12 @@ TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
                 EXPECT_EQ(Entries(ws.GenotypStruktur, p, l), NaiveStructure(cells, false)) << p << "," << l;
             }
         EXPECT_GT(ws.GenotypStruktur.n(3, 4), 40);  // the large population meets many genotypes
-        const Rows allel = NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   ");
-        const Rows genotyp = NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    ");
-        EXPECT_EQ(Cells(ws.StringGrid4), allel);
-        EXPECT_EQ(Cells(ws.StringGrid3), genotyp);
-        EXPECT_EQ(AllelOnDemand(ws), allel);
-        EXPECT_EQ(GenotypOnDemand(ws), genotyp);
+        const Rows alleleRows = NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   ");
+        const Rows genotypeRows = NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    ");
+        EXPECT_EQ(Cells(ws.StringGrid4), alleleRows);
+        EXPECT_EQ(Cells(ws.StringGrid3), genotypeRows);
+        EXPECT_EQ(AlleleOnDemand(ws), alleleRows);
+        EXPECT_EQ(GenotypeOnDemand(ws), genotypeRows);
     }
     {
         // Genotype values far from four digits, negative, and two texts of one value.
@@ -328,7 +328,7 @@ TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
                 EXPECT_EQ(Entries(ws.GenotypStruktur, p, l), NaiveStructure(LocusCells(ws, p, l), false));
         const Rows grid = Cells(ws.StringGrid3);
         EXPECT_EQ(grid, NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
-        EXPECT_EQ(GenotypOnDemand(ws), grid);
+        EXPECT_EQ(GenotypeOnDemand(ws), grid);
         EXPECT_NE(std::find(grid[0].begin(), grid[0].end(), "Gtyp_-112"), grid[0].end());
         EXPECT_NE(std::find(grid[0].begin(), grid[0].end(), "Gtyp_999999"), grid[0].end());
     }
@@ -355,9 +355,9 @@ TEST(Struktur, AgreesWithAStraightforwardComputationOnGeneratedData) {
         ws.FormatMuster = "0.000000000000";
         allelischeStruktur1Click(ws);
         genotypischeStruktur1Click(ws);
-        const Rows allel = NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   ");
-        EXPECT_EQ(Cells(ws.StringGrid4), allel);
-        EXPECT_EQ(AllelOnDemand(ws), allel);
+        const Rows alleleRows = NaiveGrid(ws, ws.AllelStruktur, "Allel_", "   ");
+        EXPECT_EQ(Cells(ws.StringGrid4), alleleRows);
+        EXPECT_EQ(AlleleOnDemand(ws), alleleRows);
         EXPECT_EQ(Cells(ws.StringGrid3), NaiveGrid(ws, ws.GenotypStruktur, "Gtyp_", "    "));
     }
 }
@@ -369,7 +369,7 @@ Workspace SmallCase() {
     return MakeWorkspace({"L1", "L2"}, {{"Pop A", {{"3312", "xxxx"}, {"1122", "xxxx"}}}, {"Pop B", {{"2222", "1111"}}}});
 }
 
-TEST(StrukturAnzeige, AllelGridCellForCell) {
+TEST(StructureDisplay, AlleleGridCellForCell) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     const std::vector<std::string> head = {"Allel_1", "Allel_2", "Allel_3", "   1", "   2", "   3"};
@@ -387,13 +387,13 @@ TEST(StrukturAnzeige, AllelGridCellForCell) {
     EXPECT_EQ(Cells(ws.StringGrid4), expected);
     EXPECT_EQ(ws.StringGrid4.colCount(), 7);
     EXPECT_EQ(ws.StringGrid4.rowCount(), 7);
-    EXPECT_FALSE(ws.StringGrid4.hatQuelle());
-    EXPECT_EQ(AllelOnDemand(ws), expected);
+    EXPECT_FALSE(ws.StringGrid4.hasSource());
+    EXPECT_EQ(AlleleOnDemand(ws), expected);
 }
 
-TEST(StrukturAnzeige, GenotypGridCellForCell) {
+TEST(StructureDisplay, GenotypeGridCellForCell) {
     Workspace ws = SmallCase();
-    ws.ansicht.upperPage = seite::Allgemein;
+    ws.viewState.upperPage = pages::General;
     genotypischeStruktur1Click(ws);
     const std::vector<std::string> head = {"Gtyp_1111", "Gtyp_1122", "Gtyp_2222", "Gtyp_3312",
                                            "    1111",  "    1122",  "    2222",  "    3312"};
@@ -409,22 +409,22 @@ TEST(StrukturAnzeige, GenotypGridCellForCell) {
         {"L2", "1.00000", d, d, d, "1", d, d, d},
     };
     EXPECT_EQ(Cells(ws.StringGrid3), expected);
-    EXPECT_EQ(ws.ansicht.upperPage, seite::GenotypischeStruktur);
-    EXPECT_EQ(GenotypOnDemand(ws), expected);
+    EXPECT_EQ(ws.viewState.upperPage, pages::GenotypicStructure);
+    EXPECT_EQ(GenotypeOnDemand(ws), expected);
     EXPECT_EQ(ws.StringGrid4.cell(1, 0), "");  // the allelic grid is not touched
 }
 
-TEST(StrukturAnzeige, NothingPresentLeavesColumnZeroAlone) {
+TEST(StructureDisplay, NothingPresentLeavesColumnZeroAlone) {
     Workspace ws = MakeWorkspace({"L1", "L2"}, {{"A", {{"xxxx", "xxxx"}}}, {"B", {}}});
     allelischeStruktur1Click(ws);
     genotypischeStruktur1Click(ws);
     const Rows expected = {{"Pop./Loci"}, {"A"}, {"L1"}, {"L2"}, {"B"}, {"L1"}, {"L2"}};
     EXPECT_EQ(Cells(ws.StringGrid4), expected);
     EXPECT_EQ(Cells(ws.StringGrid3), expected);
-    EXPECT_EQ(AllelOnDemand(ws), expected);
+    EXPECT_EQ(AlleleOnDemand(ws), expected);
 }
 
-TEST(StrukturAnzeige, SelectedLociNameTheRowsAndSupplyTheData) {
+TEST(StructureDisplay, SelectedLociNameTheRowsAndSupplyTheData) {
     Workspace ws = MakeWorkspace({"A", "B", "C", "D"}, {{"P", {{"3333", "1111", "4444", "2222"}}}}, {2, 4});
     allelischeStruktur1Click(ws);
     const Rows expected = {
@@ -436,7 +436,7 @@ TEST(StrukturAnzeige, SelectedLociNameTheRowsAndSupplyTheData) {
     EXPECT_EQ(Cells(ws.StringGrid4), expected);
 }
 
-TEST(StrukturAnzeige, GenotypeWithLeadingZeroIsHeadedWithoutIt) {
+TEST(StructureDisplay, GenotypeWithLeadingZeroIsHeadedWithoutIt) {
     Workspace ws = MakeWorkspace({"L"}, {{"P", {{"0112"}, {"0112"}, {"1120"}, {"1120"}}}});
     ws.FormatMuster = "0.0";
     genotypischeStruktur1Click(ws);
@@ -448,7 +448,7 @@ TEST(StrukturAnzeige, GenotypeWithLeadingZeroIsHeadedWithoutIt) {
     EXPECT_EQ(Cells(ws.StringGrid3), expected);
 }
 
-TEST(StrukturAnzeige, NewDecimalPlacesShowOnlyAtTheNextRun) {
+TEST(StructureDisplay, NewDecimalPlacesShowOnlyAtTheNextRun) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     genotypischeStruktur1Click(ws);
@@ -468,7 +468,7 @@ TEST(StrukturAnzeige, NewDecimalPlacesShowOnlyAtTheNextRun) {
     EXPECT_EQ(ws.StringGrid3.cell(3, 5), "1");
 }
 
-TEST(StrukturAnzeige, SmallerSecondRunLeavesNoOldCell) {
+TEST(StructureDisplay, SmallerSecondRunLeavesNoOldCell) {
     Workspace big = MakeWorkspace({"L1", "L2", "L3"},
                                   {{"A", {{"1234", "5678", "9012"}}}, {"B", {{"1111", "2222", "3333"}}}});
     allelischeStruktur1Click(big);
@@ -482,14 +482,14 @@ TEST(StrukturAnzeige, SmallerSecondRunLeavesNoOldCell) {
     big.AuswahlLoci[0] = {1, 0};
     allelischeStruktur1Click(big);
     genotypischeStruktur1Click(big);
-    const Rows allel = {
+    const Rows alleleRows = {
         {"Pop./Loci", "Allel_1", "Allel_2", "Allel_3", "Allel_4", "   1", "   2", "   3", "   4"},
         {"A", "Allel_1", "Allel_2", "Allel_3", "Allel_4", "   1", "   2", "   3", "   4"},
         {"L1", "0.25000", "0.25000", "0.25000", "0.25000", "1", "1", "1", "1"},
         {"B", "Allel_1", "Allel_2", "Allel_3", "Allel_4", "   1", "   2", "   3", "   4"},
         {"L1", "1.00000", "   -", "   -", "   -", "4", "   -", "   -", "   -"},
     };
-    EXPECT_EQ(Cells(big.StringGrid4), allel);
+    EXPECT_EQ(Cells(big.StringGrid4), alleleRows);
     EXPECT_EQ(big.StringGrid3.colCount(), 5);
     EXPECT_EQ(big.StringGrid3.rowCount(), 5);
     // Growing the grid again shows empty cells, not the first run's texts.
@@ -505,7 +505,7 @@ TEST(StrukturAnzeige, SmallerSecondRunLeavesNoOldCell) {
     }
 }
 
-TEST(StrukturAnzeige, RerunRewritesMovedCells) {
+TEST(StructureDisplay, RerunRewritesMovedCells) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     const Rows before = Cells(ws.StringGrid4);
@@ -515,12 +515,12 @@ TEST(StrukturAnzeige, RerunRewritesMovedCells) {
     EXPECT_EQ(Cells(ws.StringGrid4), before);
 }
 
-TEST(StrukturAnzeige, GridComputedOnReadShowsItsOwnRun) {
+TEST(StructureDisplay, GridComputedOnReadShowsItsOwnRun) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     const Rows shown = Cells(ws.StringGrid4);
-    ZeigeStruktur(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", seite::AllelischeStruktur, 0);
-    ASSERT_TRUE(ws.StringGrid4.hatQuelle());
+    ShowStructure(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", pages::AllelicStructure, 0);
+    ASSERT_TRUE(ws.StringGrid4.hasSource());
     EXPECT_EQ(Cells(ws.StringGrid4), shown);
 
     // Neither new decimals, nor another selection, nor a failed computation change it.
@@ -529,13 +529,13 @@ TEST(StrukturAnzeige, GridComputedOnReadShowsItsOwnRun) {
     ws.AuswahlAnzahl = 1;
     ws.AuswahlLoci = {{1, 0}, {1, 4}};
     ws.StringGrid1.setCell(4, 3, "1X11");
-    EXPECT_THROW(allelischeStruktur1Click(ws), Fehler);
+    EXPECT_THROW(allelischeStruktur1Click(ws), Error);
     EXPECT_EQ(Cells(ws.StringGrid4), shown);
 
     // The next run holds its texts again, and nothing of the larger grid before shows.
     ws.StringGrid1.setCell(4, 3, "1111");
     allelischeStruktur1Click(ws);
-    EXPECT_FALSE(ws.StringGrid4.hatQuelle());
+    EXPECT_FALSE(ws.StringGrid4.hasSource());
     const Rows expected = {
         {"Pop./Loci", "Allel_1", "   1"},
         {"Pop A", "Allel_1", "   1"},
@@ -556,58 +556,58 @@ TEST(StrukturAnzeige, GridComputedOnReadShowsItsOwnRun) {
 // ---------------------------------------------------------------------------------------
 // Failures
 
-TEST(StrukturFehler, ConversionErrorsCarryTheLabel) {
+TEST(StructureErrors, ConversionErrorsCarryTheLabel) {
     struct Case {
         std::string code;
-        std::string allelMessage;
-        std::string genotypMessage;  // empty: the code is a number as a whole genotype
+        std::string alleleMessage;
+        std::string genotypeMessage;  // empty: the code is a number as a whole genotype
     };
     const Case cases[] = {
-        {"12X4", Gleitkomma("X"), Gleitkomma("12X4")},
-        {"", Gleitkomma(""), Gleitkomma("")},
-        {"XXXX", Gleitkomma("X"), Gleitkomma("XXXX")},
-        {"11 2", Gleitkomma(" "), Gleitkomma("11 2")},
-        {"1-22", Gleitkomma("-"), Gleitkomma("1-22")},
-        {"  12", Gleitkomma(""), ""},  // too short for four alleles, yet the genotype 12
+        {"12X4", NotAFloatMessage("X"), NotAFloatMessage("12X4")},
+        {"", NotAFloatMessage(""), NotAFloatMessage("")},
+        {"XXXX", NotAFloatMessage("X"), NotAFloatMessage("XXXX")},
+        {"11 2", NotAFloatMessage(" "), NotAFloatMessage("11 2")},
+        {"1-22", NotAFloatMessage("-"), NotAFloatMessage("1-22")},
+        {"  12", NotAFloatMessage(""), ""},  // too short for four alleles, yet the genotype 12
     };
     for (const Case& c : cases) {
         Workspace ws = MakeWorkspace({"L"}, {{"P", {{"1234"}, {c.code}}}});
-        ExpectFailure(ws, allelischeStruktur1Click, c.code, c.allelMessage);
-        if (c.genotypMessage.empty()) {
+        ExpectFailure(ws, allelischeStruktur1Click, c.code, c.alleleMessage);
+        if (c.genotypeMessage.empty()) {
             genotypischeStruktur1Click(ws);
             EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 1),
-                      (std::vector<Eintrag>{{2, 0, 0}, {1234, 1, 0.5}, {12, 1, 0.5}}));
+                      (std::vector<Entry>{{2, 0, 0}, {1234, 1, 0.5}, {12, 1, 0.5}}));
             continue;
         }
-        ExpectFailure(ws, genotypischeStruktur1Click, c.code, c.genotypMessage);
+        ExpectFailure(ws, genotypischeStruktur1Click, c.code, c.genotypeMessage);
     }
 }
 
-TEST(StrukturFehler, FailedRunLeavesStateAndGridsAsTheyWere) {
+TEST(StructureErrors, FailedRunLeavesStateAndGridsAsTheyWere) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     genotypischeStruktur1Click(ws);
-    const Rows allelGrid = Cells(ws.StringGrid4);
-    const Rows genotypGrid = Cells(ws.StringGrid3);
+    const Rows alleleGrid = Cells(ws.StringGrid4);
+    const Rows genotypeGrid = Cells(ws.StringGrid3);
 
     // A bad code in the second population, after the first has been computed.
     ws.StringGrid1.setCell(3, 3, "22X2");
     ws.RechenStand = 0;
-    ws.ansicht.upperPage = seite::Diversitaet;
-    ExpectFailure(ws, allelischeStruktur1Click, "22X2", Gleitkomma("X"));
+    ws.viewState.upperPage = pages::Diversity;
+    ExpectFailure(ws, allelischeStruktur1Click, "22X2", NotAFloatMessage("X"));
     EXPECT_EQ(ws.RechenStand, 0);
-    EXPECT_EQ(Cells(ws.StringGrid4), allelGrid);
-    EXPECT_EQ(ws.ansicht.upperPage, seite::Diversitaet);
+    EXPECT_EQ(Cells(ws.StringGrid4), alleleGrid);
+    EXPECT_EQ(ws.viewState.upperPage, pages::Diversity);
 
     ws.RechenStand = 123;
-    ExpectFailure(ws, genotypischeStruktur1Click, "22X2", Gleitkomma("22X2"));
+    ExpectFailure(ws, genotypischeStruktur1Click, "22X2", NotAFloatMessage("22X2"));
     EXPECT_EQ(ws.RechenStand, 123);
-    EXPECT_EQ(Cells(ws.StringGrid3), genotypGrid);
-    EXPECT_EQ(Cells(ws.StringGrid4), allelGrid);
-    EXPECT_EQ(ws.ansicht.upperPage, seite::Diversitaet);
+    EXPECT_EQ(Cells(ws.StringGrid3), genotypeGrid);
+    EXPECT_EQ(Cells(ws.StringGrid4), alleleGrid);
+    EXPECT_EQ(ws.viewState.upperPage, pages::Diversity);
 }
 
-TEST(StrukturFehler, PopulationRowWithoutANumber) {
+TEST(StructureErrors, PopulationRowWithoutANumber) {
     for (const char* text : {"", "abc", "1.5"}) {
         Workspace ws = MakeWorkspace({"L"}, {{"A", {{"1111"}}}, {"B", {{"2222"}}}});
         ws.StringGrid2.setCell(2, 2, text);
@@ -617,8 +617,8 @@ TEST(StrukturFehler, PopulationRowWithoutANumber) {
         ExpectFailure(ws, genotypischeStruktur1Click, text, message);
     }
     // The population table of a program that has read nothing: one row, no numbers.
-    Workspace leer;
-    ExpectFailure(leer, allelischeStruktur1Click, "", "'' ist kein g\xfcltiger Integerwert");
+    Workspace blank;
+    ExpectFailure(blank, allelischeStruktur1Click, "", "'' ist kein g\xfcltiger Integerwert");
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ Workspace Fixture() {
 }
 
 TEST(TotalDifferentiation, HandWorkedValuesUnderBothWeights) {
-    const double NA = kKeineDaten;
-    struct Fall {
+    const double NA = kNoData;
+    struct Case {
         DjWeights weights;
         double dj[3][3];  // [population][locus]
         double delta[3];
         double meanDj[3];
         double meanDelta;
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         // Equal: complements (B+C)/2, (A+C)/2, (A+B)/2.
         {DjWeights::Equal,
          {{7.0 / 12, 1, NA}, {2.0 / 3, NA, NA}, {1.0 / 12, 1, NA}},
@@ -46,9 +46,9 @@ TEST(TotalDifferentiation, HandWorkedValuesUnderBothWeights) {
          {19.0 / 24, 0.75, 0.5625},
          0.7625},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         Workspace ws = Fixture();
-        const TotalDifferentiation r = GesamtDifferenzierung(ws, f.weights);
+        const TotalDifferentiation r = ComputeTotalDifferentiation(ws, f.weights);
         for (int p = 1; p <= 3; ++p) {
             for (int l = 1; l <= 3; ++l) EXPECT_NEAR(r.dj.at(p, l), f.dj[p - 1][l - 1], 1e-15) << p << l;
             EXPECT_NEAR(r.meanDj[p], f.meanDj[p - 1], 1e-15) << p;
@@ -88,7 +88,7 @@ Workspace RandomWorkspace(unsigned seed, int P, int L) {
 TEST(TotalDifferentiation, EqualWeightsGiveTheDifferentiationGridBitForBit) {
     Workspace ws = RandomWorkspace(7, 9, 12);
     GenDifferenzierungDj1Click(ws);
-    const TotalDifferentiation r = GesamtDifferenzierung(ws, DjWeights::Equal);
+    const TotalDifferentiation r = ComputeTotalDifferentiation(ws, DjWeights::Equal);
     for (int p = 1; p <= 9; ++p)
         for (int l = 1; l <= 12; ++l) EXPECT_EQ(r.dj.at(p, l), ws.DifferenzierungDj.at(p, l)) << p << " " << l;
 }
@@ -98,8 +98,8 @@ TEST(TotalDifferentiation, DistanceFromTheTotalIsTheScaledDj) {
     for (unsigned seed : {1u, 2u, 3u}) {
         Workspace ws = RandomWorkspace(seed, 7, 10);
         for (DjWeights w : {DjWeights::Equal, DjWeights::Size}) {
-            const TotalDifferentiation r = GesamtDifferenzierung(ws, w);
-            const StrukturTabelle& s = ws.AllelStruktur;
+            const TotalDifferentiation r = ComputeTotalDifferentiation(ws, w);
+            const StructureTable& s = ws.AllelStruktur;
             for (int l = 1; l <= 10; ++l) {
                 std::vector<double> c(8, 0.0);
                 double total = 0.0;
@@ -111,7 +111,7 @@ TEST(TotalDifferentiation, DistanceFromTheTotalIsTheScaledDj) {
                         ++n;
                     }
                 if (n < 2) {
-                    EXPECT_EQ(r.delta[l], kKeineDaten);
+                    EXPECT_EQ(r.delta[l], kNoData);
                     continue;
                 }
                 std::map<double, double> pooled;
@@ -132,22 +132,22 @@ TEST(TotalDifferentiation, DistanceFromTheTotalIsTheScaledDj) {
 }
 
 TEST(GameticHeterozygosity, ShareOfUnlikePairsOfCopies) {
-    struct Fall {
+    struct Case {
         const char* code;
         double h;
     };
-    const Fall faelle[] = {{"1111", 0.0}, {"1112", 0.5}, {"1122", 4.0 / 6}, {"1213", 5.0 / 6}, {"1234", 1.0},
+    const Case cases[] = {{"1111", 0.0}, {"1112", 0.5}, {"1122", 4.0 / 6}, {"1213", 5.0 / 6}, {"1234", 1.0},
                            {"  2122", 0.5}};
-    for (const Fall& f : faelle) EXPECT_DOUBLE_EQ(GameticHeterozygosityOf(f.code), f.h) << f.code;
+    for (const Case& f : cases) EXPECT_DOUBLE_EQ(GameticHeterozygosityOf(f.code), f.h) << f.code;
 
     Workspace ws = test::MakeWorkspace({"L1", "L2"}, {{"A", {{"1111", "xxxx"}, {"1122", "xxxx"}}},
                                                       {"B", {{"1234", "1112"}, {"xxxx", "1111"}}}});
-    const GameticHeterozygosity g = GametischeHeterozygotie(ws);
+    const GameticHeterozygosity g = ComputeGameticHeterozygosity(ws);
     // A: observed (0 + 2/3) / 2, expected 1 − (0.75² + 0.25²); L2 without data.
     EXPECT_DOUBLE_EQ(g.observed.at(1, 1), 1.0 / 3);
     EXPECT_DOUBLE_EQ(g.expected.at(1, 1), 0.375);
-    EXPECT_EQ(g.observed.at(1, 2), kKeineDaten);
-    EXPECT_EQ(g.expected.at(1, 2), kKeineDaten);
+    EXPECT_EQ(g.observed.at(1, 2), kNoData);
+    EXPECT_EQ(g.expected.at(1, 2), kNoData);
     EXPECT_DOUBLE_EQ(g.observed.at(1, 0), 1.0 / 3);
     // B: L1 one individual, L2 (0.5 + 0) / 2 and 1 − ((7/8)² + (1/8)²).
     EXPECT_DOUBLE_EQ(g.observed.at(2, 1), 1.0);

@@ -91,25 +91,25 @@ TEST(Trees, RefusesMissingMeansAndTooFewPopulations) {
         try {
             method(m);
             ADD_FAILURE() << "no refusal";
-        } catch (const Fehler& e) {
+        } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find("B / D"), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(Upgma(Matrix({"A"}, {})), Fehler);
+    EXPECT_THROW(Upgma(Matrix({"A"}, {})), Error);
     EXPECT_NO_THROW(Upgma(Matrix({"A", "B"}, {1})));
-    EXPECT_THROW(NeighborJoining(Matrix({"A", "B"}, {1})), Fehler);
+    EXPECT_THROW(NeighborJoining(Matrix({"A", "B"}, {1})), Error);
 }
 
 TEST(Trees, NewickQuotesLabelsAndFormatsLengths) {
-    struct Fall {
+    struct Case {
         const char* name;
         const char* label;
     };
-    const Fall faelle[] = {{"plain", "plain"},       {"two words", "'two words'"}, {"under_score", "'under_score'"},
+    const Case cases[] = {{"plain", "plain"},       {"two words", "'two words'"}, {"under_score", "'under_score'"},
                            {"it's", "'it''s'"},      {"a(b)", "'a(b)'"},           {"x:y;z", "'x:y;z'"},
                            {"[c]", "'[c]'"},         {"a,b", "'a,b'"},             {"B\xe4r", "B\xe4r"},
                            {"tab\there", "'tab\there'"}};
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         const Tree t = Upgma(Matrix({f.name, "Z"}, {1.0 / 3}));
         EXPECT_EQ(Newick(t), "(" + std::string(f.label) + ":0.166667,Z:0.166667);") << f.name;
     }

@@ -24,7 +24,7 @@ DistanceMatrix Matrix(const std::vector<std::string>& names, const std::vector<s
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j)
             if (i != j) m.mean[i * n + j] = static_cast<double>(i + j) / 10.0;
-    for (auto [i, j] : without) m.mean[i * n + j] = m.mean[j * n + i] = kKeineDaten;
+    for (auto [i, j] : without) m.mean[i * n + j] = m.mean[j * n + i] = kNoData;
     return m;
 }
 

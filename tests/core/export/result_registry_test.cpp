@@ -38,7 +38,7 @@ TEST(ResultRegistry, GridsInTheExportDialogsOrderWithTheirNamesCaptionsAndPages)
         {7, "differentiation", "differentiation", &Workspace::StringGrid9, 9, "Genetische Differenzierung Dj", ExportPage::Structure},
     };
     ASSERT_EQ(ResultGrids().size(), expected.size());
-    EXPECT_EQ(ResultGridCount(), kErgebnisAnzahl);
+    EXPECT_EQ(ResultGridCount(), kResultCount);
     const Workspace ws;
     for (size_t i = 0; i < expected.size(); ++i) {
         const Expected& e = expected[i];
@@ -52,9 +52,9 @@ TEST(ResultRegistry, GridsInTheExportDialogsOrderWithTheirNamesCaptionsAndPages)
         EXPECT_EQ(r.exportPage, e.page);
         // The layers read the entry: the export lists, the tidy names, the window's grid.
         EXPECT_EQ(&ResultGridOf(e.number), &r);
-        EXPECT_EQ(&ErgebnisGitter(ws, e.number), &(ws.*e.grid));
-        EXPECT_STREQ(ErgebnisTitel(e.number), e.caption);
-        EXPECT_EQ(AufSeite1(e.number), e.page == ExportPage::Structure);
+        EXPECT_EQ(&ResultGridTable(ws, e.number), &(ws.*e.grid));
+        EXPECT_STREQ(ResultTitle(e.number), e.caption);
+        EXPECT_EQ(OnPage1(e.number), e.page == ExportPage::Structure);
         EXPECT_STREQ(TidyTableName(e.number), e.tidyName);
         EXPECT_EQ(ResultGridShownBy(e.gridNumber), &r);
         EXPECT_NE(r.writeTidy, nullptr);
@@ -63,8 +63,8 @@ TEST(ResultRegistry, GridsInTheExportDialogsOrderWithTheirNamesCaptionsAndPages)
     EXPECT_EQ(ResultGridShownBy(2), nullptr);
     EXPECT_THROW(ResultGridOf(0), std::invalid_argument);
     EXPECT_THROW(ResultGridOf(8), std::invalid_argument);
-    EXPECT_EQ(ergebnis::AllelStruktur, 1);
-    EXPECT_EQ(ergebnis::DifferenzierungDj, 7);
+    EXPECT_EQ(results::AllelStruktur, 1);
+    EXPECT_EQ(results::DifferenzierungDj, 7);
 }
 
 TEST(ResultRegistry, AnalysesInMenuOrderEachFillingGridsOfTheList) {
@@ -80,7 +80,7 @@ TEST(ResultRegistry, AnalysesInMenuOrderEachFillingGridsOfTheList) {
         SCOPED_TRACE(names[i]);
         EXPECT_STREQ(a.cliName, names[i].c_str());
         EXPECT_STREQ(a.caption, captions[i].c_str());
-        EXPECT_STREQ(AnalyseName(a.id), captions[i].c_str());
+        EXPECT_STREQ(AnalysisCaption(a.id), captions[i].c_str());
         EXPECT_EQ(&AnalysisOf(a.id), &a);
         EXPECT_EQ(AnalysisNamed(a.cliName), &a);
         EXPECT_EQ(a.grids, grids[i]);

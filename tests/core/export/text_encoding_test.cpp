@@ -16,7 +16,7 @@ bool UnchangedByEscaping(const std::string& cell, bool csv) {
     return out == cell && !(csv && CsvNeedsQuotes(cell));
 }
 
-TEST(KurzUndSchlicht, AgreesWithTheFullEscapingForEveryByteAndPlace) {
+TEST(ShortAndPlain, AgreesWithTheFullEscapingForEveryByteAndPlace) {
     for (bool csv : {false, true})
         for (int len = 1; len <= 8; ++len)
             for (int at = 0; at < len; ++at)
@@ -26,7 +26,7 @@ TEST(KurzUndSchlicht, AgreesWithTheFullEscapingForEveryByteAndPlace) {
                     // Never plain where the escaping changes the cell; among printable
                     // bytes, plain exactly where it does not (control bytes the escaping
                     // may keep go the full way, which is merely slower).
-                    const bool plain = KurzUndSchlicht(cell, csv);
+                    const bool plain = ShortAndPlain(cell, csv);
                     const bool unchanged = UnchangedByEscaping(cell, csv);
                     if (b >= 0x20 && b < 0x7F)
                         ASSERT_EQ(plain, unchanged) << "csv=" << csv << " length " << len << " byte " << b << " at " << at;
@@ -35,13 +35,13 @@ TEST(KurzUndSchlicht, AgreesWithTheFullEscapingForEveryByteAndPlace) {
                 }
 }
 
-TEST(KurzUndSchlicht, LongAndEmptyCells) {
-    EXPECT_FALSE(KurzUndSchlicht("123456789", false));  // more than eight bytes: the full way
-    EXPECT_TRUE(KurzUndSchlicht("12345678", false));
-    EXPECT_TRUE(KurzUndSchlicht("", false));
-    EXPECT_TRUE(KurzUndSchlicht("-0.50000", true));
-    EXPECT_FALSE(KurzUndSchlicht("1,5", true));
-    EXPECT_TRUE(KurzUndSchlicht("1,5", false));
+TEST(ShortAndPlain, LongAndEmptyCells) {
+    EXPECT_FALSE(ShortAndPlain("123456789", false));  // more than eight bytes: the full way
+    EXPECT_TRUE(ShortAndPlain("12345678", false));
+    EXPECT_TRUE(ShortAndPlain("", false));
+    EXPECT_TRUE(ShortAndPlain("-0.50000", true));
+    EXPECT_FALSE(ShortAndPlain("1,5", true));
+    EXPECT_TRUE(ShortAndPlain("1,5", false));
 }
 
 }  // namespace

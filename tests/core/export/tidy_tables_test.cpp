@@ -221,7 +221,7 @@ TEST(TidyTables, NumbersWithoutDecimalsReadBackToTheSameDouble) {
             for (int l = 1; l < c.values->cols(); ++l, ++r) {
                 const double v = c.values->at(p, l);
                 const std::string& text = rows.at(r).at(2);
-                if (v == kKeineDaten) {
+                if (v == kNoData) {
                     EXPECT_EQ(text, "NA");
                 } else {
                     EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;

@@ -17,34 +17,34 @@
 namespace dv {
 namespace {
 
-std::string Datei(const std::vector<std::string>& zeilen) {
+std::string FileText(const std::vector<std::string>& lines) {
     std::string s;
-    for (const auto& z : zeilen) s += z + "\r\n";
+    for (const auto& z : lines) s += z + "\r\n";
     return s;
 }
 
 // The full message of the failure that the step ends with ("" when it ends well).
-std::string MeldungBei(const std::function<void()>& schritt) {
+std::string MessageOfStep(const std::function<void()>& step) {
     try {
-        schritt();
+        step();
     } catch (const std::exception& e) {
-        return Meldung(e);
+        return MessageOf(e);
     }
     return {};
 }
 
-void AlleLoci(Workspace& ws) {
+void TickAllLoci(Workspace& ws) {
     ws.CheckListBox1.checked.back() = 1;  // "Alle"
     CheckListBox1Click(ws);
 }
 
-TEST(FehlerOrt, ReadingErrorsNameTheirLine) {
-    struct Fall {
+TEST(ErrorPlace, ReadingErrorsNameTheirLine) {
+    struct Case {
         const char* name;
-        std::vector<std::string> zeilen;
-        std::string meldung;
+        std::vector<std::string> lines;
+        std::string message;
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"count of loci no number", {"Dornaveltis", "T", "3x", "A"}, "Ung\xfcltige numerische Eingabe\nZeile 3"},
         {"count after empty lines", {"Dornaveltis", "T", "", "", "zwei"}, "Ung\xfcltige numerische Eingabe\nZeile 5"},
         {"negative count", {"Dornaveltis", "T", "-2"}, "'-2' ist keine g\xfcltige Anzahl der Loci\nZeile 3"},
@@ -55,60 +55,60 @@ TEST(FehlerOrt, ReadingErrorsNameTheirLine) {
          {"Dornaveltis", "T", "1", "A", "Nord", "1      1111", "3Sued", "4      1111"},
          "'3Sued' ist kein g\xfcltiger Integerwert\nZeile 7"},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
         Workspace ws;
-        EXPECT_EQ(MeldungBei([&] { LeseGenotypText(ws, Datei(f.zeilen), "/daten/probe.txt"); }), f.meldung);
+        EXPECT_EQ(MessageOfStep([&] { ReadGenotypeText(ws, FileText(f.lines), "/daten/probe.txt"); }), f.message);
     }
 }
 
-TEST(FehlerOrt, AGenotypeThatIsNoNumberNamesPopulationSampleAndLocus) {
-    const std::string text = Datei({"Dornaveltis", "T", "2", "Locus-A", "Locus-B", "Nord", "1      1122 1234",
+TEST(ErrorPlace, AGenotypeThatIsNoNumberNamesPopulationSampleAndLocus) {
+    const std::string text = FileText({"Dornaveltis", "T", "2", "Locus-A", "Locus-B", "Nord", "1      1122 1234",
                                     "Sued", "12     2233 12a4", "13     2233 1234"});
-    struct Fall {
+    struct Case {
         const char* name;
-        std::function<void(Workspace&)> analyse;
-        std::string meldung;
+        std::function<void(Workspace&)> analysis;
+        std::string message;
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"allelic structure", allelischeStruktur1Click,
          "'a' ist kein g\xfcltiger Gleitkommawert\nPopulation Sued, Probe 12, Locus Locus-B"},
         {"genotypic structure", genotypischeStruktur1Click,
          "'12a4' ist kein g\xfcltiger Gleitkommawert\nPopulation Sued, Probe 12, Locus Locus-B"},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
         Workspace ws;
-        ASSERT_EQ(LeseGenotypText(ws, text, "p"), LeseErgebnis::Gelesen);
-        AlleLoci(ws);
-        EXPECT_EQ(MeldungBei([&] { f.analyse(ws); }), f.meldung);
+        ASSERT_EQ(ReadGenotypeText(ws, text, "p"), ReadResult::Read);
+        TickAllLoci(ws);
+        EXPECT_EQ(MessageOfStep([&] { f.analysis(ws); }), f.message);
     }
 }
 
-TEST(FehlerOrt, APartReadFileKeepsTheAnalysesOutOfReachUntilAFileReadsWhole) {
-    const std::string gut = Datei({"Dornaveltis", "T", "2", "A", "B", "Nord", "1      1111 1122"});
-    const std::string halb = Datei({"Dornaveltis", "T", "2", "A", "B", "Nord", "1      1111 1122", "2x     1111 1111"});
+TEST(ErrorPlace, APartReadFileKeepsTheAnalysesOutOfReachUntilAFileReadsWhole) {
+    const std::string good = FileText({"Dornaveltis", "T", "2", "A", "B", "Nord", "1      1111 1122"});
+    const std::string partial = FileText({"Dornaveltis", "T", "2", "A", "B", "Nord", "1      1111 1122", "2x     1111 1111"});
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, gut, "/gut.txt"), LeseErgebnis::Gelesen);
-    AlleLoci(ws);
-    EXPECT_TRUE(ws.ansicht.analyseMenusEnabled);
-    EXPECT_FALSE(ws.ansicht.unvollstaendig);
+    ASSERT_EQ(ReadGenotypeText(ws, good, "/gut.txt"), ReadResult::Read);
+    TickAllLoci(ws);
+    EXPECT_TRUE(ws.viewState.analysisMenusEnabled);
+    EXPECT_FALSE(ws.viewState.incomplete);
 
-    EXPECT_THROW(LeseGenotypText(ws, halb, "/halb.txt"), Fehler);
-    EXPECT_TRUE(ws.ansicht.unvollstaendig);
-    EXPECT_EQ(ws.ansicht.statusPath, "/halb.txt");  // the file read last, even in part
-    EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
+    EXPECT_THROW(ReadGenotypeText(ws, partial, "/halb.txt"), Error);
+    EXPECT_TRUE(ws.viewState.incomplete);
+    EXPECT_EQ(ws.viewState.statusPath, "/halb.txt");  // the file read last, even in part
+    EXPECT_FALSE(ws.viewState.analysisMenusEnabled);
     // The loci read before the stop stay ticked-able; ticking them enables nothing.
     ASSERT_EQ(ws.CheckListBox1.count(), 2);
     ws.CheckListBox1.checked[0] = 1;
     CheckListBox1Click(ws);
     EXPECT_EQ(ws.AuswahlAnzahl, 1);
-    EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
+    EXPECT_FALSE(ws.viewState.analysisMenusEnabled);
 
-    ASSERT_EQ(LeseGenotypText(ws, gut, "/gut.txt"), LeseErgebnis::Gelesen);
-    EXPECT_FALSE(ws.ansicht.unvollstaendig);
-    AlleLoci(ws);
-    EXPECT_TRUE(ws.ansicht.analyseMenusEnabled);
+    ASSERT_EQ(ReadGenotypeText(ws, good, "/gut.txt"), ReadResult::Read);
+    EXPECT_FALSE(ws.viewState.incomplete);
+    TickAllLoci(ws);
+    EXPECT_TRUE(ws.viewState.analysisMenusEnabled);
 }
 
 }  // namespace

@@ -27,38 +27,38 @@ TEST(FreshMemory, WholePagesInsideAreBackedAndNothingChanges) {
 #ifndef MADV_POPULATE_WRITE
     GTEST_SKIP() << "the system cannot back pages ahead";
 #else
-    const auto seite = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    constexpr size_t kSeiten = 8;
-    void* block = ::mmap(nullptr, kSeiten * seite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const auto pageSize = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr size_t kPages = 8;
+    void* block = ::mmap(nullptr, kPages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(block, MAP_FAILED);
     auto* b = static_cast<unsigned char*>(block);
     // Page 0 written (in memory), the others untouched.
-    for (size_t i = 0; i < seite; ++i) b[i] = static_cast<unsigned char>(i * 7 + 1);
-    ASSERT_EQ(Resident(block, kSeiten), std::vector<bool>({true, false, false, false, false, false, false, false}));
+    for (size_t i = 0; i < pageSize; ++i) b[i] = static_cast<unsigned char>(i * 7 + 1);
+    ASSERT_EQ(Resident(block, kPages), std::vector<bool>({true, false, false, false, false, false, false, false}));
 
     // From the middle of page 0 to the middle of page 6: pages 1 .. 5 are whole inside.
-    SeitenVorbelegen(b + seite / 2, 6 * seite);
-    EXPECT_EQ(Resident(block, kSeiten), std::vector<bool>({true, true, true, true, true, true, false, false}));
-    for (size_t i = 0; i < seite; ++i) ASSERT_EQ(b[i], static_cast<unsigned char>(i * 7 + 1)) << i;
-    for (size_t i = seite; i < 6 * seite; ++i) ASSERT_EQ(b[i], 0) << i;
-    ::munmap(block, kSeiten * seite);
+    PrefaultPages(b + pageSize / 2, 6 * pageSize);
+    EXPECT_EQ(Resident(block, kPages), std::vector<bool>({true, true, true, true, true, true, false, false}));
+    for (size_t i = 0; i < pageSize; ++i) ASSERT_EQ(b[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+    for (size_t i = pageSize; i < 6 * pageSize; ++i) ASSERT_EQ(b[i], 0) << i;
+    ::munmap(block, kPages * pageSize);
 #endif
 }
 
 // The room a vector reserved beyond its elements is backed, its elements stay.
 TEST(FreshMemory, ReservedRoomOfAVectorIsBackedAndItsElementsStay) {
-    const auto seite = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     std::vector<std::uint64_t> v(1000);
     for (size_t i = 0; i < v.size(); ++i) v[i] = i * i;
     v.reserve(v.size() + (size_t{4} << 20) / sizeof(std::uint64_t));
     // The whole pages of the room.
-    const auto anfang = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + seite - 1) & ~(seite - 1);
-    const auto ende = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(seite - 1);
-    const size_t seiten = (ende - anfang) / seite;
-    const std::vector<bool> alle(seiten, true);
-    if (Resident(reinterpret_cast<void*>(anfang), seiten) == alle) GTEST_SKIP() << "the room was in memory already";
-    RaumVorbelegen(v);
-    EXPECT_EQ(Resident(reinterpret_cast<void*>(anfang), seiten), alle);
+    const auto start = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(pageSize - 1);
+    const size_t pageCount = (end - start) / pageSize;
+    const std::vector<bool> allResident(pageCount, true);
+    if (Resident(reinterpret_cast<void*>(start), pageCount) == allResident) GTEST_SKIP() << "the room was in memory already";
+    PrefaultReservedRoom(v);
+    EXPECT_EQ(Resident(reinterpret_cast<void*>(start), pageCount), allResident);
     ASSERT_EQ(v.size(), 1000u);
     for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], i * i) << i;
 }
@@ -69,40 +69,40 @@ TEST(FreshMemory, PiecesOfARoomTakenByTwoThreadsBackItWhole) {
 #ifndef MADV_POPULATE_WRITE
     GTEST_SKIP() << "the system cannot back pages ahead";
 #else
-    const auto seite = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    constexpr size_t kStueck = StueckweiseVorbelegen::kStueck;
-    const size_t groesse = 4 * kStueck;
-    void* block = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const auto pageSize = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr size_t kPiece = PiecewisePrefault::kPiece;
+    const size_t roomSize = 4 * kPiece;
+    void* block = ::mmap(nullptr, roomSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(block, MAP_FAILED);
     auto* b = static_cast<unsigned char*>(block);
     // From half a page in to a page and a half before the end: across pieces of the
-    // grid of kStueck wherever the block lies.
-    unsigned char* anfang = b + seite / 2;
-    const size_t bytes = groesse - 2 * seite;
-    const auto basis = reinterpret_cast<std::uintptr_t>(anfang) / kStueck * kStueck;
-    const size_t stuecke = (reinterpret_cast<std::uintptr_t>(anfang) + bytes - basis + kStueck - 1) / kStueck;
+    // grid of kPiece wherever the block lies.
+    unsigned char* start = b + pageSize / 2;
+    const size_t bytes = roomSize - 2 * pageSize;
+    const auto base = reinterpret_cast<std::uintptr_t>(start) / kPiece * kPiece;
+    const size_t pieces = (reinterpret_cast<std::uintptr_t>(start) + bytes - base + kPiece - 1) / kPiece;
 
-    StueckweiseVorbelegen raum;
-    raum.setzen(anfang, bytes);
-    int genommen[2] = {0, 0};
-    std::thread zweiter([&] {
-        while (raum.einStueck()) ++genommen[1];
+    PiecewisePrefault room;
+    room.setRoom(start, bytes);
+    int taken[2] = {0, 0};
+    std::thread secondThread([&] {
+        while (room.takePiece()) ++taken[1];
     });
-    while (raum.einStueck()) ++genommen[0];
-    zweiter.join();
-    EXPECT_EQ(static_cast<size_t>(genommen[0] + genommen[1]), stuecke);
-    const size_t seiten = groesse / seite;
-    std::vector<bool> erwartet(seiten, true);
-    erwartet.front() = false;  // reached into only
-    erwartet[seiten - 2] = false;
-    erwartet.back() = false;
-    EXPECT_EQ(Resident(block, seiten), erwartet);
-    for (size_t i = 0; i < groesse; ++i) ASSERT_EQ(b[i], 0) << i;
+    while (room.takePiece()) ++taken[0];
+    secondThread.join();
+    EXPECT_EQ(static_cast<size_t>(taken[0] + taken[1]), pieces);
+    const size_t pageCount = roomSize / pageSize;
+    std::vector<bool> expected(pageCount, true);
+    expected.front() = false;  // reached into only
+    expected[pageCount - 2] = false;
+    expected.back() = false;
+    EXPECT_EQ(Resident(block, pageCount), expected);
+    for (size_t i = 0; i < roomSize; ++i) ASSERT_EQ(b[i], 0) << i;
 
-    raum.setzen(anfang, bytes);
-    raum.abbrechen();
-    EXPECT_FALSE(raum.einStueck());
-    ::munmap(block, groesse);
+    room.setRoom(start, bytes);
+    room.cancel();
+    EXPECT_FALSE(room.takePiece());
+    ::munmap(block, roomSize);
 #endif
 }
 

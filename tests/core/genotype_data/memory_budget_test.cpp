@@ -29,40 +29,40 @@ namespace dv {
 namespace {
 
 // Sets a limit for one test and lifts it again.
-struct Grenze {
-    explicit Grenze(std::uint64_t bytes) { SetzeSpeicherGrenze(bytes); }
-    ~Grenze() { SetzeSpeicherGrenze(0); }
+struct ScopedLimit {
+    explicit ScopedLimit(std::uint64_t bytes) { SetMemoryLimit(bytes); }
+    ~ScopedLimit() { SetMemoryLimit(0); }
 };
 
 // The texts of every cell of a table within its counts.
-std::vector<std::string> Zellen(const TextTable& t) {
+std::vector<std::string> CellTexts(const TextTable& t) {
     std::vector<std::string> z{std::to_string(t.colCount()) + "x" + std::to_string(t.rowCount())};
     for (int r = 0; r < t.rowCount(); ++r)
         for (int c = 0; c < t.colCount(); ++c) z.emplace_back(t.cell(c, r));
     return z;
 }
 
-std::vector<std::vector<std::string>> AlleGitter(Workspace& ws) {
+std::vector<std::vector<std::string>> AllGrids(Workspace& ws) {
     std::vector<std::vector<std::string>> g;
-    for (TextTable* t : ws.grids()) g.push_back(Zellen(*t));
+    for (TextTable* t : ws.grids()) g.push_back(CellTexts(*t));
     return g;
 }
 
-std::string Meldung(const std::function<void()>& f) {
+std::string MessageOf(const std::function<void()>& f) {
     try {
         f();
-    } catch (const Fehler& e) {
+    } catch (const Error& e) {
         return e.what();
     }
     return "";
 }
 
-TEST(SpeicherBudget, SizesAsUsersWriteThem) {
-    struct Fall {
+TEST(MemoryBudget, SizesAsUsersWriteThem) {
+    struct Case {
         const char* text;
         std::optional<std::uint64_t> bytes;
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"1000", 1000},
         {"512M", 512ull << 20},
         {"4g", 4ull << 30},
@@ -81,79 +81,79 @@ TEST(SpeicherBudget, SizesAsUsersWriteThem) {
         {"1X", std::nullopt},
         {"1Gx", std::nullopt},
     };
-    for (const Fall& f : faelle) EXPECT_EQ(SpeicherGroesseAus(f.text), f.bytes) << f.text;
+    for (const Case& f : cases) EXPECT_EQ(ParseMemorySize(f.text), f.bytes) << f.text;
 }
 
-TEST(SpeicherBudget, SizesAndCountsAsMessagesShowThem) {
-    const std::pair<std::uint64_t, const char*> groessen[] = {
+TEST(MemoryBudget, SizesAndCountsAsMessagesShowThem) {
+    const std::pair<std::uint64_t, const char*> sizes[] = {
         {0, "0 Bytes"},           {999, "999 Bytes"},         {1000, "1,0 kB"},
         {68720001024, "68,7 GB"}, {999960000, "1,0 GB"},      {23400000000, "23,4 GB"},
         {std::numeric_limits<std::uint64_t>::max(), "18,4 EB"},
     };
-    for (const auto& [b, text] : groessen) EXPECT_EQ(GroesseText(b), text) << b;
-    const std::pair<std::uint64_t, const char*> zahlen[] = {
+    for (const auto& [b, text] : sizes) EXPECT_EQ(SizeText(b), text) << b;
+    const std::pair<std::uint64_t, const char*> numbers[] = {
         {0, "0"}, {999, "999"}, {1000, "1.000"}, {8590000128, "8.590.000.128"}, {100000, "100.000"}};
-    for (const auto& [n, text] : zahlen) EXPECT_EQ(TausenderText(n), text);
-    EXPECT_EQ(ZuWenigSpeicher(""), "Zu wenig Arbeitsspeicher");
-    EXPECT_EQ(ZuWenigSpeicher(AnalyseName(Analyse::Abstand)), "Zu wenig Arbeitsspeicher (Gen_Abstand_do)");
+    for (const auto& [n, text] : numbers) EXPECT_EQ(ThousandsText(n), text);
+    EXPECT_EQ(OutOfMemoryMessage(""), "Zu wenig Arbeitsspeicher");
+    EXPECT_EQ(OutOfMemoryMessage(AnalysisCaption(MenuAnalysis::Distance)), "Zu wenig Arbeitsspeicher (Gen_Abstand_do)");
 }
 
-TEST(SpeicherBudget, LimitComesFromTheProgramTheEnvironmentOrTheMachine) {
+TEST(MemoryBudget, LimitComesFromTheProgramTheEnvironmentOrTheMachine) {
     ::unsetenv("DORNAVELTIS_MAX_MEMORY");
-    const std::uint64_t maschine = SpeicherGrenze();
-    EXPECT_GT(maschine, BelegterSpeicher());
+    const std::uint64_t machine = MemoryLimit();
+    EXPECT_GT(machine, ResidentMemory());
     ::setenv("DORNAVELTIS_MAX_MEMORY", "3G", 1);
-    EXPECT_EQ(SpeicherGrenze(), 3ull << 30);
+    EXPECT_EQ(MemoryLimit(), 3ull << 30);
     {
-        Grenze g(5ull << 30);  // the option wins over the environment
-        EXPECT_EQ(SpeicherGrenze(), 5ull << 30);
+        ScopedLimit g(5ull << 30);  // the option wins over the environment
+        EXPECT_EQ(MemoryLimit(), 5ull << 30);
         // Less what the process holds (which moves a little between two looks).
-        const std::uint64_t belegt = BelegterSpeicher();
-        EXPECT_LT(VerfuegbarerSpeicher(), 5ull << 30);
-        EXPECT_GT(VerfuegbarerSpeicher(), (5ull << 30) - 2 * belegt);
+        const std::uint64_t held = ResidentMemory();
+        EXPECT_LT(AvailableMemory(), 5ull << 30);
+        EXPECT_GT(AvailableMemory(), (5ull << 30) - 2 * held);
     }
     ::setenv("DORNAVELTIS_MAX_MEMORY", "viel", 1);
-    EXPECT_EQ(Meldung([] { SpeicherGrenze(); }),
+    EXPECT_EQ(MessageOf([] { MemoryLimit(); }),
               "DORNAVELTIS_MAX_MEMORY: 'viel' ist keine g\xfcltige Speichergr\xf6\xdf" "e");
     ::unsetenv("DORNAVELTIS_MAX_MEMORY");
-    EXPECT_EQ(SpeicherGrenze(), maschine);
+    EXPECT_EQ(MemoryLimit(), machine);
 }
 
 // 131,073 populations of one locus (each empty line opens one): 8,590,000,128 pairs, more
 // than a 32-bit count holds. The distance is refused with its size before anything is
 // changed; the grids of the analyses run before stay.
-TEST(SpeicherBudget, PairsBeyondThirtyTwoBitsAreRefusedAndTheGridsStay) {
+TEST(MemoryBudget, PairsBeyondThirtyTwoBitsAreRefusedAndTheGridsStay) {
     std::string text = "Dornaveltis\r\nT\r\n1\r\nL1\r\n";
     for (int i = 0; i < 131074; ++i) text += "\r\n";
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, text, "p"), LeseErgebnis::Gelesen);
+    ASSERT_EQ(ReadGenotypeText(ws, text, "p"), ReadResult::Read);
     ASSERT_EQ(ws.populationCount(), 131073);
     ws.CheckListBox1.checked.back() = 1;  // "Alle"
     CheckListBox1Click(ws);
     Diversitt1Click(ws);
-    const auto vorher = AlleGitter(ws);
-    const int stand = ws.RechenStand;
+    const auto before = AllGrids(ws);
+    const int state = ws.RechenStand;
 
-    const Grenze g(64ull << 30);
-    const std::string m = Meldung([&] { GenAbstanddo1Click(ws); });
-    const std::string anfang = "Ergebnis zu gro\xdf: 8.590.000.128 Populationspaare \xd7 1 Locus (";
-    EXPECT_EQ(m.substr(0, anfang.size()), anfang) << m;
+    const ScopedLimit g(64ull << 30);
+    const std::string m = MessageOf([&] { GenAbstanddo1Click(ws); });
+    const std::string start = "Ergebnis zu gro\xdf: 8.590.000.128 Populationspaare \xd7 1 Locus (";
+    EXPECT_EQ(m.substr(0, start.size()), start) << m;
     EXPECT_NE(m.find(" GB) \xfc" "bersteigen den verf\xfcgbaren Arbeitsspeicher ("), std::string::npos) << m;
-    EXPECT_EQ(AlleGitter(ws), vorher);
-    EXPECT_EQ(ws.RechenStand, stand);
+    EXPECT_EQ(AllGrids(ws), before);
+    EXPECT_EQ(ws.RechenStand, state);
     EXPECT_EQ(ws.AbstandDo.d.rows(), 0);
 
     // With memory enough, the table's row count is the limit.
-    SetzeSpeicherGrenze(std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(Meldung([&] { GenAbstanddo1Click(ws); }),
+    SetMemoryLimit(std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(MessageOf([&] { GenAbstanddo1Click(ws); }),
               "Ergebnis zu gro\xdf: 8.590.000.128 Populationspaare \xd7 1 Locus \xfc"
               "bersteigen die gr\xf6\xdfte Zeilenzahl einer Tabelle (2.147.483.643)");
-    EXPECT_EQ(AlleGitter(ws), vorher);
+    EXPECT_EQ(AllGrids(ws), before);
 }
 
 // With no memory to spare every analysis and the export grid stop with the size message,
 // and neither a grid nor a result nor the state of the allelic structure changes.
-TEST(SpeicherBudget, EveryAnalysisAndTheExportGridAreCheckedFirst) {
+TEST(MemoryBudget, EveryAnalysisAndTheExportGridAreCheckedFirst) {
     Workspace ws = test::MakeWorkspace({"A", "B"}, {{"Nord", {{"1122", "1234"}, {"1111", "2222"}}},
                                                     {"Sued", {{"1212", "1234"}}},
                                                     {"Ost", {{"3333", "1234"}}}});
@@ -164,51 +164,51 @@ TEST(SpeicherBudget, EveryAnalysisAndTheExportGridAreCheckedFirst) {
     GenAbstanddo1Click(ws);
     GenDifferenzierungDj1Click(ws);
     ActivarCal(ws);  // the structure must be computed again: the check counts it in
-    const auto vorher = AlleGitter(ws);
-    ExportListen listen;
-    listen.Fuellen(ws, ErgebnisVorhandenPruefen(ws));
-    listen.setTick(ergebnis::AbstandDo, 0, true);
-    listen.setTick(ergebnis::Diversitaet, 1, true);
-    TextTable gitter = NeuesExportGitter();
-    gitter.setCell(0, 0, "alt");
-    ExportAnzeige anzeige;
-    anzeige.edit1 = "alt";
+    const auto before = AllGrids(ws);
+    ExportLists lists;
+    lists.Fill(ws, CheckResultsPresent(ws));
+    lists.setTick(results::AbstandDo, 0, true);
+    lists.setTick(results::Diversity, 1, true);
+    TextTable grid = NewExportGrid();
+    grid.setCell(0, 0, "alt");
+    ExportDialogState display;
+    display.edit1 = "alt";
 
-    const Grenze g(1);
-    struct Fall {
+    const ScopedLimit g(1);
+    struct Case {
         const char* name;
         std::function<void()> f;
-        const char* groesse;
+        const char* expectedSize;
     };
-    const Fall faelle[] = {
+    const Case cases[] = {
         {"allelic", [&] { allelischeStruktur1Click(ws); }, "3 Populationen \xd7 2 Loci ("},
         {"genotypic", [&] { genotypischeStruktur1Click(ws); }, "3 Populationen \xd7 2 Loci ("},
         {"diversity", [&] { Diversitt1Click(ws); }, "3 Populationen \xd7 2 Loci ("},
         {"heterozygosity", [&] { Heterozygotie1Click(ws); }, "3 Populationen \xd7 2 Loci ("},
         {"distance", [&] { GenAbstanddo1Click(ws); }, "3 Populationspaare \xd7 2 Loci ("},
         {"differentiation", [&] { GenDifferenzierungDj1Click(ws); }, "3 Populationen \xd7 2 Loci ("},
-        {"export page 1", [&] { AkzeptierenSeite1(ws, listen, ergebnis::AbstandDo, gitter, anzeige); },
+        {"export page 1", [&] { AcceptPage1(ws, lists, results::AbstandDo, grid, display); },
          "4 Zeilen \xd7 1 Spalte ("},
-        {"export page 2", [&] { AkzeptierenSeite2(ws, listen, gitter, anzeige); }, "4 Zeilen \xd7 1 Spalte ("},
+        {"export page 2", [&] { AcceptPage2(ws, lists, grid, display); }, "4 Zeilen \xd7 1 Spalte ("},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
-        const std::string m = Meldung(f.f);
-        EXPECT_EQ(m.rfind(std::string("Ergebnis zu gro\xdf: ") + f.groesse, 0), 0u) << m;
+        const std::string m = MessageOf(f.f);
+        EXPECT_EQ(m.rfind(std::string("Ergebnis zu gro\xdf: ") + f.expectedSize, 0), 0u) << m;
         EXPECT_NE(m.find("verf\xfcgbaren Arbeitsspeicher (0 Bytes)"), std::string::npos) << m;
-        EXPECT_EQ(AlleGitter(ws), vorher);
+        EXPECT_EQ(AllGrids(ws), before);
         EXPECT_EQ(ws.RechenStand, 0);
-        EXPECT_EQ(gitter.cell(0, 0), "alt");
-        EXPECT_EQ(anzeige.edit1, "alt");
+        EXPECT_EQ(grid.cell(0, 0), "alt");
+        EXPECT_EQ(display.edit1, "alt");
     }
 }
 
-TEST(Meldungen, FileTextShowsControlBytesAsHex) {
-    EXPECT_EQ(DruckbarerText(std::string("a\0b\r\n\x1b\x7f\xe4\\ z", 11)), "a\\x00b\\x0D\\x0A\\x1B\\x7F\xe4\\ z");
+TEST(Messages, FileTextShowsControlBytesAsHex) {
+    EXPECT_EQ(PrintableText(std::string("a\0b\r\n\x1b\x7f\xe4\\ z", 11)), "a\\x00b\\x0D\\x0A\\x1B\\x7F\xe4\\ z");
     // A NUL in a genotype field no longer cuts the message short.
     Workspace ws = test::MakeWorkspace({"A"}, {{"Nord", {{std::string("1\0" "12", 4)}}}});
-    EXPECT_EQ(Meldung([&] { allelischeStruktur1Click(ws); }), "'\\x00' ist kein g\xfcltiger Gleitkommawert");
-    EXPECT_EQ(Meldung([&] { genotypischeStruktur1Click(ws); }), "'1\\x0012' ist kein g\xfcltiger Gleitkommawert");
+    EXPECT_EQ(MessageOf([&] { allelischeStruktur1Click(ws); }), "'\\x00' ist kein g\xfcltiger Gleitkommawert");
+    EXPECT_EQ(MessageOf([&] { genotypischeStruktur1Click(ws); }), "'1\\x0012' ist kein g\xfcltiger Gleitkommawert");
 }
 
 }  // namespace

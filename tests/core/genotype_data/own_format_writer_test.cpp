@@ -80,7 +80,7 @@ TEST(OwnFormatWriter, RepairsNamesAndWarnsOncePerKind) {
 
         // The reader gives the written name back as the population.
         Workspace ws;
-        ASSERT_EQ(LeseGenotypText(ws, bytes, "x"), LeseErgebnis::Gelesen);
+        ASSERT_EQ(ReadGenotypeText(ws, bytes, "x"), ReadResult::Read);
         EXPECT_EQ(ws.StringGrid2.cell(0, 1), c.written);
         EXPECT_EQ(ws.StringGrid1.cell(3, 1), "1122");
     }
@@ -95,7 +95,7 @@ TEST(OwnFormatWriter, RefusesMoreSamplesThanTheNumberFieldHolds) {
     try {
         WriteOwnFormat(c, warnings);
         ADD_FAILURE() << "written";
-    } catch (const Fehler& e) {
+    } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("10000000"), std::string::npos) << e.what();
     }
 }
@@ -115,7 +115,7 @@ TEST(OwnFormatWriter, RoundTripThroughTheReader) {
     const std::string bytes = WriteOwnFormat(c, warnings);
     EXPECT_EQ(warnings.size(), 3u);  // blanks, '?', Pop_
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, bytes, "x"), LeseErgebnis::Gelesen);
+    ASSERT_EQ(ReadGenotypeText(ws, bytes, "x"), ReadResult::Read);
 
     ASSERT_EQ(ws.LociAnzahl, 4);
     const std::vector<std::string> loci = {"Locus 1", "?", "", "L4"};

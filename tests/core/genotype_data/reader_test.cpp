@@ -26,27 +26,27 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using Tabelle = std::vector<std::vector<std::string>>;
+using Table = std::vector<std::vector<std::string>>;
 
 // Every cell of a table within its counts, row by row.
-Tabelle Zellen(const TextTable& t) {
-    Tabelle z(t.rowCount());
+Table CellTexts(const TextTable& t) {
+    Table z(t.rowCount());
     for (int r = 0; r < t.rowCount(); ++r)
         for (int c = 0; c < t.colCount(); ++c) z[r].emplace_back(t.cell(c, r));
     return z;
 }
 
 // Lines joined by CR LF, each ended by one.
-std::string Datei(const std::vector<std::string>& zeilen) {
+std::string FileText(const std::vector<std::string>& lines) {
     std::string s;
-    for (const auto& z : zeilen) s += z + "\r\n";
+    for (const auto& z : lines) s += z + "\r\n";
     return s;
 }
 
-std::string Daten(const char* name) { return std::string(DV_TEST_DATA) + "/" + name; }
+std::string DataFile(const char* name) { return std::string(DV_TEST_DATA) + "/" + name; }
 
-std::string Inhalt(const std::string& pfad) {
-    std::ifstream f(pfad, std::ios::binary);
+std::string Contents(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
@@ -54,41 +54,41 @@ std::string Inhalt(const std::string& pfad) {
 class TempDir {
 public:
     TempDir() {
-        std::string muster = (fs::temp_directory_path() / "dv_reader_XXXXXX").string();
-        if (!mkdtemp(muster.data())) throw std::runtime_error("mkdtemp");
-        pfad_ = muster;
+        std::string pattern = (fs::temp_directory_path() / "dv_reader_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ec;
-        fs::remove_all(pfad_, ec);
+        fs::remove_all(path_, ec);
     }
-    std::string Schreibe(const std::string& name, const std::string& inhalt) const {
-        const std::string p = (pfad_ / name).string();
-        std::ofstream(p, std::ios::binary) << inhalt;
+    std::string Write(const std::string& name, const std::string& contents) const {
+        const std::string p = (path_ / name).string();
+        std::ofstream(p, std::ios::binary) << contents;
         return p;
     }
-    const fs::path& pfad() const { return pfad_; }
+    const fs::path& path() const { return path_; }
 
 private:
-    fs::path pfad_;
+    fs::path path_;
 };
 
-std::string Meldung(Workspace& ws, const std::string& text) {
+std::string MessageOf(Workspace& ws, const std::string& text) {
     try {
-        LeseGenotypText(ws, text, "p");
-    } catch (const Fehler& f) {
+        ReadGenotypeText(ws, text, "p");
+    } catch (const Error& f) {
         return f.what();
     }
     return "(kein Fehler)";
 }
 
-const Tabelle kBeispielProben = {
+const Table kExampleSamples = {
     {"Zeile", "Population", "Probe", "Locus-A", "Locus-B"},
     {"1", "Nord", "1", "1122", "1234"},
     {"2", "Nord", "2", "1111", "xxxx"},
     {"3", "Sued", "3", "2233", "1234"},
 };
-const Tabelle kBeispielPops = {
+const Table kExamplePops = {
     {"Population", "Erste Zeile", "letzte Zeile"},
     {"Nord", "1", "2"},
     {"Sued", "3", "3"},
@@ -96,46 +96,46 @@ const Tabelle kBeispielPops = {
 
 // --- Text layer: line ends, byte 26, files on disk -------------------------------
 
-struct DateiFall {
-    const char* datei;
-    bool gueltig;
+struct FileCase {
+    const char* file;
+    bool valid;
 };
 
 TEST(Reader, FixtureFilesWithEveryKindOfLineEndGiveTheSameTables) {
-    const DateiFall faelle[] = {
+    const FileCase cases[] = {
         {"two_populations.txt", true},     {"cr_only.txt", true},
         {"no_final_line_end.txt", true},   {"ctrl_z.txt", true},  // nothing after byte 26
         {"lf_only.txt", false},            // LF alone ends no line: the file is one line
         {"bom_before_magic.txt", false},   {"magic_trailing_blank.txt", false},
     };
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(f.datei);
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.file);
         Workspace ws;
-        const LeseErgebnis e = LeseGenotypDatei(ws, Daten(f.datei));
-        if (!f.gueltig) {
-            EXPECT_EQ(e, LeseErgebnis::Ungueltig);
+        const ReadResult e = ReadGenotypeFile(ws, DataFile(f.file));
+        if (!f.valid) {
+            EXPECT_EQ(e, ReadResult::Invalid);
             continue;
         }
-        ASSERT_EQ(e, LeseErgebnis::Gelesen);
-        EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
-        EXPECT_EQ(Zellen(ws.StringGrid2), kBeispielPops);
+        ASSERT_EQ(e, ReadResult::Read);
+        EXPECT_EQ(CellTexts(ws.StringGrid1), kExampleSamples);
+        EXPECT_EQ(CellTexts(ws.StringGrid2), kExamplePops);
         EXPECT_EQ(ws.LociAnzahl, 2);
         EXPECT_EQ(ws.LociNamen, (std::vector<std::string>{"", "Locus-A", "Locus-B"}));
         EXPECT_EQ(ws.CheckListBox1.items, (std::vector<std::string>{"Locus-A", "Locus-B", "Alle"}));
         EXPECT_EQ(ws.CheckListBox1.checked, (std::vector<char>{0, 0, 0}));
-        EXPECT_EQ(ws.ansicht.statusPath, fs::absolute(Daten(f.datei)).string());
+        EXPECT_EQ(ws.viewState.statusPath, fs::absolute(DataFile(f.file)).string());
     }
 }
 
-struct TextFall {
+struct TextCase {
     const char* name;
     std::string text;
-    Tabelle proben;
-    Tabelle pops;
+    Table sampleTable;
+    Table pops;
 };
 
 TEST(Reader, TextLayer) {
-    const TextFall faelle[] = {
+    const TextCase cases[] = {
         {"line feed inside a line is an ordinary character",
          "Dornaveltis\r\nT\r\n1\r\nL\nA\r\nNord\nWest\r\n1      1111\r\n",
          {{"Zeile", "Population", "Probe", "L\nA"}, {"1", "Nord\nWest", "1", "1111"}},
@@ -157,16 +157,16 @@ TEST(Reader, TextLayer) {
          {{"Zeile", "Population", "Probe", "L\0X"s}, {"1", "N\0rd"s, "1", "1\0" "11"s}},
          {{"Population", "Erste Zeile", "letzte Zeile"}, {"N\0rd"s, "1", "1"}}},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
         Workspace ws;
-        ASSERT_EQ(LeseGenotypText(ws, f.text, "p"), LeseErgebnis::Gelesen);
-        EXPECT_EQ(Zellen(ws.StringGrid1), f.proben);
-        EXPECT_EQ(Zellen(ws.StringGrid2), f.pops);
+        ASSERT_EQ(ReadGenotypeText(ws, f.text, "p"), ReadResult::Read);
+        EXPECT_EQ(CellTexts(ws.StringGrid1), f.sampleTable);
+        EXPECT_EQ(CellTexts(ws.StringGrid2), f.pops);
     }
 }
 
-LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos = false);
+ReadResult ReadThroughPipe(Workspace& ws, const std::string& bytes, bool endless = false);
 
 // The file is read in blocks (from a regular file as from a pipe, whose reads may end
 // anywhere); a line end split between two blocks (CR at the end of one, LF at the start
@@ -178,26 +178,26 @@ TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
     for (int k = 1; k <= n; ++k) s += "Loc" + std::to_string(k) + "\r\n";
     s += "Pop0\r\n";
     std::mt19937 rng(7);
-    const size_t grenze = size_t{1} << 20;  // CR as the last byte of the first block
-    bool grenzeGesetzt = false;
-    int probe = 0;
-    while (s.size() < 3 * grenze) {
-        if (!grenzeGesetzt && s.size() + 200 > grenze - 1) {
+    const size_t boundary = size_t{1} << 20;  // CR as the last byte of the first block
+    bool boundaryPlaced = false;
+    int sample = 0;
+    while (s.size() < 3 * boundary) {
+        if (!boundaryPlaced && s.size() + 200 > boundary - 1) {
             // A population line whose CR lands on the last byte of the first block,
             // followed by a sample line whose fields would shift if the LF were kept.
-            s += "P" + std::string(grenze - 1 - s.size() - 1, 'q') + "\r\n";
-            EXPECT_EQ(s[grenze - 1], '\r');
-            EXPECT_EQ(s[grenze], '\n');
-            grenzeGesetzt = true;
+            s += "P" + std::string(boundary - 1 - s.size() - 1, 'q') + "\r\n";
+            EXPECT_EQ(s[boundary - 1], '\r');
+            EXPECT_EQ(s[boundary], '\n');
+            boundaryPlaced = true;
         }
         if (rng() % 50 == 0) {
-            s += "Pop" + std::to_string(probe) + "\r\n";
+            s += "Pop" + std::to_string(sample) + "\r\n";
             continue;
         }
-        std::string z = std::to_string(++probe);
+        std::string z = std::to_string(++sample);
         z.resize(7, ' ');
-        const int felder = static_cast<int>(rng() % (n + 3));
-        for (int k = 0; k < felder; ++k) {
+        const int fields = static_cast<int>(rng() % (n + 3));
+        for (int k = 0; k < fields; ++k) {
             std::string g;
             for (int a = 0; a < 4; ++a) g += static_cast<char>('1' + rng() % 9);
             z += (rng() % 10 == 0 ? std::string("xxxx") : g) + " ";
@@ -205,111 +205,111 @@ TEST(Reader, FileReadInBlocksMatchesTheSameBytesInMemory) {
         s += z + "\r\n";
     }
     // A population name longer than two blocks, then byte 26 with more lines after it.
-    s += std::string(2 * grenze + 17, 'N') + "\r\n1      1111\r\n\x1a" "Pop\r\n1      2222\r\n";
+    s += std::string(2 * boundary + 17, 'N') + "\r\n1      1111\r\n\x1a" "Pop\r\n1      2222\r\n";
 
     TempDir dir;
-    const std::string pfad = dir.Schreibe("bloecke.txt", s);
-    Workspace ausDatei, ausText;
-    ASSERT_EQ(LeseGenotypDatei(ausDatei, pfad), LeseErgebnis::Gelesen);
-    ASSERT_EQ(LeseGenotypText(ausText, s, "p"), LeseErgebnis::Gelesen);
-    EXPECT_EQ(Zellen(ausDatei.StringGrid1), Zellen(ausText.StringGrid1));
-    EXPECT_EQ(Zellen(ausDatei.StringGrid2), Zellen(ausText.StringGrid2));
-    EXPECT_GT(ausText.StringGrid1.rowCount(), 10000);
+    const std::string path = dir.Write("bloecke.txt", s);
+    Workspace fromFile, fromText;
+    ASSERT_EQ(ReadGenotypeFile(fromFile, path), ReadResult::Read);
+    ASSERT_EQ(ReadGenotypeText(fromText, s, "p"), ReadResult::Read);
+    EXPECT_EQ(CellTexts(fromFile.StringGrid1), CellTexts(fromText.StringGrid1));
+    EXPECT_EQ(CellTexts(fromFile.StringGrid2), CellTexts(fromText.StringGrid2));
+    EXPECT_GT(fromText.StringGrid1.rowCount(), 10000);
     // The sample right after the split line end keeps its fields in place.
-    const TextTable& pops = ausDatei.StringGrid2;
-    bool gefunden = false;
+    const TextTable& pops = fromFile.StringGrid2;
+    bool found = false;
     for (int p = 1; p < pops.rowCount(); ++p) {
         if (pops.cell(0, p).substr(0, 2) != "Pq") continue;
-        const int erste = StrToInt(pops.cell(1, p));
-        const std::string_view g = ausDatei.StringGrid1.cell(3, erste);
+        const int first = StrToInt(pops.cell(1, p));
+        const std::string_view g = fromFile.StringGrid1.cell(3, first);
         EXPECT_TRUE(g.empty() || g.size() == 4) << g;
-        gefunden = true;
+        found = true;
     }
-    EXPECT_TRUE(gefunden);
+    EXPECT_TRUE(found);
     // The last population is the long name with its one sample; nothing after byte 26.
-    const int letzte = pops.rowCount() - 1;
-    EXPECT_EQ(pops.cell(0, letzte), std::string(2 * grenze + 17, 'N'));
-    EXPECT_EQ(ausDatei.StringGrid1.cell(3, StrToInt(pops.cell(2, letzte))), "1111");
+    const int last = pops.rowCount() - 1;
+    EXPECT_EQ(pops.cell(0, last), std::string(2 * boundary + 17, 'N'));
+    EXPECT_EQ(fromFile.StringGrid1.cell(3, StrToInt(pops.cell(2, last))), "1111");
 
     // Read in small blocks, the file is read a block ahead on a second thread; lines
     // longer than a block join the block after them.
     for (const size_t block : {size_t{4093}, size_t{65536}}) {
-        Workspace inBloecken;
-        ASSERT_EQ(LeseGenotypDatei(inBloecken, pfad, block), LeseErgebnis::Gelesen) << block;
-        EXPECT_EQ(Zellen(inBloecken.StringGrid1), Zellen(ausText.StringGrid1)) << block;
-        EXPECT_EQ(Zellen(inBloecken.StringGrid2), Zellen(ausText.StringGrid2)) << block;
+        Workspace inBlocks;
+        ASSERT_EQ(ReadGenotypeFile(inBlocks, path, block), ReadResult::Read) << block;
+        EXPECT_EQ(CellTexts(inBlocks.StringGrid1), CellTexts(fromText.StringGrid1)) << block;
+        EXPECT_EQ(CellTexts(inBlocks.StringGrid2), CellTexts(fromText.StringGrid2)) << block;
     }
 
     // The same bytes through a pipe, as they come.
-    Workspace ausRohr;
-    ASSERT_EQ(DurchRohr(ausRohr, s), LeseErgebnis::Gelesen);
-    EXPECT_EQ(Zellen(ausRohr.StringGrid1), Zellen(ausText.StringGrid1));
-    EXPECT_EQ(Zellen(ausRohr.StringGrid2), Zellen(ausText.StringGrid2));
+    Workspace fromPipe;
+    ASSERT_EQ(ReadThroughPipe(fromPipe, s), ReadResult::Read);
+    EXPECT_EQ(CellTexts(fromPipe.StringGrid1), CellTexts(fromText.StringGrid1));
+    EXPECT_EQ(CellTexts(fromPipe.StringGrid2), CellTexts(fromText.StringGrid2));
 }
 
 // Reads bytes that another thread writes into a named pipe.
-void AusEinemRohrLesen(Workspace& ws, const std::string& inhalt) {
+void ExpectReadFromPipe(Workspace& ws, const std::string& contents) {
     TempDir dir;
-    const std::string fifo = (dir.pfad() / "rohr").string();
+    const std::string fifo = (dir.path() / "rohr").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread schreiber([&] { std::ofstream(fifo, std::ios::binary) << inhalt; });
-    LeseErgebnis e = LeseErgebnis::Ungueltig;
-    EXPECT_NO_THROW(e = LeseGenotypDatei(ws, fifo));
-    schreiber.join();
-    EXPECT_EQ(e, LeseErgebnis::Gelesen);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << contents; });
+    ReadResult e = ReadResult::Invalid;
+    EXPECT_NO_THROW(e = ReadGenotypeFile(ws, fifo));
+    writer.join();
+    EXPECT_EQ(e, ReadResult::Read);
 }
 
 TEST(Reader, ReadsFromAPipe) {
     Workspace ws;
-    AusEinemRohrLesen(ws, Inhalt(Daten("two_populations.txt")));
-    EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
+    ExpectReadFromPipe(ws, Contents(DataFile("two_populations.txt")));
+    EXPECT_EQ(CellTexts(ws.StringGrid1), kExampleSamples);
 }
 
 // --- Line 3 ------------------------------------------------------------------------
 
-struct ZahlFall {
+struct CountCase {
     const char* name;
-    std::string ab2;  // the file from line 2 on
+    std::string fromLine2;  // the file from line 2 on
     int n;            // expected LociAnzahl, or -1 when the reading stops
-    const char* meldung;
+    const char* message;
 };
 
 TEST(Reader, LocusCountOnLine3) {
-    const std::string zwei = "A\r\nB\r\nNord\r\n1      1111 2222\r\n";
-    const ZahlFall faelle[] = {
-        {"plain", "T\r\n2\r\n" + zwei, 2, ""},
-        {"blank lines and blanks before it", "T\r\n\r\n\r\n \t 2\r\n" + zwei, 2, ""},
-        {"a word after a blank", "T\r\n2 Loci\r\n" + zwei, 2, ""},
-        {"a plus sign", "T\r\n+2\r\n" + zwei, 2, ""},
-        {"leading zeros", "T\r\n0002\r\n" + zwei, 2, ""},
-        {"ends at a line feed", "T\r\n2\nLoci\r\n" + zwei, 2, ""},
+    const std::string twoLoci = "A\r\nB\r\nNord\r\n1      1111 2222\r\n";
+    const CountCase cases[] = {
+        {"plain", "T\r\n2\r\n" + twoLoci, 2, ""},
+        {"blank lines and blanks before it", "T\r\n\r\n\r\n \t 2\r\n" + twoLoci, 2, ""},
+        {"a word after a blank", "T\r\n2 Loci\r\n" + twoLoci, 2, ""},
+        {"a plus sign", "T\r\n+2\r\n" + twoLoci, 2, ""},
+        {"leading zeros", "T\r\n0002\r\n" + twoLoci, 2, ""},
+        {"ends at a line feed", "T\r\n2\nLoci\r\n" + twoLoci, 2, ""},
         {"file ends after line 1", "", 0, ""},
         {"file ends after line 2", "T\r\n", 0, ""},
         {"only blank lines after line 2", "T\r\n\r\n   \r\n", 0, ""},
-        {"a word glued to the number", "T\r\n3abc\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
-        {"no number at all", "T\r\nLoci\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
-        {"a sign alone", "T\r\n-\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
-        {"hexadecimal", "T\r\n0x2\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
-        {"beyond 32 bits", "T\r\n2147483648\r\n" + zwei, -1, "Ung\xfcltige numerische Eingabe"},
-        {"33 digits: 32 are taken", "T\r\n" + std::string(33, '1') + "\r\n" + zwei, -1,
+        {"a word glued to the number", "T\r\n3abc\r\n" + twoLoci, -1, "Ung\xfcltige numerische Eingabe"},
+        {"no number at all", "T\r\nLoci\r\n" + twoLoci, -1, "Ung\xfcltige numerische Eingabe"},
+        {"a sign alone", "T\r\n-\r\n" + twoLoci, -1, "Ung\xfcltige numerische Eingabe"},
+        {"hexadecimal", "T\r\n0x2\r\n" + twoLoci, -1, "Ung\xfcltige numerische Eingabe"},
+        {"beyond 32 bits", "T\r\n2147483648\r\n" + twoLoci, -1, "Ung\xfcltige numerische Eingabe"},
+        {"33 digits: 32 are taken", "T\r\n" + std::string(33, '1') + "\r\n" + twoLoci, -1,
          "Ung\xfcltige numerische Eingabe"},
-        {"negative", "T\r\n-3\r\n" + zwei, -1, "'-3' ist keine g\xfcltige Anzahl der Loci"},
-        {"largest 32-bit count in a small file", "T\r\n2147483647\r\n" + zwei, -1,
+        {"negative", "T\r\n-3\r\n" + twoLoci, -1, "'-3' ist keine g\xfcltige Anzahl der Loci"},
+        {"largest 32-bit count in a small file", "T\r\n2147483647\r\n" + twoLoci, -1,
          "'2147483647' ist keine g\xfcltige Anzahl der Loci"},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
         Workspace ws;
         ws.LociAnzahl = 77;
-        const std::string text = "Dornaveltis\r\n" + f.ab2;
+        const std::string text = "Dornaveltis\r\n" + f.fromLine2;
         if (f.n < 0) {
-            EXPECT_EQ(Meldung(ws, text), f.meldung);
+            EXPECT_EQ(MessageOf(ws, text), f.message);
             EXPECT_EQ(ws.LociAnzahl, 77);  // nothing taken from the bad count
             EXPECT_TRUE(ws.CheckListBox1.items.empty());
             EXPECT_EQ(ws.StringGrid1.colCount(), 4);
             continue;
         }
-        ASSERT_EQ(LeseGenotypText(ws, text, "p"), LeseErgebnis::Gelesen);
+        ASSERT_EQ(ReadGenotypeText(ws, text, "p"), ReadResult::Read);
         EXPECT_EQ(ws.LociAnzahl, f.n);
         EXPECT_EQ(ws.StringGrid1.colCount(), f.n + 3);
         EXPECT_EQ(ws.CheckListBox1.count(), f.n + 1);
@@ -326,7 +326,7 @@ TEST(Reader, LocusCountBeyondTheFileIsRefused) {
     const std::string rest = "A\r\nB\r\n";  // 6 bytes after line 3
     {
         Workspace ws;
-        ASSERT_EQ(LeseGenotypText(ws, "Dornaveltis\r\nT\r\n1030\r\n" + rest, "p"), LeseErgebnis::Gelesen);
+        ASSERT_EQ(ReadGenotypeText(ws, "Dornaveltis\r\nT\r\n1030\r\n" + rest, "p"), ReadResult::Read);
         EXPECT_EQ(ws.LociAnzahl, 1030);
         EXPECT_EQ(ws.StringGrid1.colCount(), 1033);
         EXPECT_EQ(ws.LociNamen[2], "B");
@@ -334,71 +334,71 @@ TEST(Reader, LocusCountBeyondTheFileIsRefused) {
         EXPECT_EQ(ws.StringGrid2.rowCount(), 2);  // no population: the file has ended
     }
     Workspace ws;
-    EXPECT_EQ(Meldung(ws, "Dornaveltis\r\nT\r\n1031\r\n" + rest), "'1031' ist keine g\xfcltige Anzahl der Loci");
+    EXPECT_EQ(MessageOf(ws, "Dornaveltis\r\nT\r\n1031\r\n" + rest), "'1031' ist keine g\xfcltige Anzahl der Loci");
     // A real file with many loci is never refused, however long its count.
-    std::string gross = "Dornaveltis\r\nT\r\n5000\r\n";
-    for (int k = 0; k < 5000; ++k) gross += "\r";
-    EXPECT_EQ(LeseGenotypText(ws, gross, "p"), LeseErgebnis::Gelesen);
+    std::string manyLoci = "Dornaveltis\r\nT\r\n5000\r\n";
+    for (int k = 0; k < 5000; ++k) manyLoci += "\r";
+    EXPECT_EQ(ReadGenotypeText(ws, manyLoci, "p"), ReadResult::Read);
     EXPECT_EQ(ws.LociAnzahl, 5000);
 }
 
 // Reads the bytes through a pipe: a writer thread feeds them (all of them, or without
-// end when endlos is set) until the reader closes its end.
-LeseErgebnis DurchRohr(Workspace& ws, const std::string& bytes, bool endlos) {
+// end when endless is set) until the reader closes its end.
+ReadResult ReadThroughPipe(Workspace& ws, const std::string& bytes, bool endless) {
     TempDir dir;
-    const std::string fifo = (dir.pfad() / "rohr").string();
+    const std::string fifo = (dir.path() / "rohr").string();
     if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
     ::signal(SIGPIPE, SIG_IGN);
-    std::thread schreiber([&] {
+    std::thread writer([&] {
         const int fd = ::open(fifo.c_str(), O_WRONLY);
         if (fd < 0) return;
-        const std::string nachschub(1 << 16, 'x');
+        const std::string padding(1 << 16, 'x');
         bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        while (ok && endlos) ok = ::write(fd, nachschub.data(), nachschub.size()) > 0;
+        while (ok && endless) ok = ::write(fd, padding.data(), padding.size()) > 0;
         ::close(fd);
     });
-    struct Warten {
+    struct JoinOnExit {
         std::thread& t;
-        ~Warten() { t.join(); }
-    } warten{schreiber};
-    return LeseGenotypDatei(ws, fifo);
+        ~JoinOnExit() { t.join(); }
+    } joiner{writer};
+    return ReadGenotypeFile(ws, fifo);
 }
 
 // The locus count is checked against the bytes up to the first byte 26, and a file, a
 // pipe and the same bytes in memory agree, whatever follows the byte 26.
 TEST(Reader, LocusCountSeesTheBytesUpToCtrlZFromEverySource) {
-    const std::string vorZ = std::string((1 << 20) + 5000, 'n') + "\r\n";  // past the first block
-    const std::string nachZ = "\x1a" + std::string(3 << 20, 'm');
-    const std::uint64_t rest = vorZ.size();
-    struct Fall {
+    const std::string beforeZ = std::string((1 << 20) + 5000, 'n') + "\r\n";  // past the first block
+    const std::string afterZ = "\x1a" + std::string(3 << 20, 'm');
+    const std::uint64_t rest = beforeZ.size();
+    struct Case {
         std::uint64_t n;
-        bool gelesen;
+        bool reads;
     };
-    const Fall faelle[] = {{rest + 1024, true}, {rest + 1025, false}, {rest + 1025 + (3 << 20) / 2, false}};
+    const Case cases[] = {{rest + 1024, true}, {rest + 1025, false}, {rest + 1025 + (3 << 20) / 2, false}};
     TempDir dir;
-    for (const Fall& f : faelle) {
+    for (const Case& f : cases) {
         SCOPED_TRACE(f.n);
-        const std::string text = "Dornaveltis\r\nT\r\n" + std::to_string(f.n) + "\r\n" + vorZ + nachZ;
-        const std::string pfad = dir.Schreibe("z.txt", text);
-        Workspace text1, datei, rohr;
-        const std::string meldungText = Meldung(text1, text);
-        std::string meldungDatei = "(kein Fehler)", meldungRohr = "(kein Fehler)";
+        const std::string text = "Dornaveltis\r\nT\r\n" + std::to_string(f.n) + "\r\n" + beforeZ + afterZ;
+        const std::string path = dir.Write("z.txt", text);
+        Workspace text1, file, pipe;
+        const std::string messageText = MessageOf(text1, text);
+        std::string messageFile = "(kein Fehler)", messagePipe = "(kein Fehler)";
         try {
-            LeseGenotypDatei(datei, pfad);
-        } catch (const Fehler& e) {
-            meldungDatei = e.what();
+            ReadGenotypeFile(file, path);
+        } catch (const Error& e) {
+            messageFile = e.what();
         }
         try {
-            DurchRohr(rohr, text);
-        } catch (const Fehler& e) {
-            meldungRohr = e.what();
+            ReadThroughPipe(pipe, text);
+        } catch (const Error& e) {
+            messagePipe = e.what();
         }
-        EXPECT_EQ(meldungText,
-                  f.gelesen ? "(kein Fehler)" : "'" + std::to_string(f.n) + "' ist keine g\xfcltige Anzahl der Loci");
-        EXPECT_EQ(meldungDatei, meldungText);
-        EXPECT_EQ(meldungRohr, meldungText);
-        EXPECT_EQ(datei.LociAnzahl, text1.LociAnzahl);
-        EXPECT_EQ(rohr.LociAnzahl, text1.LociAnzahl);
+        EXPECT_EQ(messageText,
+                  f.reads ? "(kein Fehler)" : "'" + std::to_string(f.n) + "' ist keine g\xfcltige Anzahl der Loci");
+        EXPECT_EQ(messageFile, messageText);
+        EXPECT_EQ(messagePipe, messageText);
+        EXPECT_EQ(file.LociAnzahl, text1.LociAnzahl);
+        EXPECT_EQ(pipe.LociAnzahl, text1.LociAnzahl);
     }
 }
 
@@ -406,32 +406,32 @@ TEST(Reader, LocusCountSeesTheBytesUpToCtrlZFromEverySource) {
 // locus name, and a locus count that asks for more bytes than the memory holds, stop the
 // reading with the message instead of filling the machine.
 TEST(Reader, EndlessPipeStopsAtTheMemoryLimit) {
-    SetzeSpeicherGrenze(BelegterSpeicher() + (64ull << 20));
-    for (const std::string kopf : {"Dornaveltis\r\nT\r\n2\r\n",
+    SetMemoryLimit(ResidentMemory() + (64ull << 20));
+    for (const std::string head : {"Dornaveltis\r\nT\r\n2\r\n",
                                    "Dornaveltis\r\nT\r\n2000000000\r\n"}) {
-        SCOPED_TRACE(kopf);
+        SCOPED_TRACE(head);
         Workspace ws;
         try {
-            DurchRohr(ws, kopf, true);
+            ReadThroughPipe(ws, head, true);
             ADD_FAILURE() << "an endless pipe was read to an end";
-        } catch (const Fehler& e) {
+        } catch (const Error& e) {
             EXPECT_STREQ(e.what(), "Zu wenig Arbeitsspeicher");
         }
     }
-    SetzeSpeicherGrenze(0);
+    SetMemoryLimit(0);
 }
 
 // --- Kinds of lines, sample lines, genotype fields ----------------------------------
 
-struct ZeilenFall {
+struct LineCase {
     const char* name;
-    std::string zeile;  // one line after the first population's name
-    std::vector<std::string> probe;  // expected sample row (Zeile .. last locus); empty: a population line
-    const char* meldung;             // when the reading stops
+    std::string line;  // one line after the first population's name
+    std::vector<std::string> sample;  // expected sample row (Zeile .. last locus); empty: a population line
+    const char* message;             // when the reading stops
 };
 
 TEST(Reader, KindsOfLinesAndGenotypeFields) {
-    const ZeilenFall faelle[] = {
+    const LineCase cases[] = {
         {"number padded on both sides", "  12   1122 xxxx 1234", {"1", "N", "12", "1122", "xxxx", "1234"}, ""},
         {"tab counts as a blank", "\t5\t    1111", {"1", "N", "5", "1111", "", ""}, ""},
         {"leading blanks of a field kept, trailing removed", "1        11 xx   1  1", {"1", "N", "1", "  11", "xx", "1  1"}, ""},
@@ -450,25 +450,25 @@ TEST(Reader, KindsOfLinesAndGenotypeFields) {
         {"blank inside the number", "1 2    1111", {}, "'1 2' ist kein g\xfcltiger Integerwert"},
         {"letter after the digits", "  7a   1111", {}, "'7a' ist kein g\xfcltiger Integerwert"},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
         Workspace ws;
-        const std::string text = Datei({"Dornaveltis", "T", "3", "A", "B", "C", "N", f.zeile});
-        if (*f.meldung) {
-            EXPECT_EQ(Meldung(ws, text), f.meldung);
+        const std::string text = FileText({"Dornaveltis", "T", "3", "A", "B", "C", "N", f.line});
+        if (*f.message) {
+            EXPECT_EQ(MessageOf(ws, text), f.message);
             continue;
         }
-        ASSERT_EQ(LeseGenotypText(ws, text, "p"), LeseErgebnis::Gelesen);
-        const Tabelle proben = Zellen(ws.StringGrid1);
-        const Tabelle pops = Zellen(ws.StringGrid2);
-        if (f.probe.empty()) {
+        ASSERT_EQ(ReadGenotypeText(ws, text, "p"), ReadResult::Read);
+        const Table sampleTable = CellTexts(ws.StringGrid1);
+        const Table pops = CellTexts(ws.StringGrid2);
+        if (f.sample.empty()) {
             // The line ends the first block and, the file ending, opens none.
-            EXPECT_EQ(proben.size(), 1u);
-            EXPECT_EQ(pops, (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"}, {"N", "1", "0"}}));
+            EXPECT_EQ(sampleTable.size(), 1u);
+            EXPECT_EQ(pops, (Table{{"Population", "Erste Zeile", "letzte Zeile"}, {"N", "1", "0"}}));
         } else {
-            ASSERT_EQ(proben.size(), 2u);
-            EXPECT_EQ(proben[1], f.probe);
-            EXPECT_EQ(pops, (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"}, {"N", "1", "1"}}));
+            ASSERT_EQ(sampleTable.size(), 2u);
+            EXPECT_EQ(sampleTable[1], f.sample);
+            EXPECT_EQ(pops, (Table{{"Population", "Erste Zeile", "letzte Zeile"}, {"N", "1", "1"}}));
         }
     }
 }
@@ -476,11 +476,11 @@ TEST(Reader, KindsOfLinesAndGenotypeFields) {
 // A population line is a name whatever it looks like; only an empty one names nothing.
 TEST(Reader, PopulationLinesNameTheNextBlock) {
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, Datei({"Dornaveltis", "T", "1", "A", "N", "1      1111", "0 Null", "2      2222",
+    ASSERT_EQ(ReadGenotypeText(ws, FileText({"Dornaveltis", "T", "1", "A", "N", "1      1111", "0 Null", "2      2222",
                                           "       ", "3      3333"}),
                               "p"),
-              LeseErgebnis::Gelesen);
-    EXPECT_EQ(Zellen(ws.StringGrid2), (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"},
+              ReadResult::Read);
+    EXPECT_EQ(CellTexts(ws.StringGrid2), (Table{{"Population", "Erste Zeile", "letzte Zeile"},
                                               {"N", "1", "1"},
                                               {"0 Null", "2", "2"},
                                               {"       ", "3", "3"}}));
@@ -490,40 +490,40 @@ TEST(Reader, PopulationLinesNameTheNextBlock) {
 // --- Blocks -------------------------------------------------------------------------
 
 TEST(Reader, BlocksEmptyLinesAndClosingNames) {
-    const std::string kopf = "Dornaveltis\r\nT\r\n1\r\nA\r\n";
-    const Tabelle h = {{"Population", "Erste Zeile", "letzte Zeile"}};
-    auto mit = [&](Tabelle rows) {
-        Tabelle t = h;
+    const std::string head = "Dornaveltis\r\nT\r\n1\r\nA\r\n";
+    const Table h = {{"Population", "Erste Zeile", "letzte Zeile"}};
+    auto withHeading = [&](Table rows) {
+        Table t = h;
         t.insert(t.end(), rows.begin(), rows.end());
         return t;
     };
-    const TextFall faelle[] = {
+    const TextCase cases[] = {
         {"empty line between populations: a block without samples, same name",
-         kopf + "Nord\r\n1      1111\r\n\r\nSued\r\n2      2222\r\n",
-         {}, mit({{"Nord", "1", "1"}, {"Nord", "2", "1"}, {"Sued", "2", "2"}})},
-        {"closing name after the last sample: no population", kopf + "Nord\r\n1      1111\r\nEnde\r\n",
-         {}, mit({{"Nord", "1", "1"}})},
-        {"closing name without line end", kopf + "Nord\r\n1      1111\r\nEnde",
-         {}, mit({{"Nord", "1", "1"}})},
-        {"one empty line after the last sample: no population", kopf + "Nord\r\n1      1111\r\n\r\n",
-         {}, mit({{"Nord", "1", "1"}})},
+         head + "Nord\r\n1      1111\r\n\r\nSued\r\n2      2222\r\n",
+         {}, withHeading({{"Nord", "1", "1"}, {"Nord", "2", "1"}, {"Sued", "2", "2"}})},
+        {"closing name after the last sample: no population", head + "Nord\r\n1      1111\r\nEnde\r\n",
+         {}, withHeading({{"Nord", "1", "1"}})},
+        {"closing name without line end", head + "Nord\r\n1      1111\r\nEnde",
+         {}, withHeading({{"Nord", "1", "1"}})},
+        {"one empty line after the last sample: no population", head + "Nord\r\n1      1111\r\n\r\n",
+         {}, withHeading({{"Nord", "1", "1"}})},
         {"closing name then an empty line: one more population without samples",
-         kopf + "Nord\r\n1      1111\r\nEnde\r\n\r\n",
-         {}, mit({{"Nord", "1", "1"}, {"Ende", "2", "1"}})},
-        {"closing name then one more name", kopf + "Nord\r\n1      1111\r\nEnde\r\nNoch\r\n",
-         {}, mit({{"Nord", "1", "1"}, {"Ende", "2", "1"}})},
-        {"file ends right after the first population's name", kopf + "Nord\r\n", {}, mit({{"", "1", ""}})},
-        {"file ends right after the locus names", kopf, {}, mit({{"", "1", ""}})},
-        {"first population without samples", kopf + "Leer\r\nNord\r\n1      1111\r\n",
-         {}, mit({{"Leer", "1", "0"}, {"Nord", "1", "1"}})},
-        {"two empty lines: two empty blocks", kopf + "Nord\r\n1      1111\r\n\r\n\r\nSued\r\n2      2222\r\n",
-         {}, mit({{"Nord", "1", "1"}, {"Nord", "2", "1"}, {"Nord", "2", "1"}, {"Sued", "2", "2"}})},
+         head + "Nord\r\n1      1111\r\nEnde\r\n\r\n",
+         {}, withHeading({{"Nord", "1", "1"}, {"Ende", "2", "1"}})},
+        {"closing name then one more name", head + "Nord\r\n1      1111\r\nEnde\r\nNoch\r\n",
+         {}, withHeading({{"Nord", "1", "1"}, {"Ende", "2", "1"}})},
+        {"file ends right after the first population's name", head + "Nord\r\n", {}, withHeading({{"", "1", ""}})},
+        {"file ends right after the locus names", head, {}, withHeading({{"", "1", ""}})},
+        {"first population without samples", head + "Leer\r\nNord\r\n1      1111\r\n",
+         {}, withHeading({{"Leer", "1", "0"}, {"Nord", "1", "1"}})},
+        {"two empty lines: two empty blocks", head + "Nord\r\n1      1111\r\n\r\n\r\nSued\r\n2      2222\r\n",
+         {}, withHeading({{"Nord", "1", "1"}, {"Nord", "2", "1"}, {"Nord", "2", "1"}, {"Sued", "2", "2"}})},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
         Workspace ws;
-        ASSERT_EQ(LeseGenotypText(ws, f.text, "p"), LeseErgebnis::Gelesen);
-        EXPECT_EQ(Zellen(ws.StringGrid2), f.pops);
+        ASSERT_EQ(ReadGenotypeText(ws, f.text, "p"), ReadResult::Read);
+        EXPECT_EQ(CellTexts(ws.StringGrid2), f.pops);
         // Sample rows are numbered 1, 2, ... across all blocks, each bearing its block's name.
         const TextTable& s = ws.StringGrid1;
         for (int r = 1; r < s.rowCount(); ++r) EXPECT_EQ(s.cell(0, r), IntToStr(r));
@@ -532,11 +532,11 @@ TEST(Reader, BlocksEmptyLinesAndClosingNames) {
 
 TEST(Reader, FixtureWithEmptyLinesAndClosingName) {
     Workspace ws;
-    ASSERT_EQ(LeseGenotypDatei(ws, Daten("empty_line_between_populations.txt")), LeseErgebnis::Gelesen);
-    EXPECT_EQ(Zellen(ws.StringGrid1), (Tabelle{{"Zeile", "Population", "Probe", "L1"},
+    ASSERT_EQ(ReadGenotypeFile(ws, DataFile("empty_line_between_populations.txt")), ReadResult::Read);
+    EXPECT_EQ(CellTexts(ws.StringGrid1), (Table{{"Zeile", "Population", "Probe", "L1"},
                                               {"1", "Nord", "1", "1111"},
                                               {"2", "Sued", "2", "2222"}}));
-    EXPECT_EQ(Zellen(ws.StringGrid2), (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"},
+    EXPECT_EQ(CellTexts(ws.StringGrid2), (Table{{"Population", "Erste Zeile", "letzte Zeile"},
                                               {"Nord", "1", "1"},
                                               {"Nord", "2", "1"},
                                               {"Sued", "2", "2"},
@@ -547,7 +547,7 @@ TEST(Reader, FixtureWithEmptyLinesAndClosingName) {
 // table later grows (a grid may be enlarged by whoever displays it).
 TEST(Reader, NoCellBelowTheLastPopulation) {
     Workspace ws;
-    ASSERT_EQ(LeseGenotypDatei(ws, Daten("two_populations.txt")), LeseErgebnis::Gelesen);
+    ASSERT_EQ(ReadGenotypeFile(ws, DataFile("two_populations.txt")), ReadResult::Read);
     ws.StringGrid2.setRowCount(10);
     for (int r = 3; r < 10; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(ws.StringGrid2.cell(c, r), "") << c << "," << r;
@@ -555,8 +555,8 @@ TEST(Reader, NoCellBelowTheLastPopulation) {
 
 TEST(Reader, FileWithoutLoci) {
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, Datei({"Dornaveltis", "T", "0", "Nord", "1", "2      xyz"}), "p"), LeseErgebnis::Gelesen);
-    EXPECT_EQ(Zellen(ws.StringGrid1), (Tabelle{{"Zeile", "Population", "Probe"}, {"1", "Nord", "1"}, {"2", "Nord", "2"}}));
+    ASSERT_EQ(ReadGenotypeText(ws, FileText({"Dornaveltis", "T", "0", "Nord", "1", "2      xyz"}), "p"), ReadResult::Read);
+    EXPECT_EQ(CellTexts(ws.StringGrid1), (Table{{"Zeile", "Population", "Probe"}, {"1", "Nord", "1"}, {"2", "Nord", "2"}}));
     EXPECT_EQ(ws.CheckListBox1.items, (std::vector<std::string>{"Alle"}));
     EXPECT_EQ(ws.LociNamen, (std::vector<std::string>{""}));
 }
@@ -565,54 +565,54 @@ TEST(Reader, FileWithoutLoci) {
 
 TEST(Reader, SuccessfulReadSetsTheViewState) {
     Workspace ws;
-    ws.RechenStand = kStrukturAktuell;
-    ws.ansicht.analyseMenusEnabled = true;
-    ws.ansicht.upperPage = seite::AllelischeStruktur;
+    ws.RechenStand = kStructureCurrent;
+    ws.viewState.analysisMenusEnabled = true;
+    ws.viewState.upperPage = pages::AllelicStructure;
     ws.StringGrid5.setCell(1, 1, "0.50000");
     ws.AuswahlAnzahl = 3;
-    ASSERT_EQ(LeseGenotypText(ws, Inhalt(Daten("two_populations.txt")), "/daten/nord.txt"), LeseErgebnis::Gelesen);
+    ASSERT_EQ(ReadGenotypeText(ws, Contents(DataFile("two_populations.txt")), "/daten/nord.txt"), ReadResult::Read);
     EXPECT_EQ(ws.RechenStand, 0);
-    EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
-    EXPECT_TRUE(ws.ansicht.panel3Visible);
-    EXPECT_TRUE(ws.ansicht.lociFrameVisible);
-    EXPECT_EQ(ws.ansicht.upperPage, seite::Allgemein);
-    EXPECT_EQ(ws.ansicht.statusPath, "/daten/nord.txt");
+    EXPECT_FALSE(ws.viewState.analysisMenusEnabled);
+    EXPECT_TRUE(ws.viewState.panel3Visible);
+    EXPECT_TRUE(ws.viewState.lociFrameVisible);
+    EXPECT_EQ(ws.viewState.upperPage, pages::General);
+    EXPECT_EQ(ws.viewState.statusPath, "/daten/nord.txt");
     EXPECT_EQ(ws.StringGrid5.cell(1, 1), "");
     EXPECT_EQ(ws.StringGrid5.rowCount(), 2);
     EXPECT_EQ(ws.AuswahlAnzahl, 3);  // the selection waits for the next click
 
-    OeffnenAbgebrochen(ws);
+    OpenCancelled(ws);
     ws.RechenStand = 5;
-    OeffnenAbgebrochen(ws);
+    OpenCancelled(ws);
     EXPECT_EQ(ws.RechenStand, 0);
 }
 
 TEST(Reader, StatusPathIsAbsoluteAsGiven) {
     TempDir dir;
-    const std::string pfad = dir.Schreibe("a.txt", Inhalt(Daten("two_populations.txt")));
-    const std::string relativ = fs::relative(pfad).string();
-    const std::string umweg = (dir.pfad() / "." / "a.txt").string();
+    const std::string path = dir.Write("a.txt", Contents(DataFile("two_populations.txt")));
+    const std::string relativePath = fs::relative(path).string();
+    const std::string detour = (dir.path() / "." / "a.txt").string();
     Workspace ws;
-    ASSERT_EQ(LeseGenotypDatei(ws, relativ), LeseErgebnis::Gelesen);
-    EXPECT_EQ(ws.ansicht.statusPath, fs::absolute(relativ).string());
-    ASSERT_EQ(LeseGenotypDatei(ws, umweg), LeseErgebnis::Gelesen);
-    EXPECT_EQ(ws.ansicht.statusPath, umweg);  // not made canonical
+    ASSERT_EQ(ReadGenotypeFile(ws, relativePath), ReadResult::Read);
+    EXPECT_EQ(ws.viewState.statusPath, fs::absolute(relativePath).string());
+    ASSERT_EQ(ReadGenotypeFile(ws, detour), ReadResult::Read);
+    EXPECT_EQ(ws.viewState.statusPath, detour);  // not made canonical
 }
 
 TEST(Reader, SecondFileLeavesNoTraceOfTheFirst) {
     Workspace ws;
-    std::string erste = Datei({"Dornaveltis", "T", "4", "A", "B", "C", "D", "Nord"});
-    for (int i = 1; i <= 30; ++i) erste += IntToStr(i) + "      1111 2222 3333 Langer Text\r\n";
-    erste += Datei({"Sued", "31     1111", "West", "32     4444"});
-    ASSERT_EQ(LeseGenotypText(ws, erste, "p"), LeseErgebnis::Gelesen);
+    std::string first = FileText({"Dornaveltis", "T", "4", "A", "B", "C", "D", "Nord"});
+    for (int i = 1; i <= 30; ++i) first += IntToStr(i) + "      1111 2222 3333 Langer Text\r\n";
+    first += FileText({"Sued", "31     1111", "West", "32     4444"});
+    ASSERT_EQ(ReadGenotypeText(ws, first, "p"), ReadResult::Read);
     for (TextTable* g : ws.grids()) g->setCell(2, 1, "Ergebnis");
     ws.StringGrid4.setColCount(8);
     ws.StringGrid4.setRowCount(9);
     ws.StringGrid4.setCell(7, 8, "0.12345");
 
-    ASSERT_EQ(LeseGenotypDatei(ws, Daten("two_populations.txt")), LeseErgebnis::Gelesen);
-    EXPECT_EQ(Zellen(ws.StringGrid1), kBeispielProben);
-    EXPECT_EQ(Zellen(ws.StringGrid2), kBeispielPops);
+    ASSERT_EQ(ReadGenotypeFile(ws, DataFile("two_populations.txt")), ReadResult::Read);
+    EXPECT_EQ(CellTexts(ws.StringGrid1), kExampleSamples);
+    EXPECT_EQ(CellTexts(ws.StringGrid2), kExamplePops);
     EXPECT_EQ(ws.CheckListBox1.count(), 3);
     EXPECT_EQ(ws.LociNamen.size(), 3u);
     for (int g = 2; g < 9; ++g) {
@@ -632,43 +632,43 @@ TEST(Reader, SecondFileLeavesNoTraceOfTheFirst) {
 
 TEST(Reader, FailureInTheMiddleKeepsWhatWasWritten) {
     Workspace ws;
-    ws.RechenStand = kStrukturAktuell;
+    ws.RechenStand = kStructureCurrent;
     EXPECT_THROW(
         {
             try {
-                LeseGenotypDatei(ws, Daten("sample_number_not_integer.txt"));
-            } catch (const Fehler& f) {
+                ReadGenotypeFile(ws, DataFile("sample_number_not_integer.txt"));
+            } catch (const Error& f) {
                 EXPECT_STREQ(f.what(), "'4 5' ist kein g\xfcltiger Integerwert");
                 throw;
             }
         },
-        Fehler);
+        Error);
     // Samples 1-3 and the spare row; Nord complete, Sued not yet counted.
-    EXPECT_EQ(Zellen(ws.StringGrid1), (Tabelle{{"Zeile", "Population", "Probe", "L1", "L2"},
+    EXPECT_EQ(CellTexts(ws.StringGrid1), (Table{{"Zeile", "Population", "Probe", "L1", "L2"},
                                               {"1", "Nord", "1", "1111", "1112"},
                                               {"2", "Nord", "2", "1111", "1122"},
                                               {"3", "Sued", "3", "2222", "2222"},
                                               {"", "", "", "", ""}}));
-    EXPECT_EQ(Zellen(ws.StringGrid2), (Tabelle{{"Population", "Erste Zeile", "letzte Zeile"}, {"Nord", "1", "2"}}));
+    EXPECT_EQ(CellTexts(ws.StringGrid2), (Table{{"Population", "Erste Zeile", "letzte Zeile"}, {"Nord", "1", "2"}}));
     EXPECT_EQ(ws.CheckListBox1.items, (std::vector<std::string>{"L1", "L2"}));  // no "Alle"
-    EXPECT_FALSE(ws.ansicht.analyseMenusEnabled);
-    EXPECT_FALSE(ws.ansicht.panel3Visible);  // first file: the work area stays hidden
-    EXPECT_FALSE(ws.ansicht.lociFrameVisible);
+    EXPECT_FALSE(ws.viewState.analysisMenusEnabled);
+    EXPECT_FALSE(ws.viewState.panel3Visible);  // first file: the work area stays hidden
+    EXPECT_FALSE(ws.viewState.lociFrameVisible);
     // The status bar names the file as read in part.
-    EXPECT_EQ(ws.ansicht.statusPath, Daten("sample_number_not_integer.txt"));
-    EXPECT_TRUE(ws.ansicht.unvollstaendig);
+    EXPECT_EQ(ws.viewState.statusPath, DataFile("sample_number_not_integer.txt"));
+    EXPECT_TRUE(ws.viewState.incomplete);
     EXPECT_EQ(ws.RechenStand, 0);
 
     // After a good file, a failing one disables the menus but leaves the work area as it
     // was; the status bar names the new file as read in part.
     Workspace ws2;
-    ASSERT_EQ(LeseGenotypText(ws2, Inhalt(Daten("two_populations.txt")), "/erste.txt"), LeseErgebnis::Gelesen);
-    ws2.ansicht.analyseMenusEnabled = true;
-    EXPECT_THROW(LeseGenotypText(ws2, Datei({"Dornaveltis", "T", "x"}), "/zweite.txt"), Fehler);
-    EXPECT_FALSE(ws2.ansicht.analyseMenusEnabled);
-    EXPECT_TRUE(ws2.ansicht.panel3Visible);
-    EXPECT_EQ(ws2.ansicht.statusPath, "/zweite.txt");
-    EXPECT_TRUE(ws2.ansicht.unvollstaendig);
+    ASSERT_EQ(ReadGenotypeText(ws2, Contents(DataFile("two_populations.txt")), "/erste.txt"), ReadResult::Read);
+    ws2.viewState.analysisMenusEnabled = true;
+    EXPECT_THROW(ReadGenotypeText(ws2, FileText({"Dornaveltis", "T", "x"}), "/zweite.txt"), Error);
+    EXPECT_FALSE(ws2.viewState.analysisMenusEnabled);
+    EXPECT_TRUE(ws2.viewState.panel3Visible);
+    EXPECT_EQ(ws2.viewState.statusPath, "/zweite.txt");
+    EXPECT_TRUE(ws2.viewState.incomplete);
     EXPECT_EQ(ws2.CheckListBox1.count(), 0);
     EXPECT_EQ(ws2.StringGrid1.cell(3, 1), "");
     EXPECT_EQ(ws2.StringGrid1.rowCount(), 2);
@@ -677,12 +677,12 @@ TEST(Reader, FailureInTheMiddleKeepsWhatWasWritten) {
 // Rejected files and files that cannot be opened change nothing at all.
 TEST(Reader, InvalidOrUnopenableFilesChangeNothing) {
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, Inhalt(Daten("two_populations.txt")), "/erste.txt"), LeseErgebnis::Gelesen);
-    ws.ansicht.analyseMenusEnabled = true;
-    ws.RechenStand = kStrukturAktuell;
-    const Tabelle proben = Zellen(ws.StringGrid1);
+    ASSERT_EQ(ReadGenotypeText(ws, Contents(DataFile("two_populations.txt")), "/erste.txt"), ReadResult::Read);
+    ws.viewState.analysisMenusEnabled = true;
+    ws.RechenStand = kStructureCurrent;
+    const Table sampleTable = CellTexts(ws.StringGrid1);
 
-    const std::string ungueltig[] = {
+    const std::string invalid[] = {
         "",
         "dornaveltis\r\nT\r\n0\r\n",
         "Dornaveltis \r\nT\r\n0\r\n",
@@ -694,38 +694,38 @@ TEST(Reader, InvalidOrUnopenableFilesChangeNothing) {
         "Dornaveltis\0\r\n"s,
         std::string(100000, '\0'),
     };
-    for (const auto& text : ungueltig) {
-        EXPECT_EQ(LeseGenotypText(ws, text, "/neu.txt"), LeseErgebnis::Ungueltig);
+    for (const auto& text : invalid) {
+        EXPECT_EQ(ReadGenotypeText(ws, text, "/neu.txt"), ReadResult::Invalid);
     }
     TempDir dir;
-    struct Fall {
-        std::string pfad;
-        const char* meldung;
+    struct Case {
+        std::string path;
+        const char* message;
     };
-    const Fall faelle[] = {
-        {(dir.pfad() / "fehlt.txt").string(), "Datei nicht gefunden"},
-        {dir.pfad().string(), "Dateizugriff verweigert"},
+    const Case cases[] = {
+        {(dir.path() / "fehlt.txt").string(), "Datei nicht gefunden"},
+        {dir.path().string(), "Dateizugriff verweigert"},
         {"", "Ung\xfcltiger Dateiname"},
         {std::string(5000, 'a') + ".txt", "Ung\xfcltiger Dateiname"},
         {"a\0b.txt"s, "Ung\xfcltiger Dateiname"},
-        {Daten("two_populations.txt") + "/unter.txt", "E/A-Fehler 20"},  // not a directory
+        {DataFile("two_populations.txt") + "/unter.txt", "E/A-Fehler 20"},  // not a directory
     };
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(f.meldung);
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.message);
         try {
-            LeseGenotypDatei(ws, f.pfad);
+            ReadGenotypeFile(ws, f.path);
             ADD_FAILURE() << "no failure";
-        } catch (const Fehler& e) {
-            EXPECT_STREQ(e.what(), f.meldung);
-            EXPECT_EQ(e.ort(), "Datei: " + f.pfad);  // the second line names the file
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), f.message);
+            EXPECT_EQ(e.place(), "Datei: " + f.path);  // the second line names the file
         }
     }
-    EXPECT_EQ(LeseGenotypDatei(ws, Daten("lf_only.txt")), LeseErgebnis::Ungueltig);
-    EXPECT_EQ(Zellen(ws.StringGrid1), proben);
+    EXPECT_EQ(ReadGenotypeFile(ws, DataFile("lf_only.txt")), ReadResult::Invalid);
+    EXPECT_EQ(CellTexts(ws.StringGrid1), sampleTable);
     EXPECT_EQ(ws.CheckListBox1.count(), 3);
-    EXPECT_TRUE(ws.ansicht.analyseMenusEnabled);
-    EXPECT_EQ(ws.RechenStand, kStrukturAktuell);
-    EXPECT_EQ(ws.ansicht.statusPath, "/erste.txt");
+    EXPECT_TRUE(ws.viewState.analysisMenusEnabled);
+    EXPECT_EQ(ws.RechenStand, kStructureCurrent);
+    EXPECT_EQ(ws.viewState.statusPath, "/erste.txt");
 }
 
 // --- Hostile input ------------------------------------------------------------------
@@ -733,13 +733,13 @@ TEST(Reader, InvalidOrUnopenableFilesChangeNothing) {
 // Every prefix of a valid file, and random bytes after a valid head, read or stop with
 // one of the reader's messages; nothing crashes or hangs.
 TEST(Reader, TruncatedAndRandomFilesReadOrStopCleanly) {
-    const std::string ganz = Inhalt(Daten("empty_line_between_populations.txt")) +
-                             Datei({"1 2 3", "7      1234 5678", "-", "   9", "Z"});
-    for (size_t l = 0; l <= ganz.size(); ++l) {
+    const std::string whole = Contents(DataFile("empty_line_between_populations.txt")) +
+                             FileText({"1 2 3", "7      1234 5678", "-", "   9", "Z"});
+    for (size_t l = 0; l <= whole.size(); ++l) {
         Workspace ws;
         try {
-            LeseGenotypText(ws, ganz.substr(0, l), "p");
-        } catch (const Fehler&) {
+            ReadGenotypeText(ws, whole.substr(0, l), "p");
+        } catch (const Error&) {
         }
         EXPECT_LE(ws.StringGrid1.rowCount(), 6);
     }
@@ -752,8 +752,8 @@ TEST(Reader, TruncatedAndRandomFilesReadOrStopCleanly) {
             s += (i % 2) ? static_cast<char>(rng() % 256) : alphabet[rng() % (sizeof alphabet - 1)];
         Workspace ws;
         try {
-            LeseGenotypText(ws, s, "p");
-        } catch (const Fehler& f) {
+            ReadGenotypeText(ws, s, "p");
+        } catch (const Error& f) {
             const std::string m = f.what();
             EXPECT_TRUE(m.find("kein g\xfcltiger Integerwert") != std::string::npos ||
                         m == "Ung\xfcltige numerische Eingabe" ||
@@ -766,27 +766,27 @@ TEST(Reader, TruncatedAndRandomFilesReadOrStopCleanly) {
 // Lines many read blocks long: a 50 MB title or sample line is skipped without being
 // held; locus and population names (8 MB here) are kept whole.
 TEST(Reader, HugeLinesAreReadWhole) {
-    const std::string riesig(50u << 20, 'G');
-    const std::string lang(8u << 20, 'G');
-    struct Fall {
+    const std::string huge(50u << 20, 'G');
+    const std::string longText(8u << 20, 'G');
+    struct Case {
         const char* name;
         std::string text;
     };
-    const Fall faelle[] = {
-        {"title", "Dornaveltis\r\n" + riesig + "\r\n1\r\nA\r\nN\r\n1      1111\r\n"},
-        {"locus name", "Dornaveltis\r\nT\r\n1\r\n" + lang + "\r\nN\r\n1      1111\r\n"},
-        {"sample line", "Dornaveltis\r\nT\r\n1\r\nA\r\nN\r\n1      1111 " + riesig + "\r\n"},
-        {"population name", "Dornaveltis\r\nT\r\n1\r\nA\r\n" + lang + "\r\n1      1111\r\n"},
+    const Case cases[] = {
+        {"title", "Dornaveltis\r\n" + huge + "\r\n1\r\nA\r\nN\r\n1      1111\r\n"},
+        {"locus name", "Dornaveltis\r\nT\r\n1\r\n" + longText + "\r\nN\r\n1      1111\r\n"},
+        {"sample line", "Dornaveltis\r\nT\r\n1\r\nA\r\nN\r\n1      1111 " + huge + "\r\n"},
+        {"population name", "Dornaveltis\r\nT\r\n1\r\nA\r\n" + longText + "\r\n1      1111\r\n"},
     };
     TempDir dir;
-    for (const auto& f : faelle) {
+    for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
-        const std::string pfad = dir.Schreibe("gross.txt", f.text);
+        const std::string path = dir.Write("gross.txt", f.text);
         Workspace ws;
-        ASSERT_EQ(LeseGenotypDatei(ws, pfad), LeseErgebnis::Gelesen);
+        ASSERT_EQ(ReadGenotypeFile(ws, path), ReadResult::Read);
         EXPECT_EQ(ws.StringGrid1.rowCount(), 2);
         EXPECT_EQ(ws.StringGrid1.cell(3, 1), "1111");
-        EXPECT_EQ(ws.StringGrid1.cell(3, 0).size() + ws.StringGrid2.cell(0, 1).size() >= lang.size(),
+        EXPECT_EQ(ws.StringGrid1.cell(3, 0).size() + ws.StringGrid2.cell(0, 1).size() >= longText.size(),
                   std::string(f.name) == "locus name" || std::string(f.name) == "population name");
     }
 }
@@ -800,11 +800,11 @@ TEST(Reader, SparseOrRepetitiveFilesCannotBlowUpTheTables) {
     const int n = 40000;
     std::string s = "Dornaveltis\r\nT\r\n" + IntToStr(n) + "\r\n" + std::string(n, '\r') + "N\r\n";
     for (int i = 1; i <= 1000; ++i) s += "1\r\n";
-    std::string voll = "2      ";
-    for (int k = 0; k < n; ++k) voll += "1111 ";
-    s += voll + "\r\n";
+    std::string full = "2      ";
+    for (int k = 0; k < n; ++k) full += "1111 ";
+    s += full + "\r\n";
     Workspace ws;
-    EXPECT_EQ(Meldung(ws, s), "Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
+    EXPECT_EQ(MessageOf(ws, s), "Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
                                   IntToStr(n + 1005) + ")");
     EXPECT_EQ(ws.StringGrid1.rowCount(), 1002);  // the refused sample left its row empty
     for (int c = 0; c < 10; ++c) EXPECT_EQ(ws.StringGrid1.cell(c, 1001), "");
@@ -812,29 +812,29 @@ TEST(Reader, SparseOrRepetitiveFilesCannotBlowUpTheTables) {
     // The same when the genotypes were met before, many lines earlier (their codes are
     // then known while the full line is read): a first full sample, 4,100 without
     // genotypes, and the full one again.
-    std::string u = "Dornaveltis\r\nT\r\n" + IntToStr(n) + "\r\n" + std::string(n, '\r') + "N\r\n" + voll + "\r\n";
+    std::string u = "Dornaveltis\r\nT\r\n" + IntToStr(n) + "\r\n" + std::string(n, '\r') + "N\r\n" + full + "\r\n";
     for (int i = 1; i <= 4100; ++i) u += "1\r\n";
-    u += voll + "\r\n";
-    EXPECT_EQ(Meldung(ws, u), "Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
+    u += full + "\r\n";
+    EXPECT_EQ(MessageOf(ws, u), "Zu viele leere Genotypfelder oder zu lange Populationsnamen (Zeile " +
                                   IntToStr(n + 4106) + ")");
 
     // A 2 MB population name followed by 100 samples would be copied 100 times.
     std::string t = "Dornaveltis\r\nT\r\n1\r\nA\r\n" + std::string(2u << 20, 'P') + "\r\n";
     for (int i = 1; i <= 100; ++i) t += "1      1111\r\n";
-    EXPECT_NE(Meldung(ws, t).find("Zu viele leere Genotypfelder"), std::string::npos);
+    EXPECT_NE(MessageOf(ws, t).find("Zu viele leere Genotypfelder"), std::string::npos);
     // The same name with 2 samples reads.
-    EXPECT_EQ(LeseGenotypText(ws, t.substr(0, t.size() - 98 * 13), "p"), LeseErgebnis::Gelesen);
+    EXPECT_EQ(ReadGenotypeText(ws, t.substr(0, t.size() - 98 * 13), "p"), ReadResult::Read);
     EXPECT_EQ(ws.StringGrid1.rowCount(), 3);
 }
 
 TEST(Reader, ExampleFilesRead) {
-    int dateien = 0;
+    int files = 0;
     for (const auto& e : fs::directory_iterator(DV_EXAMPLES)) {
         if (e.path().extension() != ".txt") continue;
         SCOPED_TRACE(e.path().string());
-        ++dateien;
+        ++files;
         Workspace ws;
-        ASSERT_EQ(LeseGenotypDatei(ws, e.path().string()), LeseErgebnis::Gelesen);
+        ASSERT_EQ(ReadGenotypeFile(ws, e.path().string()), ReadResult::Read);
         EXPECT_GE(ws.populationCount(), 1);
         // Every population holds samples, and every genotype is four alleles or missing.
         for (int p = 1; p <= ws.populationCount(); ++p)
@@ -845,10 +845,10 @@ TEST(Reader, ExampleFilesRead) {
                 EXPECT_TRUE(g == "xxxx" || (g.size() == 4 && g.find_first_not_of("0123456789") == g.npos)) << g;
             }
     }
-    EXPECT_GE(dateien, 1);
+    EXPECT_GE(files, 1);
 
     Workspace ws;
-    ASSERT_EQ(LeseGenotypDatei(ws, std::string(DV_EXAMPLES) + "/kartoffel_linien.txt"), LeseErgebnis::Gelesen);
+    ASSERT_EQ(ReadGenotypeFile(ws, std::string(DV_EXAMPLES) + "/kartoffel_linien.txt"), ReadResult::Read);
     EXPECT_EQ(ws.LociAnzahl, 12);
     EXPECT_EQ(ws.populationCount(), 5);
     EXPECT_EQ(ws.StringGrid1.rowCount(), 57);
@@ -870,58 +870,58 @@ namespace {
 TEST(Reader, CellsOfManyBatchesAreTheFieldsOfTheirLines) {
     const int L = 40;
     std::mt19937 rng(7);
-    auto zufall = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const std::vector<std::string> seltene = {" 123", "xxxx", "12345", "ab", "1 2", "    ", "0000 ", "9\t9"};
-    std::string datei = "Dornaveltis\r\nBatches\r\n" + std::to_string(L) + "\r\n";
-    for (int l = 1; l <= L; ++l) datei += "L" + std::to_string(l) + "\r\n";
-    std::vector<std::string> zeilen;  // the sample lines, in table order
+    auto randomBelow = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> rare = {" 123", "xxxx", "12345", "ab", "1 2", "    ", "0000 ", "9\t9"};
+    std::string file = "Dornaveltis\r\nBatches\r\n" + std::to_string(L) + "\r\n";
+    for (int l = 1; l <= L; ++l) file += "L" + std::to_string(l) + "\r\n";
+    std::vector<std::string> lines;  // the sample lines, in table order
     for (int p = 1; p <= 3; ++p) {
-        datei += "Pop" + std::to_string(p) + "\r\n";
+        file += "Pop" + std::to_string(p) + "\r\n";
         for (int s = 0; s < 1800; ++s) {
-            std::string z = std::to_string(zeilen.size() + 1);
+            std::string z = std::to_string(lines.size() + 1);
             z.resize(7, ' ');
             for (int l = 0; l < L; ++l) {
                 std::string g;
-                const int art = zufall(100);
-                if (art < 3) {
-                    g = seltene[static_cast<size_t>(zufall(static_cast<int>(seltene.size())))];
-                } else if (art < 5 && zeilen.size() > 4000) {
-                    g = "77" + std::to_string(10 + zufall(90));  // first met in a later batch
+                const int kind = randomBelow(100);
+                if (kind < 3) {
+                    g = rare[static_cast<size_t>(randomBelow(static_cast<int>(rare.size())))];
+                } else if (kind < 5 && lines.size() > 4000) {
+                    g = "77" + std::to_string(10 + randomBelow(90));  // first met in a later batch
                 } else {
-                    for (int i = 0; i < 4; ++i) g += static_cast<char>('1' + zufall(3));
+                    for (int i = 0; i < 4; ++i) g += static_cast<char>('1' + randomBelow(3));
                 }
                 g.resize(5, ' ');
                 z += g;
             }
-            if (zufall(50) == 0) z.resize(7 + static_cast<size_t>(zufall(5 * L)));  // a short line
-            if (zufall(50) == 0) z += "Rest";                                      // text after the last field
-            datei += z + "\r\n";
-            zeilen.push_back(z);
+            if (randomBelow(50) == 0) z.resize(7 + static_cast<size_t>(randomBelow(5 * L)));  // a short line
+            if (randomBelow(50) == 0) z += "Rest";                                      // text after the last field
+            file += z + "\r\n";
+            lines.push_back(z);
         }
     }
     Workspace ws;
-    ASSERT_EQ(LeseGenotypText(ws, datei, "batches.txt"), LeseErgebnis::Gelesen);
-    ASSERT_EQ(ws.StringGrid1.rowCount(), static_cast<int>(zeilen.size()) + 1);
-    int verschieden = 0;
-    for (size_t r = 0; r < zeilen.size(); ++r) {
-        const std::string& z = zeilen[r];
+    ASSERT_EQ(ReadGenotypeText(ws, file, "batches.txt"), ReadResult::Read);
+    ASSERT_EQ(ws.StringGrid1.rowCount(), static_cast<int>(lines.size()) + 1);
+    int differing = 0;
+    for (size_t r = 0; r < lines.size(); ++r) {
+        const std::string& z = lines[r];
         for (int k = 1; k <= L; ++k) {
-            const size_t anfang = 7 + 5 * static_cast<size_t>(k - 1);
-            std::string feld = anfang < z.size() ? z.substr(anfang, 5) : "";
-            while (!feld.empty() && static_cast<unsigned char>(feld.back()) <= 32) feld.pop_back();
-            if (ws.StringGrid1.cell(k + 2, static_cast<int>(r) + 1) != feld && ++verschieden <= 5)
+            const size_t start = 7 + 5 * static_cast<size_t>(k - 1);
+            std::string field = start < z.size() ? z.substr(start, 5) : "";
+            while (!field.empty() && static_cast<unsigned char>(field.back()) <= 32) field.pop_back();
+            if (ws.StringGrid1.cell(k + 2, static_cast<int>(r) + 1) != field && ++differing <= 5)
                 ADD_FAILURE() << "row " << r + 1 << ", locus " << k << ": '"
-                              << ws.StringGrid1.cell(k + 2, static_cast<int>(r) + 1) << "' instead of '" << feld << "'";
+                              << ws.StringGrid1.cell(k + 2, static_cast<int>(r) + 1) << "' instead of '" << field << "'";
         }
     }
-    EXPECT_EQ(verschieden, 0);
+    EXPECT_EQ(differing, 0);
 
     // From a pipe the room of the codes grows as the rows come, so some batches find
     // their codes in a room of their own and others where the rows will stand: the same
     // table either way.
-    Workspace ausRohr;
-    AusEinemRohrLesen(ausRohr, datei);
-    EXPECT_EQ(Zellen(ausRohr.StringGrid1), Zellen(ws.StringGrid1));
+    Workspace fromPipe;
+    ExpectReadFromPipe(fromPipe, file);
+    EXPECT_EQ(CellTexts(fromPipe.StringGrid1), CellTexts(ws.StringGrid1));
 }
 
 }  // namespace

@@ -75,13 +75,13 @@ TEST(TextTable, ShrinkingDropsTheCellsOutside) {
 
 TEST(TextTable, ShortAndLongTextsAndTheirReplacement) {
     TextTable t(3, 3);
-    const std::vector<std::string> texte = {"", "x", "1234567", "12345678", "\0ab\0"s,
+    const std::vector<std::string> texts = {"", "x", "1234567", "12345678", "\0ab\0"s,
                                             std::string(1000, 'L'), "Feld L\xfcneburg Nord"};
     // Every text over every other in the same cell, so inline and pooled storage replace
     // each other; a neighbour cell keeps its own text throughout.
     t.setCell(0, 0, "Nachbar mit langem Text");
-    for (const auto& a : texte)
-        for (const auto& b : texte) {
+    for (const auto& a : texts)
+        for (const auto& b : texts) {
             t.setCell(1, 1, a);
             EXPECT_EQ(t.cell(1, 1), a);
             t.setCell(1, 1, b);
@@ -98,10 +98,10 @@ TEST(TextTable, ShortAndLongTextsAndTheirReplacement) {
     for (int r = 0; r < 500; r += 2) v.setCell(0, r, "kurz");
     for (int r = 0; r < 500; r += 4) v.setCell(0, r, "wieder lang " + std::to_string(r));
     for (int r = 0; r < 500; ++r) {
-        const std::string erwartet = r % 4 == 0   ? "wieder lang " + std::to_string(r)
+        const std::string expectedText = r % 4 == 0   ? "wieder lang " + std::to_string(r)
                                      : r % 2 == 0 ? "kurz"
                                                   : "Population Nummer " + std::to_string(r);
-        ASSERT_EQ(v.cell(0, r), erwartet) << r;
+        ASSERT_EQ(v.cell(0, r), expectedText) << r;
     }
 }
 
@@ -127,7 +127,7 @@ TEST(TextTable, ReserveRowsChangesNothingVisible) {
 }
 
 // Cells of a table as "col,row=text" for the whole table.
-std::vector<std::string> Alle(const TextTable& t) {
+std::vector<std::string> AllCells(const TextTable& t) {
     std::vector<std::string> z;
     for (int r = 0; r < t.rowCount(); ++r)
         for (int c = 0; c < t.colCount(); ++c) z.emplace_back(t.cell(c, r));
@@ -141,21 +141,21 @@ TEST(TextTable, MoveColumnAndRowAsDraggingAHeadingDoes) {
             if (c != 2) t.setCell(c, r, "c" + std::to_string(c) + "r" + std::to_string(r) + (r == 2 ? " lang genug" : ""));
     TextTable u = t;
     t.moveColumn(0, 2);  // c0 to place 2: c1 c2 c0 c3
-    EXPECT_EQ(Alle(t), (std::vector<std::string>{"c1r0", "", "c0r0", "c3r0", "c1r1", "", "c0r1", "c3r1",
+    EXPECT_EQ(AllCells(t), (std::vector<std::string>{"c1r0", "", "c0r0", "c3r0", "c1r1", "", "c0r1", "c3r1",
                                                   "c1r2 lang genug", "", "c0r2 lang genug", "c3r2 lang genug"}));
     t.moveColumn(2, 0);
-    EXPECT_EQ(Alle(t), Alle(u));
+    EXPECT_EQ(AllCells(t), AllCells(u));
 
     t.moveRow(2, 0);  // r2 first
     EXPECT_EQ(t.cell(0, 0), "c0r2 lang genug");
     EXPECT_EQ(t.cell(3, 1), "c3r0");
     EXPECT_EQ(t.cell(1, 2), "c1r1");
     t.moveRow(0, 2);
-    EXPECT_EQ(Alle(t), Alle(u));
+    EXPECT_EQ(AllCells(t), AllCells(u));
 
     t.moveColumn(0, 4);  // outside: nothing happens
     t.moveRow(-1, 1);
-    EXPECT_EQ(Alle(t), Alle(u));
+    EXPECT_EQ(AllCells(t), AllCells(u));
 }
 
 }  // namespace
@@ -165,9 +165,9 @@ namespace dv {
 namespace {
 
 // A grid whose cell texts are "c,r", computed when read.
-class KoordinatenQuelle : public ZellQuelle {
+class CoordinateSource : public CellSource {
 public:
-    KoordinatenQuelle(int cols, int rows) : cols_(cols), rows_(rows) {}
+    CoordinateSource(int cols, int rows) : cols_(cols), rows_(rows) {}
     int colCount() const override { return cols_; }
     int rowCount() const override { return rows_; }
     void text(int col, int row, std::string& out) const override {
@@ -178,10 +178,10 @@ private:
     int cols_, rows_;
 };
 
-TEST(TextTableQuelle, CellsComeFromTheSourceUntilWrittenOrCleared) {
+TEST(TextTableSource, CellsComeFromTheSourceUntilWrittenOrCleared) {
     TextTable t(2, 2);
     t.setCell(0, 0, "alt");
-    t.setQuelle(std::make_shared<KoordinatenQuelle>(3, 4));
+    t.setSource(std::make_shared<CoordinateSource>(3, 4));
     EXPECT_EQ(t.colCount(), 3);
     EXPECT_EQ(t.rowCount(), 4);
     EXPECT_EQ(t.cell(0, 0), "0,0");
@@ -203,14 +203,14 @@ TEST(TextTableQuelle, CellsComeFromTheSourceUntilWrittenOrCleared) {
     EXPECT_EQ(t.cell(0, 1), "0,1");
 
     t.clear();
-    EXPECT_FALSE(t.hatQuelle());
+    EXPECT_FALSE(t.hasSource());
     EXPECT_EQ(t.colCount(), 3);
     EXPECT_EQ(t.cell(0, 1), "");
 }
 
-TEST(TextTableQuelle, MovesCarryTheComputedAndTheWrittenCells) {
+TEST(TextTableSource, MovesCarryTheComputedAndTheWrittenCells) {
     TextTable t;
-    t.setQuelle(std::make_shared<KoordinatenQuelle>(3, 3));
+    t.setSource(std::make_shared<CoordinateSource>(3, 3));
     t.setCell(0, 2, "x");
     t.moveColumn(0, 2);  // columns now 1, 2, 0
     EXPECT_EQ(t.cell(0, 0), "1,0");
@@ -222,9 +222,9 @@ TEST(TextTableQuelle, MovesCarryTheComputedAndTheWrittenCells) {
     EXPECT_EQ(t.cell(1, 1), "2,0");
 }
 
-TEST(TextTableQuelle, ManyViewsAtOnceStayValidForTheirWindow) {
+TEST(TextTableSource, ManyViewsAtOnceStayValidForTheirWindow) {
     TextTable t;
-    t.setQuelle(std::make_shared<KoordinatenQuelle>(100, 1));
+    t.setSource(std::make_shared<CoordinateSource>(100, 1));
     std::vector<std::string_view> views;
     for (int c = 0; c < 60; ++c) views.push_back(t.cell(c, 0));
     for (int c = 0; c < 60; ++c) EXPECT_EQ(views[c], std::to_string(c) + ",0");
@@ -237,35 +237,35 @@ namespace dv {
 namespace {
 
 // What a table shows, kept the plain way: the cells written and the counts.
-class Modell {
+class Model {
 public:
     int cols = 0, rows = 0;
-    std::map<std::pair<int, int>, std::string> zellen;
+    std::map<std::pair<int, int>, std::string> cells;
 
     void set(int c, int r, const std::string& t) {
         if (c < 0 || r < 0) return;
         if (t.empty())
-            zellen.erase({c, r});
+            cells.erase({c, r});
         else
-            zellen[{c, r}] = t;
+            cells[{c, r}] = t;
     }
     std::string get(int c, int r) const {
         if (c < 0 || r < 0 || c >= cols || r >= rows) return "";
-        auto it = zellen.find({c, r});
-        return it == zellen.end() ? "" : it->second;
+        auto it = cells.find({c, r});
+        return it == cells.end() ? "" : it->second;
     }
     void setCols(int n) {
         n = std::max(n, 0);
-        std::erase_if(zellen, [n](const auto& kv) { return kv.first.first >= n; });
+        std::erase_if(cells, [n](const auto& kv) { return kv.first.first >= n; });
         cols = n;
     }
     void setRows(int n) {
         n = std::max(n, 0);
-        if (n < rows) std::erase_if(zellen, [n](const auto& kv) { return kv.first.second >= n; });
+        if (n < rows) std::erase_if(cells, [n](const auto& kv) { return kv.first.second >= n; });
         rows = n;
     }
     // Position i after moving from to to, within the moved range.
-    static int Neu(int i, int from, int to) {
+    static int NewPosition(int i, int from, int to) {
         if (i == from) return to;
         if (from < to && i > from && i <= to) return i - 1;
         if (from > to && i >= to && i < from) return i + 1;
@@ -273,38 +273,38 @@ public:
     }
     void moveCol(int from, int to) {
         if (from < 0 || to < 0 || from >= cols || to >= cols || from == to) return;
-        std::map<std::pair<int, int>, std::string> neu;
-        for (auto& [k, t] : zellen) neu[{Neu(k.first, from, to), k.second}] = t;
-        zellen = std::move(neu);
+        std::map<std::pair<int, int>, std::string> moved;
+        for (auto& [k, t] : cells) moved[{NewPosition(k.first, from, to), k.second}] = t;
+        cells = std::move(moved);
     }
     void moveRow(int from, int to) {
         if (from < 0 || to < 0 || from >= rows || to >= rows || from == to) return;
-        std::map<std::pair<int, int>, std::string> neu;
-        for (auto& [k, t] : zellen) neu[{k.first, Neu(k.second, from, to)}] = t;
-        zellen = std::move(neu);
+        std::map<std::pair<int, int>, std::string> moved;
+        for (auto& [k, t] : cells) moved[{k.first, NewPosition(k.second, from, to)}] = t;
+        cells = std::move(moved);
     }
 };
 
 // Every cell within the counts and a margin around them, read through cell() and through
 // the column view, against the model.
-void Vergleiche(const TextTable& t, const Modell& m, int schritt) {
-    ASSERT_EQ(t.colCount(), m.cols) << "Schritt " << schritt;
-    ASSERT_EQ(t.rowCount(), m.rows) << "Schritt " << schritt;
+void Compare(const TextTable& t, const Model& m, int step) {
+    ASSERT_EQ(t.colCount(), m.cols) << "Schritt " << step;
+    ASSERT_EQ(t.rowCount(), m.rows) << "Schritt " << step;
     for (int c = -1; c < m.cols + 3; ++c) {
-        const TextTable::Spalte s = t.spalte(c);
+        const TextTable::ColumnView s = t.columnCells(c);
         for (int r = -2; r < m.rows + 3; ++r) {
-            const std::string soll = m.get(c, r);
-            ASSERT_EQ(t.cell(c, r), soll) << "Schritt " << schritt << " Zelle " << c << "," << r;
-            ASSERT_EQ(s[r], soll) << "Schritt " << schritt << " Spalte " << c << "," << r;
+            const std::string expected = m.get(c, r);
+            ASSERT_EQ(t.cell(c, r), expected) << "Schritt " << step << " Zelle " << c << "," << r;
+            ASSERT_EQ(s[r], expected) << "Schritt " << step << " Spalte " << c << "," << r;
         }
     }
 }
 
 // Texts of every stored length, bytes of every value (NUL and 0xFF included).
-std::string Zufallstext(std::mt19937& zufall) {
-    static const int laengen[] = {0, 0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 31};
-    std::string t(laengen[zufall() % std::size(laengen)], '\0');
-    for (char& ch : t) ch = static_cast<char>(zufall() % 256);
+std::string RandomText(std::mt19937& rng) {
+    static const int lengths[] = {0, 0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 31};
+    std::string t(lengths[rng() % std::size(lengths)], '\0');
+    for (char& ch : t) ch = static_cast<char>(rng() % 256);
     return t;
 }
 
@@ -313,71 +313,71 @@ std::string Zufallstext(std::mt19937& zufall) {
 // and then, far beyond the storage, so that it grows by rows, by columns and by both, in
 // any order. With `fern`, one write lands so far out that a block reaching it would be
 // almost empty: the table must go on with its columns apart and show the same.
-void ZufallsLauf(unsigned seed, bool fern) {
-    std::mt19937 zufall(seed);
+void RandomRun(unsigned seed, bool far) {
+    std::mt19937 rng(seed);
     TextTable t(3, 4);
-    Modell m;
+    Model m;
     m.cols = 3;
     m.rows = 4;
-    auto wahl = [&](int n) { return static_cast<int>(zufall() % static_cast<unsigned>(n)); };
-    for (int schritt = 0; schritt < 1500; ++schritt) {
-        const int art = wahl(100);
-        if (fern && schritt == 700) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 1500; ++step) {
+        const int kind = pick(100);
+        if (far && step == 700) {
             t.setCell(4000, 5000000, "fern");
             m.set(4000, 5000000, "fern");
-        } else if (art < 45) {
-            int c = wahl(m.cols + 6), r = wahl(m.rows + 6);
-            if (wahl(30) == 0) {
-                c = wahl(200);
-                r = wahl(1500);
+        } else if (kind < 45) {
+            int c = pick(m.cols + 6), r = pick(m.rows + 6);
+            if (pick(30) == 0) {
+                c = pick(200);
+                r = pick(1500);
             }
-            const std::string text = Zufallstext(zufall);
+            const std::string text = RandomText(rng);
             t.setCell(c, r, text);
             m.set(c, r, text);
-        } else if (art < 55) {
-            const int n = std::max(0, m.cols + wahl(9) - 4);
+        } else if (kind < 55) {
+            const int n = std::max(0, m.cols + pick(9) - 4);
             t.setColCount(n);
             m.setCols(n);
-        } else if (art < 65) {
-            const int n = std::max(0, m.rows + wahl(11) - 5);
+        } else if (kind < 65) {
+            const int n = std::max(0, m.rows + pick(11) - 5);
             t.setRowCount(n);
             m.setRows(n);
-        } else if (art < 72) {
-            const int from = wahl(m.cols + 2) - 1, to = wahl(m.cols + 2) - 1;
+        } else if (kind < 72) {
+            const int from = pick(m.cols + 2) - 1, to = pick(m.cols + 2) - 1;
             t.moveColumn(from, to);
             m.moveCol(from, to);
-        } else if (art < 79) {
-            const int from = wahl(m.rows + 2) - 1, to = wahl(m.rows + 2) - 1;
+        } else if (kind < 79) {
+            const int from = pick(m.rows + 2) - 1, to = pick(m.rows + 2) - 1;
             t.moveRow(from, to);
             m.moveRow(from, to);
-        } else if (art < 83) {
-            t.reserve(wahl(60), wahl(300));
-        } else if (art < 86) {
-            t.reserveRows(wahl(400));
-        } else if (art < 88) {
+        } else if (kind < 83) {
+            t.reserve(pick(60), pick(300));
+        } else if (kind < 86) {
+            t.reserveRows(pick(400));
+        } else if (kind < 88) {
             // A copy is independent of the table it came from, both ways.
-            TextTable kopie = t;
+            TextTable copy = t;
             t.setCell(0, 0, "nur im Original, lang");
-            kopie.setCell(1, 1, "nur in der Kopie, lang");
-            ASSERT_EQ(kopie.cell(0, 0), m.get(0, 0));
-            t = kopie;
+            copy.setCell(1, 1, "nur in der Kopie, lang");
+            ASSERT_EQ(copy.cell(0, 0), m.get(0, 0));
+            t = copy;
             m.set(1, 1, "nur in der Kopie, lang");
-        } else if (art < 90) {
-            TextTable weg = t;
+        } else if (kind < 90) {
+            TextTable parked = t;
             t = TextTable();
-            t = std::move(weg);
-        } else if (art < 91) {
+            t = std::move(parked);
+        } else if (kind < 91) {
             t.clear();
-            m.zellen.clear();
+            m.cells.clear();
         } else {
             continue;  // a step that reads only
         }
-        Vergleiche(t, m, schritt);
+        Compare(t, m, step);
         if (::testing::Test::HasFatalFailure()) return;
     }
     // Cells written beyond the counts show once the counts reach them.
     int c = m.cols, r = m.rows;
-    for (const auto& kv : m.zellen) {
+    for (const auto& kv : m.cells) {
         c = std::max(c, kv.first.first + 1);
         r = std::max(r, kv.first.second + 1);
     }
@@ -386,32 +386,32 @@ void ZufallsLauf(unsigned seed, bool fern) {
         t.setRowCount(r);
         m.cols = c;
         m.rows = r;
-        Vergleiche(t, m, -1);
+        Compare(t, m, -1);
     } else {
         t.setColCount(4001);
         t.setRowCount(5000001);
-        EXPECT_EQ(t.cell(4000, 5000000), m.zellen.count({4000, 5000000}) ? m.zellen.at({4000, 5000000}) : "");
+        EXPECT_EQ(t.cell(4000, 5000000), m.cells.count({4000, 5000000}) ? m.cells.at({4000, 5000000}) : "");
     }
 }
 
-TEST(TextTableSpeicher, AnyOrderOfWritesCountsAndMovesShowsWhatTheModelShows) {
+TEST(TextTableStorage, AnyOrderOfWritesCountsAndMovesShowsWhatTheModelShows) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        ZufallsLauf(seed, false);
+        RandomRun(seed, false);
         if (HasFatalFailure()) return;
     }
 }
 
-TEST(TextTableSpeicher, ATableWhoseCellsLieFarApartGoesOnWithItsColumnsApart) {
+TEST(TextTableStorage, ATableWhoseCellsLieFarApartGoesOnWithItsColumnsApart) {
     for (unsigned seed : {4u, 5u}) {
         SCOPED_TRACE(seed);
-        ZufallsLauf(seed, true);
+        RandomRun(seed, true);
         if (HasFatalFailure()) return;
     }
 }
 
 // Cells far apart in both directions: a block reaching all of them would be 160 GB.
-TEST(TextTableSpeicher, CellsFarApartInBothDirectionsNeedNoBlockReachingAll) {
+TEST(TextTableStorage, CellsFarApartInBothDirectionsNeedNoBlockReachingAll) {
     TextTable t(5001, 4000001);
     t.setCell(0, 0, "Zeile");
     t.setCell(5000, 0, "Locus-5000");
@@ -420,8 +420,8 @@ TEST(TextTableSpeicher, CellsFarApartInBothDirectionsNeedNoBlockReachingAll) {
     EXPECT_EQ(t.cell(0, 0), "Zeile");
     EXPECT_EQ(t.cell(5000, 0), "Locus-5000");
     EXPECT_EQ(t.cell(0, 4000000), "4000000");
-    EXPECT_EQ(t.spalte(2)[3999999], "kurz");
-    EXPECT_EQ(t.spalte(5000)[1], "");
+    EXPECT_EQ(t.columnCells(2)[3999999], "kurz");
+    EXPECT_EQ(t.columnCells(5000)[1], "");
     t.moveRow(4000000, 0);
     EXPECT_EQ(t.cell(0, 0), "4000000");
     EXPECT_EQ(t.cell(0, 1), "Zeile");
@@ -431,7 +431,7 @@ TEST(TextTableSpeicher, CellsFarApartInBothDirectionsNeedNoBlockReachingAll) {
     EXPECT_EQ(t.cell(5000, 1), "Locus-5000");
 }
 
-TEST(TextTableSpeicher, RowsAndColumnsGrowBeyondTheRoomReservedOrNot) {
+TEST(TextTableStorage, RowsAndColumnsGrowBeyondTheRoomReservedOrNot) {
     // Filled row by row across many columns without a reservation, as a file of unknown
     // length is read.
     TextTable t(300, 1);
@@ -456,82 +456,82 @@ TEST(TextTableSpeicher, RowsAndColumnsGrowBeyondTheRoomReservedOrNot) {
     EXPECT_EQ(t.cell(0, 205), "");
 }
 
-TEST(TextTableSpeicher, CopyAndMoveOfTablesOfEveryKind) {
+TEST(TextTableStorage, CopyAndMoveOfTablesOfEveryKind) {
     TextTable block(3, 3);
     block.setCell(0, 0, "kurz");
     block.setCell(2, 2, "ein langer Populationsname");
-    TextTable verstreut(3, 3);
-    verstreut.setCell(1, 1, "x");
-    verstreut.setCell(3000, 2000000, "weit weg");  // far beyond any block
-    TextTable quelle;
-    quelle.setQuelle(std::make_shared<KoordinatenQuelle>(3, 3));
-    quelle.setCell(1, 0, "geschrieben");
+    TextTable scattered(3, 3);
+    scattered.setCell(1, 1, "x");
+    scattered.setCell(3000, 2000000, "weit weg");  // far beyond any block
+    TextTable source;
+    source.setSource(std::make_shared<CoordinateSource>(3, 3));
+    source.setCell(1, 0, "geschrieben");
 
-    for (TextTable* original : {&block, &verstreut, &quelle}) {
-        const std::vector<std::string> vorher = Alle(*original);
-        TextTable kopie(*original);
-        EXPECT_EQ(Alle(kopie), vorher);
+    for (TextTable* original : {&block, &scattered, &source}) {
+        const std::vector<std::string> before = AllCells(*original);
+        TextTable copy(*original);
+        EXPECT_EQ(AllCells(copy), before);
         original->setCell(0, 0, "danach geschrieben, lang");
         original->setCell(1, 1, "y");
-        EXPECT_EQ(Alle(kopie), vorher);  // the copy keeps its own cells
+        EXPECT_EQ(AllCells(copy), before);  // the copy keeps its own cells
 
-        TextTable zugewiesen(7, 7);
-        zugewiesen.setCell(6, 6, "alt");
-        zugewiesen = kopie;
-        EXPECT_EQ(Alle(zugewiesen), vorher);
-        EXPECT_EQ(zugewiesen.hatQuelle(), kopie.hatQuelle());
+        TextTable assigned(7, 7);
+        assigned.setCell(6, 6, "alt");
+        assigned = copy;
+        EXPECT_EQ(AllCells(assigned), before);
+        EXPECT_EQ(assigned.hasSource(), copy.hasSource());
 
-        TextTable bewegt(std::move(kopie));
-        EXPECT_EQ(Alle(bewegt), vorher);
-        TextTable ziel;
-        ziel = std::move(bewegt);
-        EXPECT_EQ(Alle(ziel), vorher);
+        TextTable movedFrom(std::move(copy));
+        EXPECT_EQ(AllCells(movedFrom), before);
+        TextTable target;
+        target = std::move(movedFrom);
+        EXPECT_EQ(AllCells(target), before);
         // A table moved from may be written and read again.
-        bewegt = TextTable(2, 2);
-        bewegt.setCell(1, 1, "wieder");
-        EXPECT_EQ(bewegt.cell(1, 1), "wieder");
-        kopie.setColCount(2);
-        kopie.setRowCount(2);
-        kopie.setCell(0, 0, "auch");
-        EXPECT_EQ(kopie.cell(0, 0), "auch");
+        movedFrom = TextTable(2, 2);
+        movedFrom.setCell(1, 1, "wieder");
+        EXPECT_EQ(movedFrom.cell(1, 1), "wieder");
+        copy.setColCount(2);
+        copy.setRowCount(2);
+        copy.setCell(0, 0, "auch");
+        EXPECT_EQ(copy.cell(0, 0), "auch");
     }
-    verstreut.setColCount(3001);
-    verstreut.setRowCount(2000001);
-    EXPECT_EQ(TextTable(verstreut).cell(3000, 2000000), "weit weg");
+    scattered.setColCount(3001);
+    scattered.setRowCount(2000001);
+    EXPECT_EQ(TextTable(scattered).cell(3000, 2000000), "weit weg");
 }
 
-TEST(TextTableSpeicher, ColumnViewReadsAsCellDoes) {
+TEST(TextTableStorage, ColumnViewReadsAsCellDoes) {
     TextTable t(3, 4);
     t.setCell(1, 0, "oben");
     t.setCell(1, 3, "ein langer Text im Pool");
     t.setCell(1, 6, "unter den Zeilen");  // stored, outside the counts
     t.setCell(2, 1, "1122");
-    const TextTable::Spalte s = t.spalte(1);
+    const TextTable::ColumnView s = t.columnCells(1);
     EXPECT_EQ(s[0], "oben");
     EXPECT_EQ(s[3], "ein langer Text im Pool");
     EXPECT_EQ(s[1], "");
     for (int r : {-1, 4, 6, 1000000, 2147483647}) EXPECT_EQ(s[r], "") << r;
-    for (int c : {-1, 3, 100}) EXPECT_EQ(t.spalte(c)[0], "") << c;  // columns outside the count
+    for (int c : {-1, 3, 100}) EXPECT_EQ(t.columnCells(c)[0], "") << c;  // columns outside the count
     t.setColCount(2);
-    EXPECT_EQ(t.spalte(2)[1], "");  // dropped
-    TextTable leer(5, 5);
-    EXPECT_EQ(leer.spalte(4)[4], "");  // nothing stored at all
+    EXPECT_EQ(t.columnCells(2)[1], "");  // dropped
+    TextTable emptyTable(5, 5);
+    EXPECT_EQ(emptyTable.columnCells(4)[4], "");  // nothing stored at all
 
     // With a source the view reads the computed and the written cells.
     TextTable q;
-    q.setQuelle(std::make_shared<KoordinatenQuelle>(3, 5));
+    q.setSource(std::make_shared<CoordinateSource>(3, 5));
     q.setCell(2, 4, "neu");
-    const TextTable::Spalte v = q.spalte(2);
+    const TextTable::ColumnView v = q.columnCells(2);
     EXPECT_EQ(v[0], "2,0");
     EXPECT_EQ(v[4], "neu");
     EXPECT_EQ(v[5], "");
     EXPECT_EQ(v[-1], "");
     q.moveColumn(2, 0);
-    EXPECT_EQ(q.spalte(0)[1], "2,1");
+    EXPECT_EQ(q.columnCells(0)[1], "2,1");
 }
 
 // 600 columns of 1,000 rows: 4.8 MB of cells, on huge pages.
-TEST(TextTableSpeicher, ALargeTableGrowsMovesShrinksAndCopiesLikeASmallOne) {
+TEST(TextTableStorage, ALargeTableGrowsMovesShrinksAndCopiesLikeASmallOne) {
     constexpr int C = 600, R = 1000;
     auto text = [](int c, int r) {
         return (c + r) % 97 == 0 ? "lang " + std::to_string(c) + "/" + std::to_string(r) : std::to_string(c * 7 + r);
@@ -548,14 +548,14 @@ TEST(TextTableSpeicher, ALargeTableGrowsMovesShrinksAndCopiesLikeASmallOne) {
     EXPECT_EQ(t.cell(50, R + 499), "unten");
     EXPECT_EQ(t.cell(51, R + 499), "");
 
-    const TextTable kopie = t;
+    const TextTable copy = t;
     t.moveColumn(0, C - 1);
     t.moveRow(R + 499, 0);
     EXPECT_EQ(t.cell(C - 1, 1), text(0, 0));
     EXPECT_EQ(t.cell(C - 2, 0), "");      // column 599 before: no "unten"
     EXPECT_EQ(t.cell(C - 1, 0), "unten");  // column 0 before
     EXPECT_EQ(t.cell(0, 1), text(1, 0));
-    EXPECT_EQ(kopie.cell(0, 0), text(0, 0));
+    EXPECT_EQ(copy.cell(0, 0), text(0, 0));
 
     // Dropping nearly all columns and all but a few rows empties a run of several
     // megabytes; growing again shows only empty cells there.
@@ -568,15 +568,15 @@ TEST(TextTableSpeicher, ALargeTableGrowsMovesShrinksAndCopiesLikeASmallOne) {
         for (int r = 0; r < R + 500; r += 41) ASSERT_EQ(t.cell(c, r), "") << c << "," << r;
     for (int r = 3; r < R; r += 13) ASSERT_EQ(t.cell(1, r), "") << r;
     for (int r = 0; r < R; r += 11)
-        for (int c = 0; c < C; c += 13) ASSERT_EQ(kopie.cell(c, r), text(c, r)) << c << "," << r;
+        for (int c = 0; c < C; c += 13) ASSERT_EQ(copy.cell(c, r), text(c, r)) << c << "," << r;
 
     // Long texts written after the drop get pool slots again and read back.
     for (int c = 0; c < C; ++c) t.setCell(c, R, "wieder ein langer Text " + std::to_string(c));
-    for (int c = 0; c < C; c += 17) EXPECT_EQ(t.spalte(c)[R], "wieder ein langer Text " + std::to_string(c));
+    for (int c = 0; c < C; c += 17) EXPECT_EQ(t.columnCells(c)[R], "wieder ein langer Text " + std::to_string(c));
 }
 
 // A short text written where a long one was, in every way the cell can be reached.
-TEST(TextTableSpeicher, ShortTextsOverLongOnesAfterMovesAndGrowth) {
+TEST(TextTableStorage, ShortTextsOverLongOnesAfterMovesAndGrowth) {
     TextTable t(4, 4);
     t.setCell(1, 3, "ein langer Text");
     t.moveRow(3, 0);

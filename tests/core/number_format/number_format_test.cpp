@@ -8,16 +8,16 @@ namespace dv {
 namespace {
 
 TEST(NumberFormat, PatternFromDecimalPlaces) {
-    EXPECT_EQ(FormatMusterFuer(0), "0");
-    EXPECT_EQ(FormatMusterFuer(1), "0.0");
-    EXPECT_EQ(FormatMusterFuer(2), "0.00");
-    EXPECT_EQ(FormatMusterFuer(5), "0.00000");
-    EXPECT_EQ(DezimalStellen("0.00000"), 5);
-    EXPECT_EQ(DezimalStellen("0"), 0);
+    EXPECT_EQ(FormatPatternFor(0), "0");
+    EXPECT_EQ(FormatPatternFor(1), "0.0");
+    EXPECT_EQ(FormatPatternFor(2), "0.00");
+    EXPECT_EQ(FormatPatternFor(5), "0.00000");
+    EXPECT_EQ(DecimalPlaces("0.00000"), 5);
+    EXPECT_EQ(DecimalPlaces("0"), 0);
 }
 
 struct Case {
-    const char* muster;
+    const char* pattern;
     double x;
     const char* text;
 };
@@ -40,7 +40,7 @@ TEST(NumberFormat, FormatsAsTheTableSays) {
         {"0.00000", 1e-7, "0.00000"}, {"0.000", 0.0005, "0.001"},
         {"0.00000000000000000000", 0.1, "0.10000000000000000600"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.muster, c.x), c.text) << c.muster << " " << c.x;
+    for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.x), c.text) << c.pattern << " " << c.x;
 }
 
 TEST(NumberFormat, ExponentOfOneNumberDoesNotLeakIntoTheNext) {

@@ -43,7 +43,7 @@ struct Shape {
 // Random frequencies that are no binary fractions; about one population in eight has no
 // data at a locus.
 Workspace RandomStructure(std::mt19937& rng, const Shape& s) {
-    if (s.many) return test::ZufallsStruktur(rng, s.P, s.L, true);
+    if (s.many) return test::RandomStructure(rng, s.P, s.L, true);
     std::vector<std::string> pops, loci;
     for (int p = 0; p < s.P; ++p) pops.push_back("P" + std::to_string(p + 1));
     for (int l = 0; l < s.L; ++l) loci.push_back("L" + std::to_string(l + 1));
@@ -59,7 +59,7 @@ Workspace RandomStructure(std::mt19937& rng, const Shape& s) {
             for (int& c : counts) G += c = 1 + static_cast<int>(rng() % 13);
             for (int k = 0; k < n; ++k) a.push_back({values[k], static_cast<double>(counts[k]) / G});
         }
-    return test::MitStruktur(loci, pops, alleles);
+    return test::WithStructure(loci, pops, alleles);
 }
 
 // The plain formulas' view of one locus of the allelic structure: allele values numbered
@@ -70,11 +70,11 @@ struct PlainLocus {
     std::vector<PopulationAtLocus> pops;
     int K = 0;
 
-    PlainLocus(const StrukturTabelle& s, int P, int l) : alleles(P), f(P), counts(P) {
+    PlainLocus(const StructureTable& s, int P, int l) : alleles(P), f(P), counts(P) {
         std::map<std::int64_t, int> number;
         for (int p = 1; p <= P; ++p)
-            for (int a = 1, n = AlleleAnzahl(s, p, l); a <= n; ++a) {
-                const Eintrag e = s.entry(p, l, a);
+            for (int a = 1, n = AlleleCount(s, p, l); a <= n; ++a) {
+                const Entry e = s.entry(p, l, a);
                 const auto [it, isNew] = number.try_emplace(static_cast<std::int64_t>(e[0]), K);
                 K += isNew;
                 alleles[p - 1].push_back(it->second);
@@ -98,8 +98,8 @@ TEST(StatisticsFastPaths, GridsEqualThePlainFormulasBitForBit) {
         HeterozygotieHe(ws);
         GenAbstanddo1Click(ws);
         GenDifferenzierungDj1Click(ws);
-        const TotalDifferentiation equal = GesamtDifferenzierung(ws, DjWeights::Equal);
-        const TotalDifferentiation size = GesamtDifferenzierung(ws, DjWeights::Size);
+        const TotalDifferentiation equal = ComputeTotalDifferentiation(ws, DjWeights::Equal);
+        const TotalDifferentiation size = ComputeTotalDifferentiation(ws, DjWeights::Size);
         const int P = shape.P, L = shape.L, Q = P * (P - 1) / 2;
         std::vector<HarmonicMeanOverLoci> diversity(P);
         std::vector<MeanOverLoci> he(P), pairs(Q), djEqual(P), djSize(P);
@@ -145,7 +145,7 @@ TEST(StatisticsFastPaths, GridsEqualThePlainFormulasBitForBit) {
             EXPECT_TRUE(SameBits(equal.meanDj[i + 1], djEqual[i].mean())) << k << " " << i;
             EXPECT_TRUE(SameBits(size.meanDj[i + 1], djSize[i].mean())) << k << " " << i;
         }
-        for (int q = 0; q < Q; ++q) EXPECT_TRUE(SameBits(ws.AbstandDo.mittel[q + 1], pairs[q].mean())) << k << " " << q;
+        for (int q = 0; q < Q; ++q) EXPECT_TRUE(SameBits(ws.AbstandDo.means[q + 1], pairs[q].mean())) << k << " " << q;
         EXPECT_TRUE(SameBits(equal.meanDelta, deltaEqual.mean())) << k;
         EXPECT_TRUE(SameBits(size.meanDelta, deltaSize.mean())) << k;
         if (shape.alleles != 1) EXPECT_GT(compared, 0) << k;  // the shapes do give Dj to compare
@@ -189,22 +189,22 @@ TEST(StatisticsFastPaths, HaEqualsThePlainFormulaBitForBit) {
     for (size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         Workspace ws;
-        ASSERT_EQ(LeseGenotypText(ws, GenotypeFile(rng, c.P, c.S, c.L, c.A, c.missing), "ha.txt"), LeseErgebnis::Gelesen);
+        ASSERT_EQ(ReadGenotypeText(ws, GenotypeFile(rng, c.P, c.S, c.L, c.A, c.missing), "ha.txt"), ReadResult::Read);
         ws.CheckListBox1.checked.back() = 1;
         CheckListBox1Click(ws);
         allelischeStruktur1Click(ws);
-        ASSERT_TRUE(HaMitStrukturGezaehlt(ws)) << k;
+        ASSERT_TRUE(HaCountedWithStructure(ws)) << k;
         HeterozygotieHa(ws);
         const Matrix withStructure = ws.HaWerte;
-        ws.HaVorrat.reset(1, 1);  // no longer fits: Ha is counted by itself
-        ASSERT_FALSE(HaMitStrukturGezaehlt(ws)) << k;
+        ws.HaPrecounted.reset(1, 1);  // no longer fits: Ha is counted by itself
+        ASSERT_FALSE(HaCountedWithStructure(ws)) << k;
         HeterozygotieHa(ws);
         for (int p = 1; p <= c.P; ++p) {
             MeanOverLoci mean;
             for (int l = 1; l <= c.L; ++l) {
                 std::int64_t N = 0, H = 0;
                 for (int row = (p - 1) * c.S + 1; row <= p * c.S; ++row) {
-                    const std::string_view g = ws.StringGrid1.cell(ws.lokusSpalte(l), row).substr(0, 4);
+                    const std::string_view g = ws.StringGrid1.cell(ws.locusColumn(l), row).substr(0, 4);
                     if (g == "xxxx") continue;
                     ++N;
                     H += !(g[0] == g[1] && g[0] == g[2] && g[0] == g[3]);
