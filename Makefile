@@ -8,7 +8,7 @@
 #   make bench  build and run the benchmarks
 #   make package  build the Debian package build/dornaveltis_*.deb (apt install ./build/dornaveltis_*.deb)
 
-PACKAGES := qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
+PACKAGES := python3 qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
 # What the fuzz targets need besides: clang and its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 120

@@ -244,11 +244,11 @@ void TForm1::buildMenus() {
     Extended1_->setAccessibleName(QStringLiteral("Erweitert"));
     Extended1_->menuAction()->setObjectName("Erweitert1");
     // The items of "Erweitert", by their entries; each runs its own dialog and computation.
-    const std::array<void (TForm1::*)(), 6> erweitert = {
+    const std::array<void (TForm1::*)(), 6> extendedHandlers = {
         &TForm1::OverallDifferentiation1Click, &TForm1::UpgmaTree1Click,      &TForm1::NjTree1Click,
         &TForm1::Bootstrap1Click,             &TForm1::PermutationTest1Click, &TForm1::GameticHeterozygosity1Click};
-    for (size_t i = 0; i < dv::ExtendedItems().size() && i < erweitert.size(); ++i)
-        item(Extended1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName, erweitert[i]);
+    for (size_t i = 0; i < dv::ExtendedItems().size() && i < extendedHandlers.size(); ++i)
+        item(Extended1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName, extendedHandlers[i]);
 
     // The plots of the results; each item is enabled while its result exists.
     QMenu* plotMenu = bar->addMenu(QStringLiteral("&Grafik"));
@@ -513,19 +513,19 @@ void TForm1::buildWorkArea() {
     setCentralWidget(client);
 
     // Until a file is open the work area is hidden; one line says what to do.
-    startHinweis_ = new QLabel(QStringLiteral(
+    startHint_ = new QLabel(QStringLiteral(
         "Datei > Oeffnen (Strg+O): eine Genotypdatei \u00f6ffnen \u2026 oder eine Datei auf das Fenster "
         "ziehen. F1: Hilfe"));
-    startHinweis_->setObjectName("StartHinweis");
-    startHinweis_->setAccessibleName(startHinweis_->text());
-    startHinweis_->setAlignment(Qt::AlignCenter);
-    startHinweis_->setWordWrap(true);
+    startHint_->setObjectName("StartHinweis");
+    startHint_->setAccessibleName(startHint_->text());
+    startHint_->setAlignment(Qt::AlignCenter);
+    startHint_->setWordWrap(true);
     {
-        QFont f = startHinweis_->font();
+        QFont f = startHint_->font();
         f.setPixelSize(14);
-        startHinweis_->setFont(f);
+        startHint_->setFont(f);
     }
-    clientLayout->addWidget(startHinweis_);
+    clientLayout->addWidget(startHint_);
 
     Panel3_ = new QWidget;
     Panel3_->setObjectName("Panel3");
@@ -670,7 +670,7 @@ void TForm1::mirrorView() {
     for (int i = 0; i < PlotItemCount; ++i)
         plotItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, needs[static_cast<size_t>(i)]));
     Panel3_->setVisible(a.panel3Visible);
-    startHinweis_->setVisible(!a.panel3Visible);
+    startHint_->setVisible(!a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
     setFrontPage(TabbedNotebook1_, a.upperPage);
     setFrontPage(TabbedNotebook2_, a.lowerPage);

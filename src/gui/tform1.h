@@ -218,7 +218,7 @@ private:
     std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
     QMenu* recent_ = nullptr;       // Datei > Zuletzt geöffnet
-    QLabel* startHinweis_ = nullptr;  // the line of help in the empty work area
+    QLabel* startHint_ = nullptr;  // the line of help in the empty work area
     QSplitter* Splitter1_ = nullptr;
     QSplitter* Splitter2_ = nullptr;
     QSplitter* Splitter3_ = nullptr;

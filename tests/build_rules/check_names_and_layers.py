@@ -6,10 +6,12 @@
 
 names: every identifier of the C++ sources (src/, tests/, bench/; string literals and
 comments left out) is split into its words at case changes, digits and underscores; a
-word of the German word list (tests/build_rules/german_words.txt, plus the block
-`german-stems` of docs/GLOSSARY.md) is allowed only inside a name the glossary lists in
-backticks, the names that the program shares with its description. A line of the word
-list ending in "*" matches every word that starts with it.
+word of the German word list (tests/build_rules/german_words.txt, the words of our own
+names before they were made English, plus the block `german-stems` of docs/GLOSSARY.md)
+is allowed only inside a name the glossary lists in backticks, the names that the
+program shares with its description (`GenStruktur1_`, `RechenStandStaysZero` read the
+glossary's name as one word). A line of the word list ending in "*" matches every word
+that starts with it.
 
 layers: the folders of src/ (one target each) and of src/core/ (one part of the core
 each) include each other's headers ("folder/header.h") without a cycle: no folder
@@ -53,13 +55,16 @@ def check_names():
         listed += [ln.split('#')[0].strip() for ln in f]
     exact = {w.lower() for w in listed if w and not w.endswith('*')}
     prefixes = tuple(w[:-1].lower() for w in listed if w.endswith('*'))
+    # the glossary's names inside an identifier, longest first, each read as one word
+    kept = re.compile('|'.join(sorted(map(re.escape, allowed), key=len, reverse=True))) if allowed else None
     found = {}
     for path in sources('src', 'tests', 'bench'):
         text = code_only(open(path, encoding='utf-8', errors='replace').read())
         for ident in set(re.findall(r'\b[A-Za-z_]\w*', text)):
             if ident in allowed:
                 continue
-            german = [w for w in words(ident) if w in exact or (prefixes and w.startswith(prefixes))]
+            rest = kept.sub('_', ident) if kept else ident
+            german = [w for w in words(rest) if w in exact or (prefixes and w.startswith(prefixes))]
             if german:
                 found.setdefault(ident, (os.path.relpath(path, root), german))
     for ident, (path, german) in sorted(found.items()):

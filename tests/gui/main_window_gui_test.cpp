@@ -725,10 +725,10 @@ TEST(MainWindowRegistry, MenuItemsAreTheEntriesInTheirOrder) {
     EXPECT_EQ(analysed.front(), "allelischeStruktur1=allelische_Struktur");
     EXPECT_EQ(analysed[2], "Diversitt1=Diversit\u00e4t");
 
-    const QMenu* erweitert = form.findChild<QMenu*>(QStringLiteral("Erweitert1"));
-    ASSERT_NE(erweitert, nullptr);
+    const QMenu* extendedMenu = form.findChild<QMenu*>(QStringLiteral("Erweitert1"));
+    ASSERT_NE(extendedMenu, nullptr);
     std::vector<std::string> items, wanted;
-    for (const QAction* a : erweitert->actions()) items.push_back(a->objectName().toStdString());
+    for (const QAction* a : extendedMenu->actions()) items.push_back(a->objectName().toStdString());
     for (const dv::ExtendedItem& e : dv::ExtendedItems()) wanted.push_back(e.itemName);
     EXPECT_EQ(items, wanted);
     EXPECT_EQ(items.size(), 6u);

@@ -33,7 +33,7 @@ const QString kThree = QStringLiteral(DV_TEST_DATA "/three_populations.txt");
 class SaveForm : public TForm1 {
 public:
     QString file;               // the file the save dialog "returns"; empty: cancelled
-    QString filterWahl;          // the filter "chosen"; empty: the dialog's first
+    QString chosenFilter;          // the filter "chosen"; empty: the dialog's first
     QStringList offered;       // the filters the last save dialog offered
     std::vector<QString> messages;
 
@@ -50,7 +50,7 @@ protected:
     std::optional<QString> chooseFile() override { return openPath_; }
     std::optional<QString> chooseResultFile(const QStringList& filters, QString& filter) override {
         offered = filters;
-        if (!filterWahl.isEmpty()) filter = filterWahl;
+        if (!chosenFilter.isEmpty()) filter = chosenFilter;
         if (file.isEmpty()) return std::nullopt;
         return file;
     }
@@ -117,7 +117,7 @@ TEST_F(ResultSave, GridInFrontIsSavedAsItsTidyTableOrAsAMatrix) {
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         f_->file = Path(testCase.name);
-        f_->filterWahl = testCase.filter;
+        f_->chosenFilter = testCase.filter;
         // The distance page is in front after the analysis: the menu item saves its grid.
         f_->findChild<QAction*>("ErgebnisSpeichern1")->trigger();
         EXPECT_TRUE(f_->messages.empty()) << f_->messages.back().toStdString();
@@ -144,7 +144,7 @@ TEST_F(ResultSave, ContextMenuSavesItsOwnGridAndRefusesWhatAFormatCannotHold) {
     for (int row : {1, 2}) m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole);
     g.findChild<QAction*>("GenAbstanddo1")->trigger();
     g.file = Path("fehlt.phy");
-    g.filterWahl = QStringLiteral("Matrix PHYLIP (*.phy)");
+    g.chosenFilter = QStringLiteral("Matrix PHYLIP (*.phy)");
     g.saveResult(8);
     ASSERT_EQ(g.messages.size(), 1u);
     EXPECT_TRUE(g.messages[0].contains("Sued - Ost")) << g.messages[0].toStdString();

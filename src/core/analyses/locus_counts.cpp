@@ -277,7 +277,7 @@ void GenotypeCounter::countLoci(int l0, int l1, const std::function<void(int, co
                 }
                 if (!codes.hasLeadingBlanks()) {  // every code is a genotype of its own
                     for (std::uint32_t c : order) {
-                        counted.entries_.push_back(LocusGenotypes::Genotyp{c, counts[c]});
+                        counted.entries_.push_back(LocusGenotypes::Genotype{c, counts[c]});
                         counts[c] = 0;
                         seen[c] = 0;
                     }
@@ -295,7 +295,7 @@ void GenotypeCounter::countLoci(int l0, int l1, const std::function<void(int, co
                 }
                 order.clear();
                 for (std::uint32_t g : genotypeOrder) {
-                    counted.entries_.push_back(LocusGenotypes::Genotyp{g, genotypeCount[g]});
+                    counted.entries_.push_back(LocusGenotypes::Genotype{g, genotypeCount[g]});
                     genotypeCount[g] = 0;
                 }
                 genotypeOrder.clear();

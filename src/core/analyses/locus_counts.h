@@ -28,16 +28,16 @@ inline void ParallelOverLoci(int L, const std::function<void(int l0, int l1)>& f
 // ("xxxx") are listed like the others.
 class LocusGenotypes {
 public:
-    struct Genotyp {
+    struct Genotype {
         std::uint32_t code;
         std::int64_t count;
     };
-    const Genotyp* begin(int p) const { return entries_.data() + start_[p]; }
-    const Genotyp* end(int p) const { return entries_.data() + start_[p + 1]; }
+    const Genotype* begin(int p) const { return entries_.data() + start_[p]; }
+    const Genotype* end(int p) const { return entries_.data() + start_[p + 1]; }
 
 private:
     friend class GenotypeCounter;
-    std::vector<Genotyp> entries_;
+    std::vector<Genotype> entries_;
     std::vector<size_t> start_;  // population p: entries_[start_[p], start_[p + 1])
 };
 

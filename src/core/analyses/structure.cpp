@@ -463,8 +463,8 @@ void allelischeStruktur1Click(Workspace& ws) {
     std::once_flag built;
     std::vector<ByteLanes> perGenotype;
     FillStructure(ws, ws.AllelStruktur,
-                    [&](const GenotypeCodes& codes, const LocusGenotypes::Genotyp* startPos,
-                        const LocusGenotypes::Genotyp* endPos, std::vector<ShortEntry>& out, std::string& badText,
+                    [&](const GenotypeCodes& codes, const LocusGenotypes::Genotype* startPos,
+                        const LocusGenotypes::Genotype* endPos, std::vector<ShortEntry>& out, std::string& badText,
                         HaCounts& ha) {
                         std::call_once(built, [&] { perGenotype = AllelesPerGenotype(codes); });
                         const ByteLanes* table = perGenotype.data();
@@ -541,8 +541,8 @@ void ZeigenFreqAS(Workspace& ws) {
 void genotypischeStruktur1Click(Workspace& ws) {
     CheckAnalysisSize(ws, MenuAnalysis::GenotypStruktur);
     FillStructure(ws, ws.GenotypStruktur,
-                    [](const GenotypeCodes& codes, const LocusGenotypes::Genotyp* startPos,
-                       const LocusGenotypes::Genotyp* endPos, std::vector<ShortEntry>& out, std::string& badText, HaCounts&) {
+                    [](const GenotypeCodes& codes, const LocusGenotypes::Genotype* startPos,
+                       const LocusGenotypes::Genotype* endPos, std::vector<ShortEntry>& out, std::string& badText, HaCounts&) {
                         std::int64_t G = 0;
                         int n = 0;
                         for (const auto* g = startPos; g != endPos; ++g) {

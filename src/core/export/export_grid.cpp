@@ -120,14 +120,14 @@ int RowCountPage2(const Workspace& ws, const ExportLists& lists) {
 
 int AcceptPage2(const Workspace& ws, const ExportLists& lists, TextTable& exportGrid, ExportDialogState& dialog) {
     const int R = RowCountPage2(ws, lists);
-    std::vector<int> seite2;
+    std::vector<int> secondPage;
     for (const ResultGrid& r : ResultGrids())
-        if (r.exportPage == ExportPage::Variation) seite2.push_back(r.number);
-    CheckExportSize(lists, seite2, R);
+        if (r.exportPage == ExportPage::Variation) secondPage.push_back(r.number);
+    CheckExportSize(lists, secondPage, R);
     dialog.edit1.clear();
     ClearExportGrid(exportGrid);
     int lastColumn = -1;
-    for (int k : seite2) {
+    for (int k : secondPage) {
         const ResultGrid& r = ResultGridOf(k);
         if (CopyColumns(ws, lists, k, r.exportSuffix, R, exportGrid, lastColumn) > 0) dialog.edit1 += r.exportText;
     }

@@ -470,7 +470,7 @@ TEST(ExportFile, FieldsAreTwelveBytesCutAtTen) {
         {"Diversit\xe4t", "Diversit\xe4t  "},
         {"\xc4\xd6\xdc\xe4\xf6\xfc\xdf\x80\x9f\xff\xfe", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\x80\x9f\xff  "},
     };
-    for (const auto& [text, feld] : cases) EXPECT_EQ(Field(text), feld) << "cell '" << text << "'";
+    for (const auto& [text, field] : cases) EXPECT_EQ(Field(text), field) << "cell '" << text << "'";
 }
 
 struct TempDir : test::TempFolder {

@@ -93,7 +93,7 @@ TEST(ResultRegistry, AnalysesInMenuOrderEachFillingGridsOfTheList) {
     EXPECT_EQ(AnalysisNamed("all"), nullptr);
 }
 
-TEST(ResultRegistry, TableNamesAreEachWrittenOnceAndTheMenuErweitertShowsOnlyStatsTables) {
+TEST(ResultRegistry, TableNamesAreEachWrittenOnceAndTheExtendedMenuShowsOnlyStatsTables) {
     std::set<std::string> names;
     for (const ResultGrid& r : ResultGrids()) EXPECT_TRUE(names.insert(r.tidyName).second) << r.tidyName;
     EXPECT_TRUE(names.insert(kPopulationSummary).second);
