@@ -190,45 +190,57 @@ std::string_view LocusBlockFile::name(int locus) const {
 
 void LocusBlockFile::read(std::uint64_t offset, char* to, size_t n) const { ReadAt(fd_, offset, to, n); }
 
-void LocusBlockFile::blockText(const std::vector<int>& columns, std::string& out) const {
-    const size_t B = columns.size();
-    for (int c : columns)
-        if (c < 3 || c > loci_ + 2) throw std::invalid_argument("locus column outside the file");
-
-    // The block's fields lie in a few runs of each sample line: the columns sorted, and
-    // columns close to each other read together.
-    constexpr int kGap = 8;  // fields between two columns read along rather than skipped
-    std::vector<int> sorted(columns);
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+// Where the fields of a block lie in each sample line and in the scratch buffer they are
+// read into: the columns sorted, and columns close to each other read together in one run.
+struct LocusBlockFile::Fields {
     struct Run {
         std::uint64_t from, to;  // byte columns of the line
         size_t at;               // where the run starts in the scratch buffer
     };
     std::vector<Run> runs;
-    size_t scratchSize = 0;
-    for (size_t i = 0; i < sorted.size();) {
-        size_t j = i;
-        while (j + 1 < sorted.size() && sorted[j + 1] - sorted[j] <= kGap) ++j;
-        const std::uint64_t from = kNumberField + kField * static_cast<std::uint64_t>(sorted[i] - 3);
-        const std::uint64_t to = kNumberField + kField * static_cast<std::uint64_t>(sorted[j] - 3) + kField;
-        runs.push_back({from, to, scratchSize});
-        scratchSize += static_cast<size_t>(to - from);
-        i = j + 1;
-    }
-    // Field b of the block: its run and its place in the scratch buffer.
-    std::vector<size_t> runOf(B), at(B);
-    for (size_t b = 0; b < B; ++b) {
-        const std::uint64_t f = kNumberField + kField * static_cast<std::uint64_t>(columns[b] - 3);
-        const size_t r = static_cast<size_t>(
-            std::partition_point(runs.begin(), runs.end(), [f](const Run& run) { return run.to <= f; }) - runs.begin());
-        runOf[b] = r;
-        at[b] = runs[r].at + static_cast<size_t>(f - runs[r].from);
-    }
-    // One run of consecutive columns in order: each line's fields are copied in one piece.
-    bool consecutive = runs.size() == 1 && sorted.size() == B;
-    for (size_t b = 0; consecutive && b + 1 < B; ++b) consecutive = columns[b + 1] == columns[b] + 1;
+    std::vector<size_t> runOf, at;  // field b of the block: its run and its place in the scratch buffer
+    bool consecutive = false;       // one run of consecutive columns in order: copied in one piece
+    std::vector<char> scratch;
+    std::vector<std::uint64_t> have;  // bytes of each run that the line holds
 
+    explicit Fields(const std::vector<int>& columns) {
+        constexpr int kGap = 8;  // fields between two columns read along rather than skipped
+        std::vector<int> sorted(columns);
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        size_t scratchSize = 0;
+        for (size_t i = 0; i < sorted.size();) {
+            size_t j = i;
+            while (j + 1 < sorted.size() && sorted[j + 1] - sorted[j] <= kGap) ++j;
+            const std::uint64_t from = FieldStart(sorted[i]);
+            const std::uint64_t to = FieldStart(sorted[j]) + kField;
+            runs.push_back({from, to, scratchSize});
+            scratchSize += static_cast<size_t>(to - from);
+            i = j + 1;
+        }
+        const size_t B = columns.size();
+        runOf.resize(B);
+        at.resize(B);
+        for (size_t b = 0; b < B; ++b) {
+            const std::uint64_t f = FieldStart(columns[b]);
+            const size_t r = static_cast<size_t>(
+                std::partition_point(runs.begin(), runs.end(), [f](const Run& run) { return run.to <= f; }) -
+                runs.begin());
+            runOf[b] = r;
+            at[b] = runs[r].at + static_cast<size_t>(f - runs[r].from);
+        }
+        consecutive = runs.size() == 1 && sorted.size() == B;
+        for (size_t b = 0; consecutive && b + 1 < B; ++b) consecutive = columns[b + 1] == columns[b] + 1;
+        scratch.resize(scratchSize);
+        have.resize(runs.size());
+    }
+
+    // The first byte column of the genotype field of sample-table column c.
+    static std::uint64_t FieldStart(int c) { return kNumberField + kField * static_cast<std::uint64_t>(c - 3); }
+};
+
+void LocusBlockFile::appendHead(const std::vector<int>& columns, std::string& out) const {
+    const size_t B = columns.size();
     size_t text = 32 + firstPopulation_.size() + populationText_.size() + 2 * body_.size() +
                   static_cast<size_t>(sampleLines_) * (kNumberField + kField * B);
     for (int c : columns) text += name(c - 2).size() + 2;
@@ -243,38 +255,47 @@ void LocusBlockFile::blockText(const std::vector<int>& columns, std::string& out
     }
     out += firstPopulation_;
     out += "\r\n";
+}
 
-    std::vector<char> scratch(scratchSize);
-    std::vector<std::uint64_t> have(runs.size());  // bytes of each run that the line holds
+void LocusBlockFile::appendSampleLine(const Line& l, Fields& f, std::string& out) const {
+    const size_t B = f.runOf.size();
+    out.append(l.head, l.headLength);
+    out.append(static_cast<size_t>(kNumberField - l.headLength), ' ');
+    for (size_t r = 0; r < f.runs.size(); ++r) {
+        const Fields::Run& run = f.runs[r];
+        f.have[r] = l.length > run.from ? std::min(l.length, run.to) - run.from : 0;
+        if (f.have[r] > 0) read(l.offset + run.from, f.scratch.data() + run.at, static_cast<size_t>(f.have[r]));
+    }
+    if (f.consecutive) {
+        // A field the line reaches in part keeps those bytes; one it does not reach is
+        // blank: either reads as the reader reads the line itself.
+        out.append(f.scratch.data(), static_cast<size_t>(f.have[0]));
+        out.append(kField * B - static_cast<size_t>(f.have[0]), ' ');
+    } else {
+        for (size_t b = 0; b < B; ++b) {
+            const size_t inRun = f.at[b] - f.runs[f.runOf[b]].at;
+            const size_t n = f.have[f.runOf[b]] > inRun
+                                 ? std::min<size_t>(kField, static_cast<size_t>(f.have[f.runOf[b]]) - inRun)
+                                 : 0;
+            out.append(f.scratch.data() + f.at[b], n);
+            out.append(kField - n, ' ');
+        }
+    }
+    out += "\r\n";
+}
+
+void LocusBlockFile::blockText(const std::vector<int>& columns, std::string& out) const {
+    for (int c : columns)
+        if (c < 3 || c > loci_ + 2) throw std::invalid_argument("locus column outside the file");
+    Fields fields(columns);
+    appendHead(columns, out);
     for (const Line& l : body_) {
         if (l.text >= 0) {
             out.append(populationText_, static_cast<size_t>(l.text), l.textLength);
             out += "\r\n";
             continue;
         }
-        out.append(l.head, l.headLength);
-        out.append(static_cast<size_t>(kNumberField - l.headLength), ' ');
-        for (size_t r = 0; r < runs.size(); ++r) {
-            const Run& run = runs[r];
-            have[r] = l.length > run.from ? std::min(l.length, run.to) - run.from : 0;
-            if (have[r] > 0) read(l.offset + run.from, scratch.data() + run.at, static_cast<size_t>(have[r]));
-        }
-        if (consecutive) {
-            // A field the line reaches in part keeps those bytes; one it does not reach is
-            // blank: either reads as the reader reads the line itself.
-            out.append(scratch.data(), static_cast<size_t>(have[0]));
-            out.append(kField * B - static_cast<size_t>(have[0]), ' ');
-        } else {
-            for (size_t b = 0; b < B; ++b) {
-                const size_t inRun = at[b] - runs[runOf[b]].at;
-                const size_t n = have[runOf[b]] > inRun
-                                     ? std::min<size_t>(kField, static_cast<size_t>(have[runOf[b]]) - inRun)
-                                     : 0;
-                out.append(scratch.data() + at[b], n);
-                out.append(kField - n, ' ');
-            }
-        }
-        out += "\r\n";
+        appendSampleLine(l, fields, out);
     }
 }
 

@@ -58,6 +58,11 @@ private:
     void noteBody(LineReader& in);
     std::string_view name(int locus) const;  // locus 1..lociCount()
     void read(std::uint64_t offset, char* to, size_t n) const;
+    // The pieces of blockText: the head (the magic word, the block's locus names, the first
+    // population's name), and one sample line cut to its number and the block's fields.
+    struct Fields;
+    void appendHead(const std::vector<int>& columns, std::string& out) const;
+    void appendSampleLine(const Line& l, Fields& f, std::string& out) const;
 
     int fd_ = -1;
     int loci_ = 0;

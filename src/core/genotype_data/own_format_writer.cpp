@@ -83,11 +83,72 @@ struct Repairs {
         if ((changed & kOutside) && firstOutside.empty()) firstOutside = std::string(what) + " " + Quoted(utf8);
         return t;
     }
+
+    // One warning for each kind of repair made, naming its first case.
+    void warn(std::vector<std::string>& warnings) const {
+        if (!firstControl.empty())
+            warnings.push_back("control characters (CR, LF, tab ...) were written as blanks; first in the " +
+                               firstControl);
+        if (!firstOutside.empty())
+            warnings.push_back("characters that Windows-1252 cannot hold were written as '?'; first in the " +
+                               firstOutside);
+        if (!firstPrefix.empty())
+            warnings.push_back("population names that would read as a sample line or an empty line got the prefix "
+                               "'Pop_'; first: " +
+                               firstPrefix);
+    }
 };
 
 void AppendLine(std::string& out, std::string_view text) {
     out.append(text);
     out.append("\r\n");
+}
+
+// A sample line: where it stands in the matrix and where its first genotype field is in the text.
+struct SampleLine {
+    std::size_t row, offset;
+};
+
+// Appends every population's name and its sample lines, numbered from 1 on, with blanks
+// where their genotype fields will stand.
+std::vector<SampleLine> LayOutPopulations(const OwnFileContent& content, std::uint64_t total, Repairs& repairs,
+                                          std::string& out) {
+    const std::size_t L = content.loci.size();
+    std::vector<SampleLine> lines;
+    lines.reserve(static_cast<std::size_t>(total));
+    std::uint64_t number = 0;
+    char numberText[16];
+    for (const auto& p : content.populations) {
+        std::string name = repairs.text(p.name, "population name");
+        if (NeedsPopPrefix(name)) {
+            if (repairs.firstPrefix.empty()) repairs.firstPrefix = Quoted(p.name);
+            name.insert(0, "Pop_");
+        }
+        AppendLine(out, name);
+        for (std::size_t s : p.samples) {
+            std::snprintf(numberText, sizeof numberText, "%7llu", static_cast<unsigned long long>(++number));
+            out.append(numberText, 7);
+            lines.push_back({s, out.size()});
+            out.append(5 * L, ' ');
+            out.append("\r\n");
+        }
+    }
+    return lines;
+}
+
+// Fills the genotype fields of the sample lines laid out. A matrix held locus after locus
+// is read in tiles of loci, so that neither the reading nor the writing jumps through
+// memory at every cell.
+void FillGenotypeFields(const GenotypeMatrix& g, std::size_t L, const std::vector<SampleLine>& lines, std::string& out) {
+    constexpr std::size_t kTile = 32;
+    const std::size_t tile = g.lociMajor ? kTile : (L == 0 ? 1 : L);
+    for (std::size_t l0 = 0; l0 < L; l0 += tile) {
+        const std::size_t l1 = std::min(L, l0 + tile);
+        for (const SampleLine& line : lines) {
+            char* field = out.data() + line.offset + 5 * l0;
+            for (std::size_t l = l0; l < l1; ++l, field += 5) std::memcpy(field, g.at(line.row, l), 4);
+        }
+    }
 }
 
 }  // namespace
@@ -138,48 +199,10 @@ std::string WriteOwnFormat(const OwnFileContent& content, std::vector<std::strin
     for (const std::string& locus : content.loci) AppendLine(out, repairs.text(locus, "locus name"));
 
     // Sample lines are laid out first, with room for their genotype fields, and filled
-    // afterwards: a matrix held locus after locus is then read in tiles of loci, so that
-    // neither the reading nor the writing jumps through memory at every cell.
-    const GenotypeMatrix& g = content.genotypes;
-    std::vector<std::pair<std::size_t, std::size_t>> lines;  // (matrix row, offset of its first field)
-    lines.reserve(static_cast<std::size_t>(total));
-    std::uint64_t number = 0;
-    char numberText[16];
-    for (const auto& p : content.populations) {
-        std::string name = repairs.text(p.name, "population name");
-        if (NeedsPopPrefix(name)) {
-            if (repairs.firstPrefix.empty()) repairs.firstPrefix = Quoted(p.name);
-            name.insert(0, "Pop_");
-        }
-        AppendLine(out, name);
-        for (std::size_t s : p.samples) {
-            std::snprintf(numberText, sizeof numberText, "%7llu", static_cast<unsigned long long>(++number));
-            out.append(numberText, 7);
-            lines.emplace_back(s, out.size());
-            out.append(5 * L, ' ');
-            out.append("\r\n");
-        }
-    }
-    constexpr std::size_t kTile = 32;
-    const std::size_t tile = g.lociMajor ? kTile : (L == 0 ? 1 : L);
-    for (std::size_t l0 = 0; l0 < L; l0 += tile) {
-        const std::size_t l1 = std::min(L, l0 + tile);
-        for (const auto& [s, offset] : lines) {
-            char* field = out.data() + offset + 5 * l0;
-            for (std::size_t l = l0; l < l1; ++l, field += 5) std::memcpy(field, g.at(s, l), 4);
-        }
-    }
-
-    if (!repairs.firstControl.empty())
-        warnings.push_back("control characters (CR, LF, tab ...) were written as blanks; first in the " +
-                           repairs.firstControl);
-    if (!repairs.firstOutside.empty())
-        warnings.push_back("characters that Windows-1252 cannot hold were written as '?'; first in the " +
-                           repairs.firstOutside);
-    if (!repairs.firstPrefix.empty())
-        warnings.push_back("population names that would read as a sample line or an empty line got the prefix "
-                           "'Pop_'; first: " +
-                           repairs.firstPrefix);
+    // afterwards.
+    const std::vector<SampleLine> lines = LayOutPopulations(content, total, repairs, out);
+    FillGenotypeFields(content.genotypes, L, lines, out);
+    repairs.warn(warnings);
     return out;
 }
 
