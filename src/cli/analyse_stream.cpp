@@ -126,107 +126,164 @@ void CheckStreamInput(const InputOptions& in) {
                          ": convert it first with 'dornaveltis-cli convert'");
 }
 
-}  // namespace
-
-int RunAnalyseStream(const AnalyseOptions& o) {
-    if (o.layout != AnalyseOptions::Layout::Long) throw UsageError("--stream writes the long layout: add --layout long");
-    const InputOptions& in = o.input;
-    const std::string& path = in.file;
-    CheckStreamInput(in);
-    const auto wanted = ParseAnalyses(o.only);
-    if (in.maxMemory) SetMemoryLimit(*in.maxMemory);
-
-    // The head of the file, its lines noted, and the loci ticked as in a whole read.
-    LocusBlockFile file;
-    std::vector<int> columns;  // sample-table column of each selected locus
-    {
-        Workspace head;
-        try {
-            if (file.open(path, head) == ReadResult::Invalid) {
-                Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
-                return kExitFailure;
-            }
-        } catch (const std::bad_alloc&) {
-            Report(path, "Zu wenig Arbeitsspeicher");
-            return kExitFailure;
-        } catch (const std::exception& e) {
-            Report(path, MessageOf(e));
-            return kExitFailure;
-        }
-        if (!SelectLoci(head, o.loci, o.decimals, path)) return kExitFailure;
-        for (int k = 1; k <= head.AuswahlAnzahl; ++k) columns.push_back(head.locusColumn(k));
+// Runs read, reporting what it throws under path; false when it threw or gave false.
+template <class Read>
+bool ReadReported(const std::string& path, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        Report(path, "Zu wenig Arbeitsspeicher");
+    } catch (const std::exception& e) {
+        Report(path, MessageOf(e));
     }
-    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
+    return false;
+}
 
-    const TidyFormat format = o.format == Format::Csv ? TidyFormat::Csv : TidyFormat::Tsv;
-    const int decimals = o.decimalsGiven ? o.decimals : -1;
+// Notes the lines of the file from its head and ticks the loci as in a whole read;
+// columns receives the sample-table column of each selected locus. False (reported) when
+// the file cannot be read or no locus is selected.
+bool OpenHead(LocusBlockFile& file, const AnalyseOptions& o, std::vector<int>& columns) {
+    const std::string& path = o.input.file;
+    Workspace head;
+    const bool opened = ReadReported(path, [&] {
+        if (file.open(path, head) != ReadResult::Invalid) return true;
+        Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
+        return false;
+    });
+    if (!opened || !SelectLoci(head, o.loci, o.decimals, path)) return false;
+    for (int k = 1; k <= head.AuswahlAnzahl; ++k) columns.push_back(head.locusColumn(k));
+    return true;
+}
+
+// The tables a run writes, in menu order and the summaries last, and what the summaries
+// hold.
+struct StreamPlan {
+    std::vector<Table> tables;
     SummaryColumns means;
+    bool pairs = false;
+};
+
+StreamPlan PlanTables(const AnalysisFlags& wanted) {
+    StreamPlan plan;
     const auto entries = AnalysisEntries();
     auto isWanted = [&](MenuAnalysis id) {
         for (size_t a = 0; a < entries.size(); ++a)
             if (entries[a].id == id) return static_cast<bool>(wanted[a]);
         return false;
     };
-    means.diversity = isWanted(MenuAnalysis::Diversity);
-    means.ha = means.he = isWanted(MenuAnalysis::Heterozygosity);
-    const bool pairs = isWanted(MenuAnalysis::Distance);
-    std::vector<Table> tables;
+    plan.means.diversity = isWanted(MenuAnalysis::Diversity);
+    plan.means.ha = plan.means.he = isWanted(MenuAnalysis::Heterozygosity);
+    plan.pairs = isWanted(MenuAnalysis::Distance);
     for (size_t a = 0; a < entries.size(); ++a)
         if (wanted[a])
-            for (int k : entries[a].grids) tables.push_back({ResultGridOf(k).tidyName, k});
-    if (means.any()) tables.push_back({kPopulationSummary, 0});
-    if (pairs) tables.push_back({kPairSummary, 0});
+            for (int k : entries[a].grids) plan.tables.push_back({ResultGridOf(k).tidyName, k});
+    if (plan.means.any()) plan.tables.push_back({kPopulationSummary, 0});
+    if (plan.pairs) plan.tables.push_back({kPairSummary, 0});
+    return plan;
+}
 
-    const size_t blockLoci = static_cast<size_t>(o.streamBlock > 0 ? o.streamBlock : LociPerBlock(file, pairs));
+// The run over the blocks of loci: each block read as a file of its own, analysed and its
+// rows written to the sinks of the tables (sinks[t] for plan.tables[t]), then the
+// summaries over all blocks. A failure is reported and throws Stopped.
+class BlockRun {
+public:
+    BlockRun(const AnalyseOptions& o, const LocusBlockFile& file, const AnalysisFlags& wanted, const StreamPlan& plan,
+             const std::vector<int>& columns, Sink& out, std::vector<Sink*>& sinks)
+        : o_(o), file_(file), wanted_(wanted), plan_(plan), columns_(columns), out_(out), sinks_(sinks),
+          format_(o.format == Format::Csv ? TidyFormat::Csv : TidyFormat::Tsv),
+          decimals_(o.decimalsGiven ? o.decimals : -1), toFiles_(!o.outputDir.empty()),
+          blockLoci_(static_cast<size_t>(o.streamBlock > 0 ? o.streamBlock : LociPerBlock(file, plan.pairs))) {}
 
-    const bool toFiles = !o.outputDir.empty();
-    Sink out(stdout);
-    std::vector<Sink*> sinks(tables.size(), &out);
-    SummarySums sums;
+    TidyFormat format() const { return format_; }
 
-    auto run = [&] {
+    void operator()() {
         std::vector<int> block;
-        for (size_t k0 = 0; k0 < columns.size(); k0 += blockLoci) {
-            block.assign(columns.begin() + static_cast<std::ptrdiff_t>(k0),
-                         columns.begin() + static_cast<std::ptrdiff_t>(std::min(columns.size(), k0 + blockLoci)));
+        for (size_t k0 = 0; k0 < columns_.size(); k0 += blockLoci_) {
+            block.assign(columns_.begin() + static_cast<std::ptrdiff_t>(k0),
+                         columns_.begin() + static_cast<std::ptrdiff_t>(std::min(columns_.size(), k0 + blockLoci_)));
             Workspace ws;
-            try {
-                std::string text;
-                file.blockText(block, text);
-                ReadGenotypeText(ws, text, path);
-            } catch (const std::bad_alloc&) {
-                Report(path, "Zu wenig Arbeitsspeicher");
-                throw Stopped{};
-            } catch (const std::exception& e) {
-                Report(path, MessageOf(e));
-                throw Stopped{};
-            }
-            if (!SelectLoci(ws, "all", o.decimals, path)) throw Stopped{};
-            for (size_t a = 0; a < entries.size(); ++a)
-                if (wanted[a] && !RunAnalysis(ws, entries[a])) throw Stopped{};
-            for (size_t t = 0; t < tables.size(); ++t) {
-                if (tables[t].result == 0) continue;
-                WriteRows(*sinks[t], format, decimals, !toFiles, toFiles && k0 > 0,
-                          [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, tables[t].result, heading); });
-                if (!toFiles) out.flush();
-            }
-            sums.add(ws, means, pairs);
+            analyseBlock(ws, block);
+            writeBlock(ws, k0 == 0);
+            sums_.add(ws, plan_.means, plan_.pairs);
         }
-        for (size_t t = 0; t < tables.size(); ++t) {
-            if (tables[t].result != 0) continue;
-            WriteRows(*sinks[t], format, decimals, !toFiles, false, [&](TidyWriter& w, bool heading) {
-                if (tables[t].name == kPopulationSummary)
-                    sums.writePopulationSummary(w, means, heading);
+        writeSummaries();
+    }
+
+private:
+    // Reads the block's loci as a file of its own and runs the wanted analyses on them.
+    void analyseBlock(Workspace& ws, const std::vector<int>& block) {
+        const std::string& path = o_.input.file;
+        const bool read = ReadReported(path, [&] {
+            std::string text;
+            file_.blockText(block, text);
+            ReadGenotypeText(ws, text, path);
+            return true;
+        });
+        if (!read || !SelectLoci(ws, "all", o_.decimals, path)) throw Stopped{};
+        const auto entries = AnalysisEntries();
+        for (size_t a = 0; a < entries.size(); ++a)
+            if (wanted_[a] && !RunAnalysis(ws, entries[a])) throw Stopped{};
+    }
+
+    // The block's rows of every result table; in a file of its own, a table's header row
+    // comes with the first block alone.
+    void writeBlock(const Workspace& ws, bool first) {
+        for (size_t t = 0; t < plan_.tables.size(); ++t) {
+            const int k = plan_.tables[t].result;
+            if (k == 0) continue;
+            WriteRows(*sinks_[t], format_, decimals_, !toFiles_, toFiles_ && !first,
+                      [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
+            if (!toFiles_) out_.flush();
+        }
+    }
+
+    void writeSummaries() {
+        for (size_t t = 0; t < plan_.tables.size(); ++t) {
+            if (plan_.tables[t].result != 0) continue;
+            WriteRows(*sinks_[t], format_, decimals_, !toFiles_, false, [&](TidyWriter& w, bool heading) {
+                if (plan_.tables[t].name == kPopulationSummary)
+                    sums_.writePopulationSummary(w, plan_.means, heading);
                 else
-                    sums.writePairSummary(w, heading);
+                    sums_.writePairSummary(w, heading);
             });
         }
-    };
+    }
 
+    const AnalyseOptions& o_;
+    const LocusBlockFile& file_;
+    const AnalysisFlags& wanted_;
+    const StreamPlan& plan_;
+    const std::vector<int>& columns_;
+    Sink& out_;
+    std::vector<Sink*>& sinks_;
+    const TidyFormat format_;
+    const int decimals_;
+    const bool toFiles_;
+    const size_t blockLoci_;
+    SummarySums sums_;
+};
+
+}  // namespace
+
+int RunAnalyseStream(const AnalyseOptions& o) {
+    if (o.layout != AnalyseOptions::Layout::Long) throw UsageError("--stream writes the long layout: add --layout long");
+    CheckStreamInput(o.input);
+    const auto wanted = ParseAnalyses(o.only);
+    if (o.input.maxMemory) SetMemoryLimit(*o.input.maxMemory);
+
+    LocusBlockFile file;
+    std::vector<int> columns;
+    if (!OpenHead(file, o, columns)) return kExitFailure;
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
+
+    const StreamPlan plan = PlanTables(wanted);
+    Sink out(stdout);
+    std::vector<Sink*> sinks(plan.tables.size(), &out);
+    BlockRun run(o, file, wanted, plan, columns, out, sinks);
     try {
-        if (toFiles) {
+        if (!o.outputDir.empty()) {
             std::vector<std::string> paths;
-            for (const Table& t : tables) paths.push_back(PathIn(o.outputDir, t.name, TidyExtension(format)));
+            for (const Table& t : plan.tables) paths.push_back(PathIn(o.outputDir, t.name, TidyExtension(run.format())));
             WriteFiles(paths, 0, sinks, run);
         } else {
             run();

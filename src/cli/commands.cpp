@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -277,41 +279,29 @@ int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
     return failed ? kExitFailure : kExitOk;
 }
 
-}  // namespace
-
-int RunTables(const TablesOptions& o) {
-    Workspace ws;
-    if (!ReadInput(ws, o.input)) return kExitFailure;
-    Sink out(stdout);
-    WriteGrid(out, ws.StringGrid1, o.format, "samples", true);
-    WriteGrid(out, ws.StringGrid2, o.format, "populations", true);
-    return FinishStdout(out) ? kExitOk : kExitFailure;
+// The grid of the last analysis wanted: written when nothing is computed any more.
+const ResultGrid* LastGrid(const AnalysisFlags& wanted) {
+    const ResultGrid* last = nullptr;
+    for (size_t a = 0; a < wanted.size(); ++a)
+        if (wanted[a]) last = &ResultGridOf(AnalysisEntries()[a].grids.back());
+    return last;
 }
 
-int RunAnalyse(const AnalyseOptions& o) {
-    if (o.stream) return RunAnalyseStream(o);
-    const auto wanted = ParseAnalyses(o.only);
-    Workspace ws;
-    if (!ReadInput(ws, o.input)) return kExitFailure;
-    if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
-
-    if (o.layout == AnalyseOptions::Layout::Long) return RunAnalyseLong(ws, o, wanted);
-
-    // A grid written on one thread is written on a thread of its own while the analyses
-    // after it are computed on both cores. That is safe because every analysis fills
-    // grids of its own, and none is filled again once handed over: the one exception, an
-    // analysis that first computes the allelic structure again and so fills its grid
-    // again, waits for the writing. A grid large enough to be written on two threads is
-    // written in turn, as the analyses would only take the cores from it.
-    // The last grid is written when nothing is computed any more: it is written in turn
-    // on two threads from a smaller size on.
+// The grid layout of "analyse": each grid as its analysis is done, to standard output or
+// to a file of its own.
+// A grid written on one thread is written on a thread of its own while the analyses
+// after it are computed on both cores. That is safe because every analysis fills
+// grids of its own, and none is filled again once handed over: the one exception, an
+// analysis that first computes the allelic structure again and so fills its grid
+// again, waits for the writing. A grid large enough to be written on two threads is
+// written in turn, as the analyses would only take the cores from it.
+// The last grid is written when nothing is computed any more: it is written in turn
+// on two threads from a smaller size on.
+int RunAnalyseGrid(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& wanted) {
     Sink out(stdout);
     bool writeFailed = false;  // touched by one thread at a time, read once all is written
     BackgroundWriter writer;
-    const ResultGrid* lastBlock = nullptr;
-    for (size_t a = 0; a < wanted.size(); ++a)
-        if (wanted[a]) lastBlock = &ResultGridOf(AnalysisEntries()[a].grids.back());
+    const ResultGrid* lastBlock = LastGrid(wanted);
     const bool ran = RunWanted(
         ws, wanted,
         [&](const ResultGrid& r) {
@@ -344,104 +334,196 @@ int RunAnalyse(const AnalyseOptions& o) {
     return failed ? kExitFailure : kExitOk;
 }
 
-int RunExport(const ExportOptions& o) {
-    const bool page1 = o.result.has_value() || o.columns.has_value();
-    const bool page2 = o.diversity.has_value() || o.ha.has_value() || o.he.has_value();
-    if (page1 && page2)
-        throw UsageError("--result/--columns and --diversity/--ha/--he are two different exports; give one of them");
-    if (!page1 && !page2) throw UsageError("give --result with --columns, or at least one of --diversity, --ha, --he");
-    if (page1 && !(o.result && o.columns)) throw UsageError("--result and --columns go together");
+}  // namespace
 
-    // The results to export: (result number k, option naming its columns, column list).
-    struct Choice {
-        int k;
-        std::string option;
-        std::string list;
-    };
-    std::vector<Choice> choices;
-    std::vector<MenuAnalysis> run;
-    if (page1) {
-        const std::string& r = *o.result;
-        if (r == "allelic") {
-            choices.push_back({results::AllelStruktur, "--columns", *o.columns});
-            run.push_back(MenuAnalysis::AllelStruktur);
-        } else if (r == "genotypic") {
-            choices.push_back({results::GenotypStruktur, "--columns", *o.columns});
-            run.push_back(MenuAnalysis::GenotypStruktur);
-        } else if (r == "distance") {
-            choices.push_back({results::AbstandDo, "--columns", *o.columns});
-            run.push_back(MenuAnalysis::Distance);
-        } else if (r == "differentiation") {
-            choices.push_back({results::DifferenzierungDj, "--columns", *o.columns});
-            run.push_back(MenuAnalysis::Differentiation);
-        } else {
-            throw UsageError("--result: " + r + " is none of allelic, genotypic, distance, differentiation");
-        }
-    } else {
-        if (o.diversity) {
-            choices.push_back({results::Diversity, "--diversity", *o.diversity});
-            run.push_back(MenuAnalysis::Diversity);
-        }
-        if (o.ha) choices.push_back({results::Ha, "--ha", *o.ha});
-        if (o.he) choices.push_back({results::He, "--he", *o.he});
-        if (o.ha || o.he) run.push_back(MenuAnalysis::Heterozygosity);
-    }
+int RunTables(const TablesOptions& o) {
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    Sink out(stdout);
+    WriteGrid(out, ws.StringGrid1, o.format, "samples", true);
+    WriteGrid(out, ws.StringGrid2, o.format, "populations", true);
+    return FinishStdout(out) ? kExitOk : kExitFailure;
+}
 
+int RunAnalyse(const AnalyseOptions& o) {
+    if (o.stream) return RunAnalyseStream(o);
+    const auto wanted = ParseAnalyses(o.only);
     Workspace ws;
     if (!ReadInput(ws, o.input)) return kExitFailure;
     if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
-    for (MenuAnalysis a : run)
-        if (!RunAnalysis(ws, a)) return kExitFailure;
+    if (!MakeOutputDir(o.outputDir)) return kExitFailure;
+    if (o.layout == AnalyseOptions::Layout::Long) return RunAnalyseLong(ws, o, wanted);
+    return RunAnalyseGrid(ws, o, wanted);
+}
 
-    // The export dialog as a launch fills it, ticked as the user would tick it.
-    ExportLists exportLists;
+namespace {
+
+// A result to export: its result number, the option naming its columns and the column list.
+struct ExportChoice {
+    int k;
+    std::string option;
+    std::string list;
+};
+
+// What an export takes: the page of the dialog, the results with their columns, and the
+// analyses to run before.
+struct ExportRequest {
+    bool page1 = false;
+    std::vector<ExportChoice> choices;
+    std::vector<MenuAnalysis> run;
+};
+
+// The results of the first page as --result names them, with the analysis that fills each.
+struct FirstPageResult {
+    const char* name;
+    int k;
+    MenuAnalysis analysis;
+};
+const FirstPageResult kFirstPageResults[] = {
+    {"allelic", results::AllelStruktur, MenuAnalysis::AllelStruktur},
+    {"genotypic", results::GenotypStruktur, MenuAnalysis::GenotypStruktur},
+    {"distance", results::AbstandDo, MenuAnalysis::Distance},
+    {"differentiation", results::DifferenzierungDj, MenuAnalysis::Differentiation},
+};
+
+// The export the options ask for; options that do not make one export throw UsageError.
+ExportRequest ExportRequestOf(const ExportOptions& o) {
+    ExportRequest request;
+    request.page1 = o.result.has_value() || o.columns.has_value();
+    const bool page2 = o.diversity.has_value() || o.ha.has_value() || o.he.has_value();
+    if (request.page1 && page2)
+        throw UsageError("--result/--columns and --diversity/--ha/--he are two different exports; give one of them");
+    if (!request.page1 && !page2)
+        throw UsageError("give --result with --columns, or at least one of --diversity, --ha, --he");
+    if (request.page1 && !(o.result && o.columns)) throw UsageError("--result and --columns go together");
+
+    if (request.page1) {
+        const std::string& r = *o.result;
+        const auto* const end = std::end(kFirstPageResults);
+        const auto* const found = std::find_if(std::begin(kFirstPageResults), end,
+                                               [&](const FirstPageResult& f) { return r == f.name; });
+        if (found == end)
+            throw UsageError("--result: " + r + " is none of allelic, genotypic, distance, differentiation");
+        request.choices.push_back({found->k, "--columns", *o.columns});
+        request.run.push_back(found->analysis);
+        return request;
+    }
+    if (o.diversity) {
+        request.choices.push_back({results::Diversity, "--diversity", *o.diversity});
+        request.run.push_back(MenuAnalysis::Diversity);
+    }
+    if (o.ha) request.choices.push_back({results::Ha, "--ha", *o.ha});
+    if (o.he) request.choices.push_back({results::He, "--he", *o.he});
+    if (o.ha || o.he) request.run.push_back(MenuAnalysis::Heterozygosity);
+    return request;
+}
+
+// Fills the export dialog as a launch does and ticks the chosen columns as the user would
+// tick them. False (reported) when the dialog offers none of a result's columns; a column
+// beyond a grid throws UsageError.
+bool TickExportColumns(Workspace& ws, ExportLists& exportLists, const ExportRequest& request,
+                       const ExportOptions& o) {
     exportLists.Fill(ws, CheckResultsPresent(ws));
-    for (const Choice& w : choices) {
+    for (const ExportChoice& w : request.choices) {
         if (!exportLists.active(w.k)) {
             Report(w.k == results::Diversity || w.k == results::Ha || w.k == results::He
                        ? w.option
                        : "--result " + *o.result,
                    "nothing to export: cell (1, 1) of the result grid is empty, so the export dialog "
                    "offers none of its columns");
-            return kExitFailure;
+            return false;
         }
     }
-    for (const Choice& w : choices) {
+    for (const ExportChoice& w : request.choices) {
         for (int c : ParseColumns(w.list, exportLists.count(w.k) - 1, w.option)) exportLists.setTick(w.k, c, true);
         exportLists.Click(w.k);
     }
-    TextTable exportTable = NewExportGrid();
+    return true;
+}
+
+// Accepts the ticked columns into the export grid as the page's button does. False
+// (reported) when that fails.
+bool AcceptExport(Workspace& ws, ExportLists& exportLists, const ExportRequest& request, TextTable& exportTable) {
     ExportDialogState display;
     try {
-        if (page1)
-            AcceptPage1(ws, exportLists, choices.front().k, exportTable, display);
+        if (request.page1)
+            AcceptPage1(ws, exportLists, request.choices.front().k, exportTable, display);
         else
             AcceptPage2(ws, exportLists, exportTable, display);
     } catch (const std::bad_alloc&) {
         Report("export", OutOfMemoryMessage("Exportieren"));
-        return kExitFailure;
+        return false;
     } catch (const std::exception& e) {
         Report("export", e.what());
-        return kExitFailure;
+        return false;
     }
+    return true;
+}
 
+// Writes the export file, to standard output for "-". False (reported) when it cannot
+// be written.
+bool WriteExportTo(const std::string& output, const TextTable& exportTable) {
     try {
-        if (o.output == "-") {
+        if (output == "-") {
             WriteExport(exportTable, std::cout);
             std::cout.flush();
             if (!std::cout) throw Error("writing failed");
         } else {
-            WriteExportFile(exportTable, o.output);
+            WriteExportFile(exportTable, output);
         }
     } catch (const std::bad_alloc&) {
-        Report(o.output == "-" ? "standard output" : o.output, OutOfMemoryMessage("Exportieren"));
-        return kExitFailure;
+        Report(output == "-" ? "standard output" : output, OutOfMemoryMessage("Exportieren"));
+        return false;
     } catch (const std::exception& e) {
-        Report(o.output == "-" ? "standard output" : o.output, MessageOf(e));
-        return kExitFailure;
+        Report(output == "-" ? "standard output" : output, MessageOf(e));
+        return false;
     }
-    return kExitOk;
+    return true;
 }
+
+}  // namespace
+
+int RunExport(const ExportOptions& o) {
+    const ExportRequest request = ExportRequestOf(o);
+    Workspace ws;
+    if (!ReadInput(ws, o.input)) return kExitFailure;
+    if (!SelectLoci(ws, o.loci, o.decimals, o.input.file)) return kExitFailure;
+    for (MenuAnalysis a : request.run)
+        if (!RunAnalysis(ws, a)) return kExitFailure;
+
+    ExportLists exportLists;
+    if (!TickExportColumns(ws, exportLists, request, o)) return kExitFailure;
+    TextTable exportTable = NewExportGrid();
+    if (!AcceptExport(ws, exportLists, request, exportTable)) return kExitFailure;
+    return WriteExportTo(o.output, exportTable) ? kExitOk : kExitFailure;
+}
+
+namespace {
+
+// Writes bytes to the file at path, replacing it. False (reported) when it cannot be
+// written; the old file then stays as it was.
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+    try {
+        WriteFileReplacing(path, bytes);
+    } catch (const std::exception& e) {
+        Report(path, e.what());
+        return false;
+    }
+    return true;
+}
+
+// Writes text to standard output for "-", else to the file output (replacing it); the
+// exit status.
+int WriteOutput(const std::string& output, std::string text) {
+    if (output == "-") {
+        Sink out(stdout);
+        out.buffer() = std::move(text);
+        return FinishStdout(out) ? kExitOk : kExitFailure;
+    }
+    return ReplaceFile(output, text) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
 
 int RunDistance(const DistanceOptions& o) {
     Workspace ws;
@@ -462,18 +544,7 @@ int RunDistance(const DistanceOptions& o) {
         warning += '\n';
         std::fputs(warning.c_str(), stderr);
     }
-    if (o.output == "-") {
-        Sink out(stdout);
-        out.buffer() = std::move(matrix.text);
-        return FinishStdout(out) ? kExitOk : kExitFailure;
-    }
-    try {
-        WriteFileReplacing(o.output, matrix.text);
-    } catch (const std::exception& e) {
-        Report(o.output, e.what());
-        return kExitFailure;
-    }
-    return kExitOk;
+    return WriteOutput(o.output, std::move(matrix.text));
 }
 
 namespace {
@@ -567,18 +638,7 @@ int RunTree(const TreeOptions& o) {
     std::string text;
     AppendUtf8(text, result.newick);
     text += '\n';
-    if (o.output == "-") {
-        Sink out(stdout);
-        out.buffer() += text;
-        return FinishStdout(out) ? kExitOk : kExitFailure;
-    }
-    try {
-        WriteFileReplacing(o.output, text);
-    } catch (const std::exception& e) {
-        Report(o.output, e.what());
-        return kExitFailure;
-    }
-    return kExitOk;
+    return WriteOutput(o.output, std::move(text));
 }
 
 int RunConvert(const ConvertOptions& o) {
@@ -610,13 +670,7 @@ int RunConvert(const ConvertOptions& o) {
         Report(o.legend, e.what());
         return kExitFailure;
     }
-    try {
-        WriteFileReplacing(o.output, bytes);
-    } catch (const std::exception& e) {
-        Report(o.output, e.what());
-        return kExitFailure;
-    }
-    return kExitOk;
+    return ReplaceFile(o.output, bytes) ? kExitOk : kExitFailure;
 }
 
 }  // namespace dv::cli

@@ -5,11 +5,13 @@
 // file the export dialog would write.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "cli/arguments.h"
@@ -98,6 +100,245 @@ const char* const kLociHelp =
 
 const char* const kDecimalsHelp = "Decimal places of every number shown (0 to 100).";
 
+const char* const kSeedHelp = "Seed of the random numbers (0 to 4294967295)";
+
+// The options several commands share, declared alike wherever they stand.
+void AddLociOption(CLI::App* cmd, std::string& loci) {
+    cmd->add_option("--loci", loci, kLociHelp)->capture_default_str();
+}
+
+void AddDecimalsOption(CLI::App* cmd, int& decimals) {
+    cmd->add_option("--decimals", decimals, kDecimalsHelp)
+        ->check(CLI::Range(0, dv::cli::kMaxDecimals))
+        ->capture_default_str();
+}
+
+void AddFormatOption(CLI::App* cmd, std::string& format) {
+    cmd->add_option("--format", format, kFormatHelp)->check(CLI::IsMember(kFormats))->capture_default_str();
+}
+
+void AddSeedOption(CLI::App* cmd, std::uint32_t& seed) {
+    cmd->add_option("--seed", seed, kSeedHelp)->capture_default_str();
+}
+
+// Each command of the tool: declare() adds it and its options to the tool, run() turns
+// what was parsed into the command's options and runs it (only after parsing, and only
+// for the command given). Every command reads a genotype data file: FILE and the options
+// of its reading come first.
+template <class Options>
+struct Command {
+    Options options;
+    CLI::App* command = nullptr;
+
+    void add(CLI::App& app, const char* name, const char* description) {
+        command = app.add_subcommand(name, description);
+        dv::cli::AddInputOptions(command, options.input);
+    }
+};
+
+struct TablesCommand : Command<dv::cli::TablesOptions> {
+    std::string format = "text";
+
+    void declare(CLI::App& app) {
+        add(app, "tables",
+            "Read a genotype data file and print its sample table and population table "
+            "(blocks \"samples\" and \"populations\").");
+        AddFormatOption(command, format);
+        command->footer(kFormatsFooter);
+    }
+    int run() {
+        options.format = kFormats.at(format);
+        return dv::cli::RunTables(options);
+    }
+};
+
+struct AnalyseCommand : Command<dv::cli::AnalyseOptions> {
+    std::string format = "text";
+    std::string layout = "grid";
+    CLI::Option* streamBlock = nullptr;
+
+    void declare(CLI::App& app) {
+        add(app, "analyse",
+            "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
+            "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
+            "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
+        AddLociOption(command, options.loci);
+        AddDecimalsOption(command, options.decimals);
+        command->add_option("--only", options.only,
+                            "Analyses to run, comma-separated: allelic, genotypic, diversity, heterozygosity, "
+                            "distance, differentiation, or all. They run in menu order whatever the order given.")
+            ->capture_default_str();
+        AddFormatOption(command, format);
+        command->add_option("--output-dir", options.outputDir,
+                            "Write each grid to DIR/NAME.tsv, .csv or .txt (no \"##\" or title line) "
+                            "instead of standard output; DIR is created if missing.");
+        command->add_option("--layout", layout,
+                            "grid: the grids as the window shows them. long: tidy tables, one row per value "
+                            "(tsv or csv, tsv by default).")
+            ->check(CLI::IsMember({"grid", "long"}))
+            ->capture_default_str();
+        command->add_flag("--stream", options.stream,
+                          "With --layout long: read FILE (own format, a regular file) in blocks of loci, so that "
+                          "files larger than memory can be analysed");
+        streamBlock = command->add_option("--stream-block", options.streamBlock, "Loci per block of --stream")
+                          ->check(CLI::Range(1, 1000000000));
+        command->footer(std::string(kFormatsFooter) + kLongFooter +
+                        "\n\nAn analysis that fails reports its message on stderr; the others still run and the "
+                        "exit status is 1.");
+    }
+    int run() {
+        options.format = kFormats.at(format);
+        if (options.stream && layout != "long")
+            throw dv::cli::UsageError("--stream writes the long layout: add --layout long");
+        if (streamBlock->count() > 0 && !options.stream)
+            throw dv::cli::UsageError("--stream-block goes with --stream");
+        if (layout == "long") {
+            options.layout = dv::cli::AnalyseOptions::Layout::Long;
+            options.decimalsGiven = command->get_option("--decimals")->count() > 0;
+            if (command->get_option("--format")->count() == 0)
+                options.format = Format::Tsv;
+            else if (options.format == Format::Text)
+                throw dv::cli::UsageError("--layout long writes tsv or csv, not text");
+        }
+        return dv::cli::RunAnalyse(options);
+    }
+};
+
+struct DistanceCommand : Command<dv::cli::DistanceOptions> {
+    std::string matrix = "tsv";
+    int decimals = 0;
+    CLI::Option* decimalsOption = nullptr;
+
+    void declare(CLI::App& app) {
+        add(app, "distance",
+            "Read a genotype data file, run the distance analysis on the selected loci and write the square "
+            "matrix of the mean do of every pair (the \"Mittelwert\" column of the distance grid), populations "
+            "in file order.");
+        AddLociOption(command, options.loci);
+        command->add_option("--matrix", matrix, "Matrix format: tsv, phylip, phylip-strict, mega or nexus")
+            ->check(CLI::IsMember(kMatrixFormats))
+            ->capture_default_str();
+        decimalsOption = command
+                             ->add_option("--decimals", decimals,
+                                          "Decimal places of the distances (0 to 100); default: the shortest "
+                                          "exact form for tsv, 6 for the other formats.")
+                             ->check(CLI::Range(0, dv::cli::kMaxDecimals));
+        command->add_option("--output", options.output, "File to write (replaced if it exists); - for stdout")
+            ->capture_default_str();
+        command->footer(kMatrixFooter);
+    }
+    int run() {
+        options.matrix = kMatrixFormats.at(matrix);
+        if (decimalsOption->count() > 0) options.decimals = decimals;
+        return dv::cli::RunDistance(options);
+    }
+};
+
+struct ExportCommand : Command<dv::cli::ExportOptions> {
+
+    void declare(CLI::App& app) {
+        add(app, "export",
+            "Write the export file of the export dialog (fixed fields of 12 bytes, CRLF, Windows-1252). "
+            "First page: --result with --columns. Second page: any of --diversity, --ha, --he. "
+            "Column lists are comma-separated column numbers of the result grid counted from 0, ranges such "
+            "as 2-5, or all; columns are exported in grid order. Unlike the dialog, fewer than three columns "
+            "are written too.");
+        command
+            ->add_option("--result", options.result, "First page: allelic, genotypic, distance or differentiation")
+            ->check(CLI::IsMember({"allelic", "genotypic", "distance", "differentiation"}));
+        command->add_option("--columns", options.columns, "First page: columns of the result grid");
+        command->add_option("--diversity", options.diversity, "Second page: columns of the diversity grid");
+        command->add_option("--ha", options.ha, "Second page: columns of the Ha grid (headings get \"_Ha\")");
+        command->add_option("--he", options.he, "Second page: columns of the He grid (headings get \"_He\")");
+        command
+            ->add_option("--output", options.output, "Export file to write (replaced if it exists); - for stdout")
+            ->required();
+        AddLociOption(command, options.loci);
+        AddDecimalsOption(command, options.decimals);
+        command->footer("Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad "
+                        "arguments, also a column beyond the grid.");
+    }
+    int run() { return dv::cli::RunExport(options); }
+};
+
+struct ConvertCommand : Command<dv::cli::ConvertOptions> {
+
+    void declare(CLI::App& app) {
+        add(app, "convert",
+            "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
+            "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
+        command->add_option("--output", options.output, "Genotype file to write (replaced if it exists)")
+            ->required();
+        command->add_option(
+            "--legend", options.legend,
+            "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
+        command->footer("Dosage d gives (4-d) times 1 and d times 2; a VCF GT gives its allele indices plus 1; "
+                        "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
+                        "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
+    }
+    int run() { return dv::cli::RunConvert(options); }
+};
+
+struct StatsCommand : Command<dv::cli::StatsOptions> {
+    std::string format = "tsv";
+
+    void declare(CLI::App& app) {
+        add(app, "stats",
+            "Read a genotype data file, select loci and write tidy tables: differentiation (Dj by population "
+            "and locus), delta (total differentiation by locus), differentiation-summary, delta-summary, "
+            "pair-summary (mean do of every pair), gametic-heterozygosity and gametic-summary. NA marks a "
+            "value with nothing to compute from.");
+        AddLociOption(command, options.loci);
+        command->add_option("--weights", options.weights,
+                            "How the other populations make up the complement of a population in Dj, and how "
+                            "the populations count in delta: equal (each once) or size (by allele copies typed)")
+            ->check(CLI::IsMember({"equal", "size"}))
+            ->capture_default_str();
+        command->add_option("--bootstrap", options.bootstrap,
+                            "Replicates of a bootstrap over loci: the summaries gain ci_low, ci_high (2.5 %, "
+                            "97.5 %) and replicates")
+            ->check(CLI::Range(0, 1000000));
+        command->add_option("--permutations", options.permutations,
+                            "Permutations of the individuals among the populations: differentiation-summary "
+                            "and delta-summary gain p_value")
+            ->check(CLI::Range(0, 1000000));
+        AddSeedOption(command, options.seed);
+        command->add_option("--format", format, "Output format: tsv or csv")
+            ->check(CLI::IsMember({"tsv", "csv"}))
+            ->capture_default_str();
+        command->add_option("--output-dir", options.outputDir,
+                            "Write each table to DIR/NAME.tsv or .csv (no \"##\" line) instead of standard "
+                            "output; DIR is created if missing.");
+        command->footer(std::string(kFormatsFooter));
+    }
+    int run() {
+        options.format = format == "csv" ? Format::Csv : Format::Tsv;
+        return dv::cli::RunStats(options);
+    }
+};
+
+struct TreeCommand : Command<dv::cli::TreeOptions> {
+
+    void declare(CLI::App& app) {
+        add(app, "tree",
+            "Read a genotype data file, select loci and write the tree of the populations from the "
+            "matrix of mean do as Newick: upgma (rooted) or nj (neighbour joining, unrooted).");
+        AddLociOption(command, options.loci);
+        command->add_option("--method", options.method, "upgma or nj")
+            ->check(CLI::IsMember({"upgma", "nj"}))
+            ->required();
+        command->add_option("--bootstrap", options.bootstrap,
+                            "Replicates of a bootstrap over loci: the inner nodes carry the percent of replicate "
+                            "trees that hold their split")
+            ->check(CLI::Range(0, 1000000));
+        AddSeedOption(command, options.seed);
+        command->add_option("--output", options.output, "Newick file to write (replaced if it exists); - for stdout")
+            ->capture_default_str();
+        command->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean "
+                        "do, too few populations), no file written; 2 bad arguments.");
+    }
+    int run() { return dv::cli::RunTree(options); }
+};
 
 }  // namespace
 
@@ -111,203 +352,32 @@ int main(int argc, char** argv) {
     app.footer("Run 'dornaveltis-cli COMMAND --help' for the options of a command.\n"
                "Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad arguments.");
 
-    std::string format = "text";
-
-    // tables
-    dv::cli::TablesOptions tablesOpt;
-    CLI::App* tables = app.add_subcommand("tables", "Read a genotype data file and print its sample table and "
-                                                    "population table (blocks \"samples\" and \"populations\").");
-    dv::cli::AddInputOptions(tables, tablesOpt.input);
-    tables->add_option("--format", format, kFormatHelp)
-        ->check(CLI::IsMember(kFormats))
-        ->capture_default_str();
-    tables->footer(kFormatsFooter);
-
-    // analyse
-    dv::cli::AnalyseOptions analyseOpt;
-    CLI::App* analyse = app.add_subcommand(
-        "analyse",
-        "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
-        "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
-        "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
-    dv::cli::AddInputOptions(analyse, analyseOpt.input);
-    analyse->add_option("--loci", analyseOpt.loci, kLociHelp)->capture_default_str();
-    analyse->add_option("--decimals", analyseOpt.decimals, kDecimalsHelp)
-        ->check(CLI::Range(0, dv::cli::kMaxDecimals))
-        ->capture_default_str();
-    analyse->add_option("--only", analyseOpt.only,
-                        "Analyses to run, comma-separated: allelic, genotypic, diversity, heterozygosity, "
-                        "distance, differentiation, or all. They run in menu order whatever the order given.")
-        ->capture_default_str();
-    analyse->add_option("--format", format, kFormatHelp)
-        ->check(CLI::IsMember(kFormats))
-        ->capture_default_str();
-    analyse->add_option("--output-dir", analyseOpt.outputDir,
-                        "Write each grid to DIR/NAME.tsv, .csv or .txt (no \"##\" or title line) "
-                        "instead of standard output; DIR is created if missing.");
-    std::string layout = "grid";
-    analyse->add_option("--layout", layout,
-                        "grid: the grids as the window shows them. long: tidy tables, one row per value "
-                        "(tsv or csv, tsv by default).")
-        ->check(CLI::IsMember({"grid", "long"}))
-        ->capture_default_str();
-    analyse->add_flag("--stream", analyseOpt.stream,
-                      "With --layout long: read FILE (own format, a regular file) in blocks of loci, so that "
-                      "files larger than memory can be analysed");
-    CLI::Option* streamBlock =
-        analyse->add_option("--stream-block", analyseOpt.streamBlock, "Loci per block of --stream")
-            ->check(CLI::Range(1, 1000000000));
-    analyse->footer(std::string(kFormatsFooter) + kLongFooter +
-                    "\n\nAn analysis that fails reports its message on stderr; the others still run and the "
-                    "exit status is 1.");
-
-    // distance
-    dv::cli::DistanceOptions distanceOpt;
-    std::string matrix = "tsv";
-    int distanceDecimals = 0;
-    CLI::App* distance = app.add_subcommand(
-        "distance",
-        "Read a genotype data file, run the distance analysis on the selected loci and write the square matrix "
-        "of the mean do of every pair (the \"Mittelwert\" column of the distance grid), populations in file order.");
-    AddInputOptions(distance, distanceOpt.input);
-    distance->add_option("--loci", distanceOpt.loci, kLociHelp)->capture_default_str();
-    distance->add_option("--matrix", matrix, "Matrix format: tsv, phylip, phylip-strict, mega or nexus")
-        ->check(CLI::IsMember(kMatrixFormats))
-        ->capture_default_str();
-    CLI::Option* distanceDecimalsOpt =
-        distance->add_option("--decimals", distanceDecimals,
-                             "Decimal places of the distances (0 to 100); default: the shortest exact form "
-                             "for tsv, 6 for the other formats.")
-            ->check(CLI::Range(0, dv::cli::kMaxDecimals));
-    distance->add_option("--output", distanceOpt.output, "File to write (replaced if it exists); - for stdout")
-        ->capture_default_str();
-    distance->footer(kMatrixFooter);
-
-    // export
-    dv::cli::ExportOptions exportOpt;
-    CLI::App* exp = app.add_subcommand(
-        "export",
-        "Write the export file of the export dialog (fixed fields of 12 bytes, CRLF, Windows-1252). "
-        "First page: --result with --columns. Second page: any of --diversity, --ha, --he. "
-        "Column lists are comma-separated column numbers of the result grid counted from 0, ranges such "
-        "as 2-5, or all; columns are exported in grid order. Unlike the dialog, fewer than three columns "
-        "are written too.");
-    dv::cli::AddInputOptions(exp, exportOpt.input);
-    exp->add_option("--result", exportOpt.result, "First page: allelic, genotypic, distance or differentiation")
-        ->check(CLI::IsMember({"allelic", "genotypic", "distance", "differentiation"}));
-    exp->add_option("--columns", exportOpt.columns, "First page: columns of the result grid");
-    exp->add_option("--diversity", exportOpt.diversity, "Second page: columns of the diversity grid");
-    exp->add_option("--ha", exportOpt.ha, "Second page: columns of the Ha grid (headings get \"_Ha\")");
-    exp->add_option("--he", exportOpt.he, "Second page: columns of the He grid (headings get \"_He\")");
-    exp->add_option("--output", exportOpt.output, "Export file to write (replaced if it exists); - for stdout")
-        ->required();
-    exp->add_option("--loci", exportOpt.loci, kLociHelp)->capture_default_str();
-    exp->add_option("--decimals", exportOpt.decimals, kDecimalsHelp)
-        ->check(CLI::Range(0, dv::cli::kMaxDecimals))
-        ->capture_default_str();
-    exp->footer("Exit status: 0 done; 1 the file or an analysis failed (message on stderr); 2 bad arguments, "
-                "also a column beyond the grid.");
-
-    // convert
-    dv::cli::ConvertOptions convertOpt;
-    CLI::App* convert = app.add_subcommand(
-        "convert",
-        "Convert a dosage matrix, VCF/BCF, GenoDive or SPAGeDi file into the own genotype file "
-        "(Windows-1252, CR LF), the file that every command reads the import as. Warnings go to stderr.");
-    dv::cli::AddInputOptions(convert, convertOpt.input);
-    convert->add_option("--output", convertOpt.output, "Genotype file to write (replaced if it exists)")->required();
-    convert->add_option("--legend", convertOpt.legend,
-                        "Also write the allele legend as TSV (locus, code, allele): what each code 1-9 stands for");
-    convert->footer("Dosage d gives (4-d) times 1 and d times 2; a VCF GT gives its allele indices plus 1; "
-                    "SSR alleles are coded 1 to 9 per locus in ascending order of their sizes.\n"
-                    "Exit status: 0 done; 1 the file could not be converted or written; 2 bad arguments.");
-
-    // stats
-    dv::cli::StatsOptions statsOpt;
-    std::string statsFormat = "tsv";
-    CLI::App* stats = app.add_subcommand(
-        "stats",
-        "Read a genotype data file, select loci and write tidy tables: differentiation (Dj by population and "
-        "locus), delta (total differentiation by locus), differentiation-summary, delta-summary, pair-summary "
-        "(mean do of every pair), gametic-heterozygosity and gametic-summary. NA marks a value with nothing to "
-        "compute from.");
-    dv::cli::AddInputOptions(stats, statsOpt.input);
-    stats->add_option("--loci", statsOpt.loci, kLociHelp)->capture_default_str();
-    stats->add_option("--weights", statsOpt.weights,
-                      "How the other populations make up the complement of a population in Dj, and how the "
-                      "populations count in delta: equal (each once) or size (by allele copies typed)")
-        ->check(CLI::IsMember({"equal", "size"}))
-        ->capture_default_str();
-    stats->add_option("--bootstrap", statsOpt.bootstrap,
-                      "Replicates of a bootstrap over loci: the summaries gain ci_low, ci_high (2.5 %, 97.5 %) "
-                      "and replicates")
-        ->check(CLI::Range(0, 1000000));
-    stats->add_option("--permutations", statsOpt.permutations,
-                      "Permutations of the individuals among the populations: differentiation-summary and "
-                      "delta-summary gain p_value")
-        ->check(CLI::Range(0, 1000000));
-    stats->add_option("--seed", statsOpt.seed, "Seed of the random numbers (0 to 4294967295)")->capture_default_str();
-    stats->add_option("--format", statsFormat, "Output format: tsv or csv")
-        ->check(CLI::IsMember({"tsv", "csv"}))
-        ->capture_default_str();
-    stats->add_option("--output-dir", statsOpt.outputDir,
-                      "Write each table to DIR/NAME.tsv or .csv (no \"##\" line) instead of standard output; "
-                      "DIR is created if missing.");
-    stats->footer(std::string(kFormatsFooter));
-
-    // tree
-    dv::cli::TreeOptions treeOpt;
-    CLI::App* tree = app.add_subcommand(
-        "tree", "Read a genotype data file, select loci and write the tree of the populations from the matrix of "
-                "mean do as Newick: upgma (rooted) or nj (neighbour joining, unrooted).");
-    dv::cli::AddInputOptions(tree, treeOpt.input);
-    tree->add_option("--loci", treeOpt.loci, kLociHelp)->capture_default_str();
-    tree->add_option("--method", treeOpt.method, "upgma or nj")->check(CLI::IsMember({"upgma", "nj"}))->required();
-    tree->add_option("--bootstrap", treeOpt.bootstrap,
-                     "Replicates of a bootstrap over loci: the inner nodes carry the percent of replicate trees "
-                     "that hold their split")
-        ->check(CLI::Range(0, 1000000));
-    tree->add_option("--seed", treeOpt.seed, "Seed of the random numbers (0 to 4294967295)")->capture_default_str();
-    tree->add_option("--output", treeOpt.output, "Newick file to write (replaced if it exists); - for stdout")
-        ->capture_default_str();
-    tree->footer("Exit status: 0 done; 1 the file failed or the tree was refused (a pair without a mean do, too few "
-                 "populations), no file written; 2 bad arguments.");
+    // In the order of the tool's help.
+    TablesCommand tables;
+    AnalyseCommand analyse;
+    DistanceCommand distance;
+    ExportCommand exportFile;
+    ConvertCommand convert;
+    StatsCommand stats;
+    TreeCommand tree;
+    tables.declare(app);
+    analyse.declare(app);
+    distance.declare(app);
+    exportFile.declare(app);
+    convert.declare(app);
+    stats.declare(app);
+    tree.declare(app);
 
     if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
 
     const CLI::App* used = app.get_subcommands().front();
     return dv::cli::RunCommand(app, *used, [&] {
-        if (used == tables) {
-            tablesOpt.format = kFormats.at(format);
-            return dv::cli::RunTables(tablesOpt);
-        }
-        if (used == analyse) {
-            analyseOpt.format = kFormats.at(format);
-            if (analyseOpt.stream && layout != "long")
-                throw dv::cli::UsageError("--stream writes the long layout: add --layout long");
-            if (streamBlock->count() > 0 && !analyseOpt.stream)
-                throw dv::cli::UsageError("--stream-block goes with --stream");
-            if (layout == "long") {
-                analyseOpt.layout = dv::cli::AnalyseOptions::Layout::Long;
-                analyseOpt.decimalsGiven = analyse->get_option("--decimals")->count() > 0;
-                if (analyse->get_option("--format")->count() == 0)
-                    analyseOpt.format = Format::Tsv;
-                else if (analyseOpt.format == Format::Text)
-                    throw dv::cli::UsageError("--layout long writes tsv or csv, not text");
-            }
-            return dv::cli::RunAnalyse(analyseOpt);
-        }
-        if (used == distance) {
-            distanceOpt.matrix = kMatrixFormats.at(matrix);
-            if (distanceDecimalsOpt->count() > 0) distanceOpt.decimals = distanceDecimals;
-            return dv::cli::RunDistance(distanceOpt);
-        }
-        if (used == convert) return dv::cli::RunConvert(convertOpt);
-        if (used == stats) {
-            statsOpt.format = statsFormat == "csv" ? Format::Csv : Format::Tsv;
-            return dv::cli::RunStats(statsOpt);
-        }
-        if (used == tree) return dv::cli::RunTree(treeOpt);
-        return dv::cli::RunExport(exportOpt);
+        if (used == tables.command) return tables.run();
+        if (used == analyse.command) return analyse.run();
+        if (used == distance.command) return distance.run();
+        if (used == convert.command) return convert.run();
+        if (used == stats.command) return stats.run();
+        if (used == tree.command) return tree.run();
+        return exportFile.run();
     });
 }

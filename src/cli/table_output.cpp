@@ -61,6 +61,64 @@ private:
     size_t n_ = 0;
 };
 
+constexpr int kWords = 1024;  // cells of a row asked of a source at a time
+
+// What BuildRows works in, kept by a thread from one call to the next: the lines grown to
+// the grid's width and the words of a row.
+struct Workbench {
+    std::vector<LineBuilder> lines;
+    std::vector<size_t> state;
+    std::vector<CellSource::Reader::Word> words;
+
+    // Room for a block of that many lines, and for the words of a row when a source is read.
+    void prepare(int block, bool fromSource) {
+        if (lines.size() < static_cast<size_t>(block)) {
+            lines.resize(static_cast<size_t>(block));
+            state.resize(static_cast<size_t>(block));
+        }
+        if (fromSource && words.size() < static_cast<size_t>(kWords)) words.resize(kWords);
+    }
+};
+
+// Appends the C cells of row r of a grid that computes its texts to line, asking reader
+// for the words of kWords cells at a time: a source computes the cells of a row from a run
+// of its numbers.
+template <class AddCell>
+void AddSourceRow(CellSource::Reader& reader, int r, int C, AddCell& addCell, LineBuilder& line, size_t& state,
+                  CellSource::Reader::Word* words) {
+    for (int c0 = 0; c0 < C; c0 += kWords) {
+        const int k = std::min(kWords, C - c0);
+        reader.words(r, c0, k, words);
+        for (int j = 0; j < k; ++j) {
+            if constexpr (requires { addCell.plainRun(line, c0, words, j, k); }) {
+                j = addCell.plainRun(line, c0, words, j, k);
+                if (j == k) break;
+            }
+            const CellSource::Reader::Word& w = words[j];
+            if (w.fits && addCell.plain(line, c0 + j, w.bytes, w.length)) continue;
+            addCell(line, state, c0 + j, reader.text(c0 + j, r));
+        }
+    }
+}
+
+// Appends the cells of rows b0 .. b0 + n - 1 of a grid that holds its texts to their lines
+// of the workbench, column by column.
+template <class AddCell>
+void AddHeldRows(const TextTable& grid, int b0, int n, AddCell& addCell, Workbench& workbench) {
+    const int C = grid.colCount();
+    for (int c = 0; c < C; ++c) {
+        const TextTable::ColumnView columnCells = grid.columnCells(c);
+        for (int i = 0; i < n; ++i) {
+            std::array<char, 8> bytes;
+            unsigned length;
+            if (columnCells.inlineBytes(b0 + i, bytes, length) &&
+                addCell.inlineBytes(workbench.lines[i], c, bytes, length))
+                continue;
+            addCell(workbench.lines[i], workbench.state[i], c, columnCells[b0 + i]);
+        }
+    }
+}
+
 // Builds the rows r0 .. r1 - 1 of a grid onto out, a block of rows at a time and, within
 // a block, column by column: the table keeps each column's cells together, so reading a
 // wide table row by row would jump between columns at every cell. addCell(line, state,
@@ -68,14 +126,6 @@ private:
 // after(out) runs after each block.
 // A grid that computes its texts is read through reader, the calling thread's own reader
 // of its source; a grid that holds its texts, with reader null.
-// What BuildRows works in, kept by a thread from one call to the next: the lines grown to
-// the grid's width and the words of a row.
-struct Workbench {
-    std::vector<LineBuilder> lines;
-    std::vector<size_t> state;
-    std::vector<CellSource::Reader::Word> words;
-};
-
 template <class AddCell, class After>
 void BuildRows(const TextTable& grid, CellSource::Reader* reader, int r0, int r1, const char* eol, AddCell& addCell,
                std::string& out, After after, Workbench& workbench) {
@@ -84,45 +134,19 @@ void BuildRows(const TextTable& grid, CellSource::Reader* reader, int r0, int r1
     // megabyte of cells, at most 256 rows; one that computes them, row by row (a block of
     // one row keeps the lines small).
     const int block = reader ? 1 : std::clamp((1 << 17) / std::max(C, 1), 1, 256);
-    constexpr int kWords = 1024;  // cells of a row asked of a source at a time
-    if (workbench.lines.size() < static_cast<size_t>(block)) {
-        workbench.lines.resize(static_cast<size_t>(block));
-        workbench.state.resize(static_cast<size_t>(block));
-    }
-    if (reader && workbench.words.size() < static_cast<size_t>(kWords)) workbench.words.resize(kWords);
+    workbench.prepare(block, reader != nullptr);
     std::vector<LineBuilder>& lines = workbench.lines;
-    std::vector<size_t>& state = workbench.state;
-    std::vector<CellSource::Reader::Word>& words = workbench.words;
     for (int b0 = r0; b0 < r1; b0 += block) {
         const int n = std::min(block, r1 - b0);
         for (int i = 0; i < n; ++i) {
             lines[i].clear();
-            state[i] = 0;
+            workbench.state[i] = 0;
         }
-        for (int i = 0; i < n && reader; ++i) {
-            // Row by row: a source computes the cells of a row from a run of its numbers.
-            for (int c0 = 0; c0 < C; c0 += kWords) {
-                const int k = std::min(kWords, C - c0);
-                reader->words(b0 + i, c0, k, words.data());
-                for (int j = 0; j < k; ++j) {
-                    if constexpr (requires { addCell.plainRun(lines[i], c0, words.data(), j, k); }) {
-                        j = addCell.plainRun(lines[i], c0, words.data(), j, k);
-                        if (j == k) break;
-                    }
-                    const CellSource::Reader::Word& w = words[j];
-                    if (w.fits && addCell.plain(lines[i], c0 + j, w.bytes, w.length)) continue;
-                    addCell(lines[i], state[i], c0 + j, reader->text(c0 + j, b0 + i));
-                }
-            }
-        }
-        for (int c = 0; c < C && !reader; ++c) {
-            const TextTable::ColumnView columnCells = grid.columnCells(c);
-            for (int i = 0; i < n; ++i) {
-                std::array<char, 8> bytes;
-                unsigned length;
-                if (columnCells.inlineBytes(b0 + i, bytes, length) && addCell.inlineBytes(lines[i], c, bytes, length)) continue;
-                addCell(lines[i], state[i], c, columnCells[b0 + i]);
-            }
+        if (reader) {
+            for (int i = 0; i < n; ++i)
+                AddSourceRow(*reader, b0 + i, C, addCell, lines[i], workbench.state[i], workbench.words.data());
+        } else {
+            AddHeldRows(grid, b0, n, addCell, workbench);
         }
         for (int i = 0; i < n; ++i) {
             out += lines[i].text();
@@ -195,67 +219,66 @@ void WriteRows(Sink& sink, const TextTable& grid, const char* eol, AddCell addCe
     }
 }
 
-void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
-    const CellEscape sp = EscapeOf(format);
-    const bool csv = format == Format::Csv;
-    const char sep = csv ? ',' : '\t';
-    const bool oneColumn = grid.colCount() == 1;
-    // A cell of a TSV or CSV line; each thread works on a copy of its own.
-    struct CellWriter {
-        char sep;
-        bool csv, oneColumn;
-        CellEscape sp;
-        std::string scratch;  // the escaped form of a cell that needs one
+// A cell of a TSV or CSV line; each thread works on a copy of its own.
+struct TsvCsvCellWriter {
+    char sep;
+    bool csv, oneColumn;
+    CellEscape sp;
+    std::string scratch;  // the escaped form of a cell that needs one
 
-        // A plain cell (see ShortAndPlain) of n bytes, given as the word of its bytes
-        // (ShortWord), goes to the line as it is, after its separator. False, writing
-        // nothing, for any other cell.
-        bool plain(LineBuilder& line, int c, std::uint64_t word, size_t n) const {
-            if (!PlainWord(word, csv) || (csv && oneColumn && n == 0)) return false;
-            char* p = line.room(9);
-            if (c > 0) *p++ = sep;
+    // A plain cell (see ShortAndPlain) of n bytes, given as the word of its bytes
+    // (ShortWord), goes to the line as it is, after its separator. False, writing
+    // nothing, for any other cell.
+    bool plain(LineBuilder& line, int c, std::uint64_t word, size_t n) const {
+        if (!PlainWord(word, csv) || (csv && oneColumn && n == 0)) return false;
+        char* p = line.room(9);
+        if (c > 0) *p++ = sep;
+        std::memcpy(p, &word, 8);
+        line.advanceTo(p + n);
+        return true;
+    }
+    // The plain cells of w[j .. k) (columns c0 + j on) one after the other, as plain
+    // writes them; returns the index of the first other cell, or k. The line's end is
+    // kept in a local pointer meanwhile: written through the line itself, it would be
+    // read back from memory after every cell's bytes.
+    int plainRun(LineBuilder& line, int c0, const CellSource::Reader::Word* w, int j, int k) const {
+        const char separator = sep;
+        const bool csvEmpty = csv && oneColumn, asCsv = csv;
+        char* p = line.room(9 * static_cast<size_t>(k - j));
+        for (; j < k; ++j) {
+            const std::uint64_t word = w[j].bytes;
+            const std::uint32_t n = w[j].length;
+            if (!w[j].fits || !PlainWord(word, asCsv) || (csvEmpty && n == 0)) break;
+            if (c0 + j > 0) *p++ = separator;
             std::memcpy(p, &word, 8);
-            line.advanceTo(p + n);
-            return true;
+            p += n;
         }
-        // The plain cells of w[j .. k) (columns c0 + j on) one after the other, as plain
-        // writes them; returns the index of the first other cell, or k. The line's end is
-        // kept in a local pointer meanwhile: written through the line itself, it would be
-        // read back from memory after every cell's bytes.
-        int plainRun(LineBuilder& line, int c0, const CellSource::Reader::Word* w, int j, int k) const {
-            const char separator = sep;
-            const bool csvEmpty = csv && oneColumn, asCsv = csv;
-            char* p = line.room(9 * static_cast<size_t>(k - j));
-            for (; j < k; ++j) {
-                const std::uint64_t word = w[j].bytes;
-                const std::uint32_t n = w[j].length;
-                if (!w[j].fits || !PlainWord(word, asCsv) || (csvEmpty && n == 0)) break;
-                if (c0 + j > 0) *p++ = separator;
-                std::memcpy(p, &word, 8);
-                p += n;
-            }
-            line.advanceTo(p);
-            return j;
+        line.advanceTo(p);
+        return j;
+    }
+    // A cell that holds its text itself (see TextTable::ColumnView::inlineBytes).
+    bool inlineBytes(LineBuilder& line, int c, const std::array<char, 8>& bytes, unsigned length) const {
+        return plain(line, c, ShortWord(bytes.data(), length), length);
+    }
+    void operator()(LineBuilder& line, size_t&, int c, std::string_view cell) {
+        if (cell.size() <= 8 && plain(line, c, ShortWord(cell.data(), cell.size()), cell.size())) return;
+        if (c > 0) line.push(sep);
+        scratch.clear();
+        if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
+            scratch += '"';
+            AppendEscapedCell(scratch, cell, sp);
+            scratch += '"';
+        } else {
+            AppendEscapedCell(scratch, cell, sp);
         }
-        // A cell that holds its text itself (see TextTable::ColumnView::inlineBytes).
-        bool inlineBytes(LineBuilder& line, int c, const std::array<char, 8>& bytes, unsigned length) const {
-            return plain(line, c, ShortWord(bytes.data(), length), length);
-        }
-        void operator()(LineBuilder& line, size_t&, int c, std::string_view cell) {
-            if (cell.size() <= 8 && plain(line, c, ShortWord(cell.data(), cell.size()), cell.size())) return;
-            if (c > 0) line.push(sep);
-            scratch.clear();
-            if (csv && (CsvNeedsQuotes(cell) || (oneColumn && cell.empty()))) {
-                scratch += '"';
-                AppendEscapedCell(scratch, cell, sp);
-                scratch += '"';
-            } else {
-                AppendEscapedCell(scratch, cell, sp);
-            }
-            line.append(scratch);
-        }
-    };
-    WriteRows(sink, grid, csv ? "\r\n" : "\n", CellWriter{sep, csv, oneColumn, sp, {}});
+        line.append(scratch);
+    }
+};
+
+void WriteTsvOrCsv(Sink& sink, const TextTable& grid, Format format) {
+    const bool csv = format == Format::Csv;
+    WriteRows(sink, grid, csv ? "\r\n" : "\n",
+              TsvCsvCellWriter{csv ? ',' : '\t', csv, grid.colCount() == 1, EscapeOf(format), {}});
 }
 
 void WriteText(Sink& sink, const TextTable& grid) {
