@@ -329,7 +329,7 @@ int RunAnalyse(const AnalyseOptions& o) {
     BackgroundWriter writer;
     const ResultGrid* lastBlock = nullptr;
     for (size_t a = 0; a < wanted.size(); ++a)
-        if (wanted[a]) lastBlock = &ResultGridOf(AnalysisEntries()[a].grids.back());
+        if (wanted[a] && !AnalysisEntries()[a].grids.empty()) lastBlock = &ResultGridOf(AnalysisEntries()[a].grids.back());
     const bool ran = RunWanted(
         ws, wanted,
         Overloaded{[&](const ResultGrid& r) {
