@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/table_output.h"
 #include "cli/tool_main.h"
+#include "export/result_registry.h"
 
 namespace {
 
@@ -127,17 +128,16 @@ int main(int argc, char** argv) {
     dv::cli::AnalyseOptions analyseOpt;
     CLI::App* analyse = app.add_subcommand(
         "analyse",
-        "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
-        "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
-        "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
+        "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: " +
+            dv::AnalysisOutputList() + ".");
     dv::cli::AddInputOptions(analyse, analyseOpt.input);
     analyse->add_option("--loci", analyseOpt.loci, kLociHelp)->capture_default_str();
     analyse->add_option("--decimals", analyseOpt.decimals, kDecimalsHelp)
         ->check(CLI::Range(0, dv::cli::kMaxDecimals))
         ->capture_default_str();
     analyse->add_option("--only", analyseOpt.only,
-                        "Analyses to run, comma-separated: allelic, genotypic, diversity, heterozygosity, "
-                        "distance, differentiation, or all. They run in menu order whatever the order given.")
+                        "Analyses to run, comma-separated: " + dv::AnalysisNameList() +
+                            ", or all. They run in menu order whatever the order given.")
         ->capture_default_str();
     analyse->add_option("--format", format, kFormatHelp)
         ->check(CLI::IsMember(kFormats))

@@ -104,6 +104,24 @@ const AnalysisEntry* AnalysisNamed(std::string_view cliName) {
     return nullptr;
 }
 
+std::string AnalysisNameList() {
+    std::string list;
+    for (const AnalysisEntry& a : kAnalyses) list += std::string(list.empty() ? "" : ", ") + a.cliName;
+    return list;
+}
+
+std::string AnalysisOutputList() {
+    std::string list;
+    for (const AnalysisEntry& a : kAnalyses) {
+        std::vector<std::string> outputs;
+        for (int k : a.grids) outputs.emplace_back(ResultGridOf(k).gridName);
+        outputs.insert(outputs.end(), a.tableNames.begin(), a.tableNames.end());
+        list += std::string(list.empty() ? "" : ", ") + a.cliName + " ->";
+        for (size_t i = 0; i < outputs.size(); ++i) list += (i == 0 ? " " : " and ") + outputs[i];
+    }
+    return list;
+}
+
 const AnalysisEntry& AnalysisFilling(int k) {
     for (const AnalysisEntry& a : kAnalyses)
         for (int g : a.grids)

@@ -18,6 +18,7 @@
 //
 // Texts are Windows-1252, as the grids hold them.
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -122,6 +123,10 @@ const AnalysisEntry& AnalysisOf(MenuAnalysis id);
 const AnalysisEntry* AnalysisNamed(std::string_view cliName);
 // Number of grid results (the largest export number).
 int ResultGridCount();
+// The names of --only in menu order: "allelic, genotypic, ..."; and what each writes:
+// "allelic -> allelic-structure, ..., heterozygosity -> ha and he, ...".
+std::string AnalysisNameList();
+std::string AnalysisOutputList();
 // The analysis that fills grid result k.
 const AnalysisEntry& AnalysisFilling(int k);
 // The analysis whose grids feed a plot (a plot_feed flag); throws std::invalid_argument

@@ -93,6 +93,11 @@ TEST(ResultRegistry, AnalysesInMenuOrderEachFillingGridsOfTheList) {
     // Every grid is filled by exactly one analysis.
     EXPECT_EQ(static_cast<int>(filled.size()), ResultGridCount());
     EXPECT_EQ(AnalysisNamed("all"), nullptr);
+    // The tool's help names them from the entries.
+    EXPECT_EQ(AnalysisNameList(), "allelic, genotypic, diversity, heterozygosity, distance, differentiation");
+    EXPECT_EQ(AnalysisOutputList(),
+              "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
+              "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation");
 }
 
 TEST(ResultRegistry, TableNamesAreEachWrittenOnceAndTheExtendedMenuShowsOnlyStatsTables) {
