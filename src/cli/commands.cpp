@@ -152,7 +152,7 @@ bool OnlyStructureLeft(const Workspace& ws, const AnalysisFlags& wanted, size_t 
 }
 
 // Runs the wanted analyses in menu order and calls show(block) for each grid that holds
-// their result. A handler that stopped part-way may have filled a grid already
+// their result, show(table) for each table of a result without a grid. A handler that stopped part-way may have filled a grid already
 // ("Heterozygotie" shows Ha before He fails); that grid is shown as the window shows it.
 // A grid this run has not filled is still empty from the reading. False when an analysis
 // failed. before(a) is called before analysis a is run. Once the analyses left read the
@@ -172,9 +172,17 @@ bool RunWanted(Workspace& ws, const AnalysisFlags& wanted, Show show, Before bef
             const ResultGrid& r = ResultGridOf(k);
             if (ok || !(ws.*r.grid).cell(0, 0).empty()) show(r);
         }
+        if (ok && entries[a].tables)
+            for (const NamedTable& t : entries[a].tables(ws)) show(t);  // a result without a grid
     }
     return allOk;
 }
+
+// One callable of several, each taking its own kind of argument.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
 
 // Writes a file through a sink filled by write(sink), whole or not at all: a failure
 // leaves no cut-short file behind. False (reported) when the file cannot be written.
@@ -211,6 +219,14 @@ bool WriteGridFile(const TextTable& grid, Format format, const std::string& dir,
         sink.last = last;
         WriteGrid(sink, grid, format, name, false);
     });
+}
+
+// Writes a table of a result without a grid as the grids are written: to standard output
+// or to DIR/<name>.<ext>.
+bool WriteNamedTable(Sink& out, const NamedTable& t, Format format, const std::string& dir) {
+    if (!dir.empty()) return WriteGridFile(t.table, format, dir, t.name.c_str());
+    WriteGrid(out, t.table, format, t.name, true);
+    return true;
 }
 
 // Writes one tidy table: to standard output after its "##" line, or to DIR/<name>.<ext>.
@@ -259,7 +275,7 @@ int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
     Sink out(stdout);
     SummaryColumns means;
     bool pairs = false;
-    const bool ran = RunWanted(ws, wanted, [&](const ResultGrid& r) {
+    const bool ran = RunWanted(ws, wanted, Overloaded{[&](const ResultGrid& r) {
         const int k = r.number;
         failed |= !WriteTidy(out, o, r.tidyName,
                              [&](TidyWriter& w, bool heading) { r.writeTidy(w, ws, r, heading); });
@@ -267,7 +283,9 @@ int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
         means.ha |= k == results::Ha;
         means.he |= k == results::He;
         pairs |= k == results::AbstandDo;
-    });
+    }, [&](const NamedTable& t) {
+        failed |= !WriteTidy(out, o, t.name.c_str(), [&](TidyWriter& w, bool heading) { WriteTableTidy(w, t, heading); });
+    }});
     failed |= !ran;
     if (means.any())
         failed |= !WriteTidy(out, o, kPopulationSummary,
@@ -283,7 +301,7 @@ int RunAnalyseLong(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
 const ResultGrid* LastGrid(const AnalysisFlags& wanted) {
     const ResultGrid* last = nullptr;
     for (size_t a = 0; a < wanted.size(); ++a)
-        if (wanted[a]) last = &ResultGridOf(AnalysisEntries()[a].grids.back());
+        if (wanted[a] && !AnalysisEntries()[a].grids.empty()) last = &ResultGridOf(AnalysisEntries()[a].grids.back());
     return last;
 }
 
@@ -304,7 +322,7 @@ int RunAnalyseGrid(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
     const ResultGrid* lastBlock = LastGrid(wanted);
     const bool ran = RunWanted(
         ws, wanted,
-        [&](const ResultGrid& r) {
+        Overloaded{[&](const ResultGrid& r) {
             const TextTable* grid = &(ws.*r.grid);
             const char* name = r.gridName;
             const bool last = &r == lastBlock;
@@ -324,7 +342,11 @@ int RunAnalyseGrid(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
             } else {
                 writer.add(write);
             }
-        },
+        }, [&](const NamedTable& t) {
+            writer.wait();
+            writeFailed |= !WriteNamedTable(out, t, o.format, o.outputDir);
+            out.flush();
+        }},
         [&](const AnalysisEntry&) {
             if (ws.RechenStand != kStructureCurrent) writer.wait();
         });
@@ -604,12 +626,7 @@ int RunStats(const StatsOptions& o) {
     }
     bool failed = false;
     Sink out(stdout);
-    for (const NamedTable& t : result.tables) {
-        if (o.outputDir.empty())
-            WriteGrid(out, t.table, o.format, t.name, true);
-        else
-            failed |= !WriteGridFile(t.table, o.format, o.outputDir, t.name.c_str());
-    }
+    for (const NamedTable& t : result.tables) failed |= !WriteNamedTable(out, t, o.format, o.outputDir);
     if (!FinishStdout(out)) failed = true;
     return failed ? kExitFailure : kExitOk;
 }

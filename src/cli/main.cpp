@@ -18,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/table_output.h"
 #include "cli/tool_main.h"
+#include "export/result_registry.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ struct Command {
     Options options;
     CLI::App* command = nullptr;
 
-    void add(CLI::App& app, const char* name, const char* description) {
+    void add(CLI::App& app, const char* name, const std::string& description) {
         command = app.add_subcommand(name, description);
         dv::cli::AddInputOptions(command, options.input);
     }
@@ -159,14 +160,13 @@ struct AnalyseCommand : Command<dv::cli::AnalyseOptions> {
 
     void declare(CLI::App& app) {
         add(app, "analyse",
-            "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: "
-            "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
-            "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation.");
+            "Read a genotype data file, select loci and run analyses in menu order, printing each result grid: " +
+                dv::AnalysisOutputList() + ".");
         AddLociOption(command, options.loci);
         AddDecimalsOption(command, options.decimals);
         command->add_option("--only", options.only,
-                            "Analyses to run, comma-separated: allelic, genotypic, diversity, heterozygosity, "
-                            "distance, differentiation, or all. They run in menu order whatever the order given.")
+                            "Analyses to run, comma-separated: " + dv::AnalysisNameList() +
+                                ", or all. They run in menu order whatever the order given.")
             ->capture_default_str();
         AddFormatOption(command, format);
         command->add_option("--output-dir", options.outputDir,

@@ -145,6 +145,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(692, 544);
     setAcceptDrops(true);  // a genotype file dropped onto the window is opened
 
+    // StringGrid1 and 2, then every grid of the list of results by its number.
+    size_t gridCount = 2;
+    for (const dv::ResultGrid& r : dv::ResultGrids()) gridCount = std::max(gridCount, static_cast<size_t>(r.gridNumber));
+    grids_.assign(gridCount, nullptr);
+    models_.assign(gridCount, nullptr);
+
     mirroring_ = true;  // building the notebooks turns their pages; the view state decides
     buildMenus();
     buildWorkArea();
@@ -177,46 +183,58 @@ TForm1::~TForm1() {
 // ---------------------------------------------------------------------------
 // Building the window
 
+namespace {
+
+// A menu of the bar: the caption with the accelerator's letter marked by "&" (Alt and the
+// letter opens the menu; the caption reads as before), and the accessible name without it.
+QMenu* BarMenu(QMenuBar* bar, const QString& caption, const QString& accelerated, const char* name) {
+    QMenu* m = bar->addMenu(accelerated);
+    m->setObjectName(name);
+    m->setAccessibleName(caption);
+    return m;
+}
+
+QMenu* Submenu(QMenu* parentMenu, const QString& caption, const char* name) {
+    QMenu* m = parentMenu->addMenu(caption);
+    m->setObjectName(name);
+    m->setAccessibleName(caption);
+    m->menuAction()->setObjectName(name);
+    return m;
+}
+
+}  // namespace
+
+QAction* TForm1::addItem(QMenu* menu, const QString& caption, const char* name, void (TForm1::*handler)()) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+}
+
 void TForm1::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
     bar->setAccessibleName("MainMenu1");
+    // Accelerators: Alt+D Datei, Alt+A Analyse, Alt+E Erweitert, Alt+G Grafik.
+    buildFileMenu(BarMenu(bar, QStringLiteral("Datei"), QStringLiteral("&Datei"), "Datei1"));
+    buildAnalysisMenu(BarMenu(bar, QStringLiteral("Analyse"), QStringLiteral("&Analyse"), "Analyse1"));
+    buildExtendedMenu();
+    buildPlotMenu();
+    buildShortcuts();
+    buildRecentMenu();
+}
 
-    auto item = [this](QMenu* menu, const QString& caption, const char* name, void (TForm1::*handler)()) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    auto submenu = [](QMenu* parentMenu, const QString& caption, const char* name) {
-        QMenu* m = parentMenu->addMenu(caption);
-        m->setObjectName(name);
-        m->setAccessibleName(caption);
-        m->menuAction()->setObjectName(name);
-        return m;
-    };
-
-    // Menus of the bar: the caption with the accelerator's letter marked by "&" (Alt and
-    // the letter opens the menu; the caption reads as before), and the accessible name
-    // without it. Accelerators: Alt+D Datei, Alt+A MenuAnalysis, Alt+E Erweitert, Alt+G Grafik.
-    auto barMenu = [bar](const QString& caption, const QString& accelerated, const char* name) {
-        QMenu* m = bar->addMenu(accelerated);
-        m->setObjectName(name);
-        m->setAccessibleName(caption);
-        return m;
-    };
-
-    // Datei: "Oeffnen" and "Exportieren" first and in this order; then the further file
+void TForm1::buildFileMenu(QMenu* file) {
+    // "Oeffnen" and "Exportieren" first and in this order; then the further file
     // operations; "Zuletzt geöffnet" and "Beenden" last.
-    QMenu* file = barMenu(QStringLiteral("Datei"), QStringLiteral("&Datei"), "Datei1");
-    item(file, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click)->setShortcut(QKeySequence::Open);
-    item(file, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click)
+    addItem(file, QStringLiteral("Oeffnen"), "Genotypen1", &TForm1::Genotypen1Click)->setShortcut(QKeySequence::Open);
+    addItem(file, QStringLiteral("Exportieren"), "Exportieren1", &TForm1::Exportieren1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     file->addSeparator();
-    item(file, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Import1Click);
-    SaveAs1_ = item(file, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SaveAs1Click);
+    addItem(file, QStringLiteral("Importieren..."), "Importieren1", &TForm1::Import1Click);
+    SaveAs1_ = addItem(file, QStringLiteral("Speichern unter..."), "SpeichernUnter1", &TForm1::SaveAs1Click);
     SaveAs1_->setEnabled(false);
-    item(file, QStringLiteral("Ergebnis speichern..."), "ErgebnisSpeichern1", &TForm1::SaveResult1Click);
+    addItem(file, QStringLiteral("Ergebnis speichern..."), "ErgebnisSpeichern1", &TForm1::SaveResult1Click);
     recent_ = file->addMenu(QStringLiteral("Zuletzt ge\u00f6ffnet"));
     recent_->setObjectName("Zuletzt1");
     recent_->setAccessibleName(recent_->title());
@@ -227,19 +245,25 @@ void TForm1::buildMenus() {
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+}
 
-    QMenu* analyse = barMenu(QStringLiteral("Analyse"), QStringLiteral("&Analyse"), "Analyse1");
-    // The items of "Analyse" in the order of the list of results, each in its submenu.
+void TForm1::buildAnalysisMenu(QMenu* analyse) {
+    // The items of "Analyse" in the order of the list of results, each in its submenu
+    // (made where its first item goes).
     for (const dv::AnalysisEntry& e : dv::AnalysisEntries()) {
-        const std::string_view name = e.submenuName;
-        QMenu*& sub = name == "GenStruktur1" ? GenStruktur1_ : name == "GenVariationintra1" ? GenVariationintra1_ : GenVariationinter1_;
-        if (!sub) sub = submenu(analyse, DecodeText(e.submenu), e.submenuName);
-        QAction* a = sub->addAction(DecodeText(e.caption));
+        auto sub = std::find_if(analysisMenus_.begin(), analysisMenus_.end(),
+                                [&](QMenu* m) { return m->objectName() == QLatin1String(e.submenuName); });
+        QMenu* menu = sub != analysisMenus_.end() ? *sub
+                                                  : analysisMenus_.emplace_back(
+                                                        Submenu(analyse, DecodeText(e.submenu), e.submenuName));
+        QAction* a = menu->addAction(DecodeText(e.caption));
         a->setObjectName(e.itemName);
         connect(a, &QAction::triggered, this, [this, &e] { runAnalysis(e); });
     }
+}
 
-    Extended1_ = bar->addMenu(QStringLiteral("&Erweitert"));
+void TForm1::buildExtendedMenu() {
+    Extended1_ = menuBar()->addMenu(QStringLiteral("&Erweitert"));
     Extended1_->setObjectName("Erweitert1");
     Extended1_->setAccessibleName(QStringLiteral("Erweitert"));
     Extended1_->menuAction()->setObjectName("Erweitert1");
@@ -248,38 +272,37 @@ void TForm1::buildMenus() {
         &TForm1::OverallDifferentiation1Click, &TForm1::UpgmaTree1Click,      &TForm1::NjTree1Click,
         &TForm1::Bootstrap1Click,             &TForm1::PermutationTest1Click, &TForm1::GameticHeterozygosity1Click};
     for (size_t i = 0; i < dv::ExtendedItems().size() && i < extendedHandlers.size(); ++i)
-        item(Extended1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName, extendedHandlers[i]);
+        addItem(Extended1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName,
+                extendedHandlers[i]);
+}
 
-    // The plots of the results; each item is enabled while its result exists.
-    QMenu* plotMenu = bar->addMenu(QStringLiteral("&Grafik"));
+void TForm1::buildPlotMenu() {
+    // The plots of the results, in the order of the plots' list; each item is enabled
+    // while its result exists.
+    QMenu* plotMenu = menuBar()->addMenu(QStringLiteral("&Grafik"));
     plotMenu->setObjectName("Grafik1");
     plotMenu->setAccessibleName(QStringLiteral("Grafik"));
-    const std::array<std::pair<const char*, const char*>, PlotItemCount> plotItems = {{
-        {"Abstands-Heatmap", "GrafikHeatmap"},
-        {"Baum (UPGMA)", "GrafikBaumUpgma"},
-        {"Baum (NJ)", "GrafikBaumNj"},
-        {"Differenzierungsdiagramm", "GrafikDifferenzierung"},
-        {"Allelhäufigkeiten", "GrafikAllele"},
-        {"Heterozygotie-Diagramm", "GrafikHeterozygotie"},
-    }};
     for (int i = 0; i < PlotItemCount; ++i) {
-        QAction* a = plotMenu->addAction(QString::fromUtf8(plotItems[static_cast<size_t>(i)].first));
-        a->setObjectName(plotItems[static_cast<size_t>(i)].second);
+        const dv::plots::PlotEntry& e = dv::plots::kPlotEntries[i];
+        QAction* a = plotMenu->addAction(QString::fromUtf8(e.caption));
+        a->setObjectName(e.itemName);
         a->setEnabled(false);
         connect(a, &QAction::triggered, this, [this, i] { showPlot(static_cast<PlotItem>(i)); });
         plotItems_[static_cast<size_t>(i)] = a;
     }
+}
 
+void TForm1::buildShortcuts() {
     // F1: help; F10: into the menu bar, on its first menu.
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setObjectName("HilfeTaste");
     connect(help, &QShortcut::activated, this, &TForm1::showHelp);
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     menuKey->setObjectName("MenueTaste");
+    QMenuBar* bar = menuBar();
     connect(menuKey, &QShortcut::activated, this, [bar] {
         if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
     });
-    buildRecentMenu();
 }
 
 void TForm1::buildRecentMenu() {
@@ -351,19 +374,10 @@ void TForm1::saveSettings() const {
 void TForm1::showPlot(PlotItem item) {
     QPointer<PlotWindow>& window = plotWindows_[static_cast<size_t>(item)];
     if (!window) {
+        const dv::plots::PlotEntry& e = dv::plots::kPlotEntries[static_cast<size_t>(item)];
         dv::plots::PlotRequest r;
-        switch (item) {
-        case Heatmap: r.kind = dv::plots::PlotKind::Heatmap; break;
-        case UpgmaTree: r.kind = dv::plots::PlotKind::Tree; break;
-        case NjTree:
-            r.kind = dv::plots::PlotKind::Tree;
-            r.neighborJoining = true;
-            break;
-        case Differentiation: r.kind = dv::plots::PlotKind::Differentiation; break;
-        case Allele: r.kind = dv::plots::PlotKind::Alleles; break;
-        case Heterozygosity:
-        case PlotItemCount: r.kind = dv::plots::PlotKind::Heterozygosity; break;
-        }
+        r.kind = e.kind;
+        r.neighborJoining = e.neighborJoining;
         // A window of its own (no parent widget), closed with the main window.
         window = new PlotWindow(ws_, r);
         connect(this, &TForm1::resultsChanged, window, &PlotWindow::refresh);
@@ -408,8 +422,14 @@ QWidget* TForm1::buildPageGeneral() {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(4);
+    row->addWidget(buildLociPanel());
+    row->addWidget(buildOptionsPanel());
+    row->addStretch(1);
+    return page;
+}
 
-    // Left: the locus checklist in its frame (shown once a file has been read).
+QWidget* TForm1::buildLociPanel() {
+    // The locus checklist in its frame (shown once a file has been read).
     auto* left = new QWidget;
     left->setObjectName("PanelLoci");
     left->setFixedWidth(161);
@@ -439,8 +459,11 @@ QWidget* TForm1::buildPageGeneral() {
         if (!tickSinceMousePress_) CheckListBox1Click();
         tickSinceMousePress_ = false;
     });
+    return left;
+}
 
-    // Right: the options at the bottom.
+QWidget* TForm1::buildOptionsPanel() {
+    // The options at the bottom.
     auto* right = new QWidget;
     right->setObjectName("PanelOptionen");
     right->setFixedWidth(336);
@@ -481,11 +504,7 @@ QWidget* TForm1::buildPageGeneral() {
     optLayout->setContentsMargins(8, 4, 8, 8);
     optLayout->addWidget(decimalsBox, 0, Qt::AlignLeft | Qt::AlignVCenter);
     rightLayout->addWidget(optionsBox);
-
-    row->addWidget(left);
-    row->addWidget(right);
-    row->addStretch(1);
-    return page;
+    return right;
 }
 
 QWidget* TForm1::buildPageBasicData() {
@@ -511,21 +530,7 @@ void TForm1::buildWorkArea() {
     auto* clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(client);
-
-    // Until a file is open the work area is hidden; one line says what to do.
-    startHint_ = new QLabel(QStringLiteral(
-        "Datei > Oeffnen (Strg+O): eine Genotypdatei \u00f6ffnen \u2026 oder eine Datei auf das Fenster "
-        "ziehen. F1: Hilfe"));
-    startHint_->setObjectName("StartHinweis");
-    startHint_->setAccessibleName(startHint_->text());
-    startHint_->setAlignment(Qt::AlignCenter);
-    startHint_->setWordWrap(true);
-    {
-        QFont f = startHint_->font();
-        f.setPixelSize(14);
-        startHint_->setFont(f);
-    }
-    clientLayout->addWidget(startHint_);
+    buildStartHint(clientLayout);
 
     Panel3_ = new QWidget;
     Panel3_->setObjectName("Panel3");
@@ -536,65 +541,8 @@ void TForm1::buildWorkArea() {
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
 
-    // Upper notebook: data and structure.
-    TabbedNotebook1_ = new QTabWidget;
-    TabbedNotebook1_->setObjectName("TabbedNotebook1");
-    TabbedNotebook1_->setAccessibleName("TabbedNotebook1");
-    TabbedNotebook1_->setDocumentMode(false);
-    TabbedNotebook1_->addTab(buildPageGeneral(), DecodeText(dv::pages::General));
-    TabbedNotebook1_->addTab(buildPageBasicData(), DecodeText(dv::pages::BasicData));
-    {
-        TextTableView* g4 = makeGrid(4, ws_.StringGrid4);
-        g4->setMovable(true);
-        // The allelic structure grid has the background of the menus.
-        QPalette pal = g4->palette();
-        pal.setColor(QPalette::Base, pal.color(QPalette::Window).lighter(104));
-        g4->setPalette(pal);
-        TabbedNotebook1_->addTab(
-            Page(dv::pages::AllelicStructure,
-                  Frame(QStringLiteral("Relative und absolute Frequenz  je Allel "), "GroupBoxAllel", g4)),
-            DecodeText(dv::pages::AllelicStructure));
-        TextTableView* g3 = makeGrid(3, ws_.StringGrid3);
-        TabbedNotebook1_->addTab(
-            Page(dv::pages::GenotypicStructure,
-                  Frame(QStringLiteral("Relative und absolute Frequenz  je Genotyp"), "GroupBoxGenotyp", g3)),
-            DecodeText(dv::pages::GenotypicStructure));
-    }
-
-    // Lower notebook: variation within and between populations.
-    TabbedNotebook2_ = new QTabWidget;
-    TabbedNotebook2_->setObjectName("TabbedNotebook2");
-    TabbedNotebook2_->setAccessibleName("TabbedNotebook2");
-    {
-        TextTableView* g7 = makeGrid(7, ws_.StringGrid7);
-        QGroupBox* inner = Frame(DecodeText(" Diversit\xe4t der Proben je Loci und Population "), "GroupBoxDiversitaet", g7);
-        TabbedNotebook2_->addTab(Page(dv::pages::Diversity, Frame(QStringLiteral("   "), "GroupBoxDiversitaetAussen", inner)),
-                                 DecodeText(dv::pages::Diversity));
-
-        auto* hetSplit = new AquaSplitter(Qt::Horizontal, 3, nullptr);
-        hetSplit->setObjectName("Splitter3");
-        Splitter3_ = hetSplit;
-        hetSplit->addWidget(Frame(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
-        hetSplit->addWidget(Frame(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
-        hetSplit->setStretchFactor(0, 279);
-        hetSplit->setStretchFactor(1, 380);
-        hetSplit->setSizes({279, 380});
-        TabbedNotebook2_->addTab(
-            Page(dv::pages::Heterozygosity,
-                  Frame(QStringLiteral(" Heterozygotie je Loci und Population   "), "GroupBoxHeterozygotie", hetSplit)),
-            DecodeText(dv::pages::Heterozygosity));
-
-        TabbedNotebook2_->addTab(
-            Page(dv::pages::GeneticDistance,
-                  Frame(QStringLiteral(" Genetischer Abstand do "), "GroupBoxAbstand", makeGrid(8, ws_.StringGrid8))),
-            DecodeText(dv::pages::GeneticDistance));
-        TabbedNotebook2_->addTab(
-            Page(dv::pages::GeneticDifferentiation,
-                  Frame(QStringLiteral(" Genetische Differenzierung Dj "), "GroupBoxDifferenzierung",
-                         makeGrid(9, ws_.StringGrid9))),
-            DecodeText(dv::pages::GeneticDifferentiation));
-    }
-
+    TabbedNotebook1_ = buildUpperNotebook();
+    TabbedNotebook2_ = buildLowerNotebook();
     // The user may turn pages at will; the view state follows, so that the window never
     // turns a page back on its own.
     connect(TabbedNotebook1_, &QTabWidget::currentChanged, this, [this](int i) {
@@ -615,6 +563,93 @@ void TForm1::buildWorkArea() {
     Splitter1_ = split;
     panelLayout->addWidget(split, 1);
 
+    buildStatusBar(panelLayout);
+
+    // Initial column widths of the grids (the heading column is table column 0).
+    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, kSampleColumnWidths[c]);
+    const int widths4[] = {63, 65, 67, 67, 72};
+    for (int c = 0; c < 5; ++c) grid(4)->setTableColumnWidth(c, widths4[c]);
+}
+
+
+void TForm1::buildStartHint(QVBoxLayout* clientLayout) {
+    // Until a file is open the work area is hidden; one line says what to do.
+    startHint_ = new QLabel(QStringLiteral(
+        "Datei > Oeffnen (Strg+O): eine Genotypdatei \u00f6ffnen \u2026 oder eine Datei auf das Fenster "
+        "ziehen. F1: Hilfe"));
+    startHint_->setObjectName("StartHinweis");
+    startHint_->setAccessibleName(startHint_->text());
+    startHint_->setAlignment(Qt::AlignCenter);
+    startHint_->setWordWrap(true);
+    {
+        QFont f = startHint_->font();
+        f.setPixelSize(14);
+        startHint_->setFont(f);
+    }
+    clientLayout->addWidget(startHint_);
+
+}
+
+QTabWidget* TForm1::buildUpperNotebook() {
+    // Data and structure.
+    auto* notebook = new QTabWidget;
+    notebook->setObjectName("TabbedNotebook1");
+    notebook->setAccessibleName("TabbedNotebook1");
+    notebook->setDocumentMode(false);
+    notebook->addTab(buildPageGeneral(), DecodeText(dv::pages::General));
+    notebook->addTab(buildPageBasicData(), DecodeText(dv::pages::BasicData));
+    TextTableView* g4 = makeGrid(4, ws_.StringGrid4);
+    g4->setMovable(true);
+    // The allelic structure grid has the background of the menus.
+    QPalette pal = g4->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window).lighter(104));
+    g4->setPalette(pal);
+    notebook->addTab(Page(dv::pages::AllelicStructure,
+                          Frame(QStringLiteral("Relative und absolute Frequenz  je Allel "), "GroupBoxAllel", g4)),
+                     DecodeText(dv::pages::AllelicStructure));
+    TextTableView* g3 = makeGrid(3, ws_.StringGrid3);
+    notebook->addTab(Page(dv::pages::GenotypicStructure,
+                          Frame(QStringLiteral("Relative und absolute Frequenz  je Genotyp"), "GroupBoxGenotyp", g3)),
+                     DecodeText(dv::pages::GenotypicStructure));
+    return notebook;
+}
+
+QTabWidget* TForm1::buildLowerNotebook() {
+    // Variation within and between populations.
+    auto* notebook = new QTabWidget;
+    notebook->setObjectName("TabbedNotebook2");
+    notebook->setAccessibleName("TabbedNotebook2");
+    TextTableView* g7 = makeGrid(7, ws_.StringGrid7);
+    QGroupBox* inner = Frame(DecodeText(" Diversit\xe4t der Proben je Loci und Population "), "GroupBoxDiversitaet", g7);
+    notebook->addTab(Page(dv::pages::Diversity, Frame(QStringLiteral("   "), "GroupBoxDiversitaetAussen", inner)),
+                     DecodeText(dv::pages::Diversity));
+    notebook->addTab(buildHeterozygosityPage(), DecodeText(dv::pages::Heterozygosity));
+    notebook->addTab(
+        Page(dv::pages::GeneticDistance,
+             Frame(QStringLiteral(" Genetischer Abstand do "), "GroupBoxAbstand", makeGrid(8, ws_.StringGrid8))),
+        DecodeText(dv::pages::GeneticDistance));
+    notebook->addTab(Page(dv::pages::GeneticDifferentiation,
+                          Frame(QStringLiteral(" Genetische Differenzierung Dj "), "GroupBoxDifferenzierung",
+                                makeGrid(9, ws_.StringGrid9))),
+                     DecodeText(dv::pages::GeneticDifferentiation));
+    return notebook;
+}
+
+QWidget* TForm1::buildHeterozygosityPage() {
+    // Ha and He side by side.
+    auto* hetSplit = new AquaSplitter(Qt::Horizontal, 3, nullptr);
+    hetSplit->setObjectName("Splitter3");
+    Splitter3_ = hetSplit;
+    hetSplit->addWidget(Frame(QStringLiteral(" Ha: Beobachtete  Heterozygotie "), "GroupBoxHa", makeGrid(5, ws_.StringGrid5)));
+    hetSplit->addWidget(Frame(QStringLiteral(" He: Erwartete  Heterozygotie  "), "GroupBoxHe", makeGrid(6, ws_.StringGrid6)));
+    hetSplit->setStretchFactor(0, 279);
+    hetSplit->setStretchFactor(1, 380);
+    hetSplit->setSizes({279, 380});
+    return Page(dv::pages::Heterozygosity,
+                Frame(QStringLiteral(" Heterozygotie je Loci und Population   "), "GroupBoxHeterozygotie", hetSplit));
+}
+
+void TForm1::buildStatusBar(QVBoxLayout* panelLayout) {
     StatusBar1_ = new QStatusBar;
     StatusBar1_->setObjectName("StatusBar1");
     StatusBar1_->setAccessibleName("StatusBar1");
@@ -631,10 +666,12 @@ void TForm1::buildWorkArea() {
     }
     panelLayout->addWidget(StatusBar1_);
 
-    // Initial column widths of the grids (the heading column is table column 0).
-    for (int c = 0; c < 4; ++c) grid(1)->setTableColumnWidth(c, kSampleColumnWidths[c]);
-    const int widths4[] = {63, 65, 67, 67, 72};
-    for (int c = 0; c < 5; ++c) grid(4)->setTableColumnWidth(c, widths4[c]);
+}
+
+std::vector<int> TForm1::allGrids() const {
+    std::vector<int> all;
+    for (size_t n = 1; n <= grids_.size(); ++n) all.push_back(static_cast<int>(n));
+    return all;
 }
 
 // ---------------------------------------------------------------------------
@@ -661,14 +698,10 @@ void TForm1::mirrorView() {
     const bool wasMirroring = mirroring_;
     mirroring_ = true;
     const dv::ViewState& a = ws_.viewState;
-    for (QMenu* m : {GenStruktur1_, GenVariationintra1_, GenVariationinter1_, Extended1_})
-        m->menuAction()->setEnabled(a.analysisMenusEnabled);
-    using dv::plots::PlotKind;
-    const std::array<PlotKind, PlotItemCount> needs = {PlotKind::Heatmap, PlotKind::Tree, PlotKind::Tree,
-                                                         PlotKind::Differentiation, PlotKind::Alleles,
-                                                         PlotKind::Heterozygosity};
+    for (QMenu* m : analysisMenus_) m->menuAction()->setEnabled(a.analysisMenusEnabled);
+    Extended1_->menuAction()->setEnabled(a.analysisMenusEnabled);
     for (int i = 0; i < PlotItemCount; ++i)
-        plotItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, needs[static_cast<size_t>(i)]));
+        plotItems_[static_cast<size_t>(i)]->setEnabled(dv::plots::HasResultFor(ws_, dv::plots::kPlotEntries[i].kind));
     Panel3_->setVisible(a.panel3Visible);
     startHint_->setVisible(!a.panel3Visible);
     GroupBox5_->setVisible(a.lociFrameVisible);
@@ -687,8 +720,9 @@ void TForm1::fitColumns(const std::vector<int>& grids) {
     // names and their numbers. In the sample table the population names, never narrower
     // than the column was; its genotype columns and the structure grids keep their widths.
     for (int n : grids) {
+        const dv::ResultGrid* r = dv::ResultGridShownBy(n);
         if (n == 1) grid(1)->fitColumnToContents(0, kSampleColumnWidths[1]);
-        if (n == 2 || n >= 5) grid(n)->fitColumnsToContents();
+        if (n == 2 || (r && !r->structure)) grid(n)->fitColumnsToContents();
     }
 }
 
@@ -725,7 +759,7 @@ void TForm1::Genotypen1Click() {
 void TForm1::openFile(const QString& file) {
     const std::string path = QFile::encodeName(file).toStdString();
     dv::ReadResult results = dv::ReadResult::Read;
-    const bool readOk = perform([&] { results = dv::ReadGenotypeFile(ws_, path); }, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+    const bool readOk = perform([&] { results = dv::ReadGenotypeFile(ws_, path); }, allGrids(),
                                     true, "Oeffnen");
     if (results == dv::ReadResult::Invalid) {
         beep();
@@ -787,7 +821,7 @@ void TForm1::Import1Click() {
 
     const QString status = QFileInfo(choice->file).absoluteFilePath();
     if (!perform([&] { dv::ReadGenotypeText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
-                    {1, 2, 3, 4, 5, 6, 7, 8, 9}, true))
+                    allGrids(), true))
         return;
     importedBytes_ = std::move(imported.ownBytes);
     importedName_ = QFileInfo(choice->file).fileName();
@@ -817,7 +851,7 @@ void TForm1::SaveAs1Click() {
 }
 
 void TForm1::Exportieren1Click() {
-    std::array<int, 8> present{};
+    decltype(dv::CheckResultsPresent(ws_)) present{};
     if (!perform([&] { present = dv::CheckResultsPresent(ws_); }, {})) return;
     int count = 0;
     for (const dv::ResultGrid& r : dv::ResultGrids())
@@ -859,21 +893,25 @@ constexpr std::array<MatrixFilter, 5> kMatrixFilter = {{
 
 }  // namespace
 
+int TForm1::gridOnPage(const std::string& page) const {
+    // The page's first grid, or another of the page that has the keyboard focus.
+    int first = 0;
+    for (const dv::ResultGrid& r : dv::ResultGrids()) {
+        if (page != r.page) continue;
+        if (grid(r.gridNumber)->hasFocus()) return r.gridNumber;
+        if (first == 0) first = r.gridNumber;
+    }
+    return first;
+}
+
 int TForm1::frontResultGrid() const {
     const auto present = dv::CheckResultsPresent(ws_);
     auto withResult = [&](int n) { return n > 0 && present[static_cast<size_t>(ResultNumber(n))] == 1 ? n : 0; };
-    for (int n = 3; n <= 9; ++n)
-        if (grid(n)->hasFocus() && withResult(n)) return n;
-    auto pages = [](QTabWidget* nb) { return EncodeText(nb->tabText(nb->currentIndex())); };
-    const std::string lowerPage = pages(TabbedNotebook2_), upperPage = pages(TabbedNotebook1_);
-    const int lowerGrid = lowerPage == dv::pages::Diversity           ? 7
-                       : lowerPage == dv::pages::Heterozygosity       ? (grid(6)->hasFocus() ? 6 : 5)
-                       : lowerPage == dv::pages::GeneticDistance  ? 8
-                       : lowerPage == dv::pages::GeneticDifferentiation ? 9
-                                                                 : 0;
-    if (withResult(lowerGrid)) return lowerGrid;
-    const int upperGrid = upperPage == dv::pages::AllelicStructure ? 4 : upperPage == dv::pages::GenotypicStructure ? 3 : 0;
-    return withResult(upperGrid);
+    for (const dv::ResultGrid& r : dv::ResultGrids())
+        if (grid(r.gridNumber)->hasFocus() && withResult(r.gridNumber)) return r.gridNumber;
+    auto page = [](QTabWidget* nb) { return EncodeText(nb->tabText(nb->currentIndex())); };
+    if (const int lower = withResult(gridOnPage(page(TabbedNotebook2_)))) return lower;
+    return withResult(gridOnPage(page(TabbedNotebook1_)));
 }
 
 QMenu* TForm1::resultGridMenu(int n) {
@@ -966,7 +1004,17 @@ void TForm1::runAnalysis(const dv::AnalysisEntry& e) {
     // The allelic structure (and its grid) is computed first when it is not current.
     if (e.structureFirst && ws_.RechenStand != dv::kStructureCurrent)
         grids.push_back(dv::ResultGridOf(dv::results::AllelStruktur).gridNumber);
-    perform([this, &e] { e.run(ws_); }, grids, false, e.caption);
+    // A result without a grid of its own: its tables become pages of "Weitere Ergebnisse".
+    std::vector<dv::NamedTable> tables;
+    const bool ran = perform(
+        [this, &e, &tables] {
+            e.run(ws_);
+            if (e.tables) tables = e.tables(ws_);
+        },
+        grids, false, e.caption);
+    if (!ran || tables.empty()) return;
+    ExtendedResultsWindow* w = ensureExtendedWindow();
+    for (dv::NamedTable& t : tables) w->addTablePage(QString::fromStdString(t.name), std::move(t.table));
 }
 
 void TForm1::allelischeStruktur1Click() { runAnalysis(dv::AnalysisOf(dv::MenuAnalysis::AllelStruktur)); }
@@ -1136,7 +1184,7 @@ void TForm1::Bootstrap1Click() {
         r.bootstrap = p.replicates;
         r.tree = p.tree;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);
-        TakeTables(job, res, QStringLiteral(" (Bootstrap)"), dv::ExtendedItems()[3].tables);
+        TakeTables(job, res, QStringLiteral(" (Bootstrap)"), dv::ExtendedItemNamed("Bootstrap1").tables);
         const QString caption = QStringLiteral("Baum (%1, Bootstrap)").arg(MethodName(p.tree));
         QString text = !res.treeRefusal.empty() ? DecodeText(res.treeRefusal) : DecodeText(res.newick);
         if (res.withoutTree > 0)
@@ -1154,7 +1202,7 @@ void TForm1::PermutationTest1Click() {
         dv::StatsRequest r = DifferentiationRequest(p, job);
         r.permutations = p.replicates;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);
-        TakeTables(job, res, QStringLiteral(" (Permutationen)"), dv::ExtendedItems()[4].tables);
+        TakeTables(job, res, QStringLiteral(" (Permutationen)"), dv::ExtendedItemNamed("Permutationstest1").tables);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "gui/extended_window.h"
 #include "gui/import_dialog.h"
 #include "gui/plot_window.h"
+#include "plots/plot_request.h"
 #include "gui/tform2.h"
 #include "export/result_registry.h"
 #include "genotype_data/memory_budget.h"
@@ -37,6 +38,7 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QVBoxLayout;
 class CheckListModel;
 class TextTableModel;
 class TextTableView;
@@ -53,9 +55,11 @@ public:
     dv::Workspace& workspace() { return ws_; }
     // The export dialog of the last launch that found a result (null before that).
     TForm2* exportDialog() const { return Form2_; }
-    // StringGrid1 .. StringGrid9.
+    // StringGrid1 .. StringGrid9: the sample and the population table, then the grids of
+    // the list of results.
     TextTableView* grid(int n) const { return grids_.at(static_cast<size_t>(n - 1)); }
-    // The items of the menu "Grafik" and the plot window each has opened (null while closed).
+    // The items of the menu "Grafik" (the entries of the plots' list, in its order) and the
+    // plot window each has opened (null while closed).
     enum PlotItem { Heatmap, UpgmaTree, NjTree, Differentiation, Allele, Heterozygosity, PlotItemCount };
     QAction* plotItem(PlotItem i) const { return plotItems_.at(static_cast<size_t>(i)); }
     PlotWindow* plotWindow(PlotItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
@@ -164,6 +168,12 @@ protected:
 
 private:
     void buildMenus();
+    QAction* addItem(QMenu* menu, const QString& caption, const char* name, void (TForm1::*handler)());
+    void buildFileMenu(QMenu* file);
+    void buildAnalysisMenu(QMenu* analyse);
+    void buildExtendedMenu();
+    void buildPlotMenu();
+    void buildShortcuts();
     void buildRecentMenu();
     void rememberFile(const QString& path);
     // Window size and place, both splitters and the last folder: restored at start
@@ -173,7 +183,14 @@ private:
     // Label and number columns of the listed grids sized to their texts.
     void fitColumns(const std::vector<int>& grids);
     void buildWorkArea();
+    void buildStartHint(QVBoxLayout* clientLayout);
+    QTabWidget* buildUpperNotebook();
+    QTabWidget* buildLowerNotebook();
+    QWidget* buildHeterozygosityPage();
+    void buildStatusBar(QVBoxLayout* panelLayout);
     QWidget* buildPageGeneral();
+    QWidget* buildLociPanel();
+    QWidget* buildOptionsPanel();
     QWidget* buildPageBasicData();
     TextTableView* makeGrid(int n, dv::TextTable& table, int shadedColumns = 0);
 
@@ -192,12 +209,15 @@ private:
     void finishExtended();
     ExtendedResultsWindow* ensureExtendedWindow();
     void setFrontPage(QTabWidget* notebook, const std::string& caption);
+    // The grid of the list of results on the page of that caption (0: none); of two, the
+    // one with the keyboard focus, else the first.
+    int gridOnPage(const std::string& page) const;
+    // 1 .. the last grid: every grid, which a reading refills.
+    std::vector<int> allGrids() const;
 
     dv::Workspace ws_;
 
-    QMenu* GenStruktur1_ = nullptr;
-    QMenu* GenVariationintra1_ = nullptr;
-    QMenu* GenVariationinter1_ = nullptr;
+    std::vector<QMenu*> analysisMenus_;  // the submenus of "Analyse": GenStruktur1, ...
     QMenu* Extended1_ = nullptr;
     QPointer<ExtendedResultsWindow> ResultsWindow_;
     std::shared_ptr<ExtendedJob> job_;
@@ -212,10 +232,11 @@ private:
     QLabel* Label1_ = nullptr;
     QStatusBar* StatusBar1_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
-    std::array<TextTableView*, 9> grids_{};
+    std::vector<TextTableView*> grids_;  // StringGrid1 at index 0
+    std::vector<TextTableModel*> models_;
+    static_assert(PlotItemCount == static_cast<int>(dv::plots::kPlotEntryCount), "one item per plot entry");
     std::array<QAction*, PlotItemCount> plotItems_{};
     std::array<QPointer<PlotWindow>, PlotItemCount> plotWindows_{};
-    std::array<TextTableModel*, 9> models_{};
     QFileDialog* OpenDialog1_ = nullptr;
     QMenu* recent_ = nullptr;       // Datei > Zuletzt geöffnet
     QLabel* startHint_ = nullptr;  // the line of help in the empty work area

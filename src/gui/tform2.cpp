@@ -22,8 +22,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "export/export_file.h"
+#include "export/result_registry.h"
 #include "genotype_data/workspace.h"
 #include "gui/check_list_model.h"
 #include "gui/operation_qt.h"
@@ -44,16 +46,21 @@ const char* InnerBoxName(int k) {
                                         "GroupBox10", "GroupBox12", "GroupBox14"};
     return names[k];
 }
-// "löschen" of list k is Button(k + 2); "akzeptieren" of the page-1 lists Button10..13.
+// The results of a page of the dialog, in the order of the list of results.
+std::vector<int> ResultsOnPage(dv::ExportPage page) {
+    std::vector<int> ks;
+    for (const dv::ResultGrid& r : dv::ResultGrids())
+        if (r.exportPage == page) ks.push_back(r.number);
+    return ks;
+}
+
+// "löschen" of list k is Button(k + 2); "akzeptieren" of the page-1 lists Button10..13, in
+// the order of the page.
 int ClearButton(int k) { return k + 2; }
 int AcceptButton(int k) {
-    switch (k) {
-    case results::AllelStruktur: return 10;
-    case results::GenotypStruktur: return 11;
-    case results::AbstandDo: return 12;
-    case results::DifferenzierungDj: return 13;
-    }
-    return 0;
+    const std::vector<int> page1 = ResultsOnPage(dv::ExportPage::Structure);
+    const auto at = std::find(page1.begin(), page1.end(), k);
+    return at == page1.end() ? 0 : 10 + static_cast<int>(at - page1.begin());
 }
 
 // A grid, a list or a frame without caption: announced by its name on the form.
@@ -246,15 +253,13 @@ QWidget* TForm2::buildPage1() {
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildColumn(results::AllelStruktur, 150, 0));
-    layout->addWidget(buildColumn(results::GenotypStruktur, 150, 0));
-    layout->addWidget(buildColumn(results::AbstandDo, 150, 0));
-    layout->addWidget(buildColumn(results::DifferenzierungDj, 160, 0));
+    // The columns of the structure results; the last one is wider.
+    const std::vector<int> ks = ResultsOnPage(dv::ExportPage::Structure);
+    for (int k : ks) {
+        layout->addWidget(buildColumn(k, k == ks.back() ? 160 : 150, 0));
+        connect(buttons_[static_cast<size_t>(AcceptButton(k))], &QPushButton::clicked, this, [this, k] { AcceptResult(k); });
+    }
     layout->addStretch(1);
-    connect(buttons_[10], &QPushButton::clicked, this, &TForm2::Button10Click);
-    connect(buttons_[11], &QPushButton::clicked, this, &TForm2::Button11Click);
-    connect(buttons_[12], &QPushButton::clicked, this, &TForm2::Button12Click);
-    connect(buttons_[13], &QPushButton::clicked, this, &TForm2::Button13Click);
     return page;
 }
 
@@ -265,9 +270,7 @@ QWidget* TForm2::buildPage2() {
     layout->setSpacing(0);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);
-    columns->addWidget(buildColumn(results::Diversity, 185, 360));
-    columns->addWidget(buildColumn(results::Ha, 185, 360));
-    columns->addWidget(buildColumn(results::He, 185, 360));
+    for (int k : ResultsOnPage(dv::ExportPage::Variation)) columns->addWidget(buildColumn(k, 185, 360));
     columns->addStretch(1);
     layout->addLayout(columns);
     layout->addStretch(1);
@@ -387,18 +390,13 @@ void TForm2::Accept(const std::function<void()>& accept) {
     mirror();
 }
 
-void TForm2::Button10Click() {
-    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::AllelStruktur, exportTable_, display_); });
+void TForm2::AcceptResult(int k) {
+    Accept([this, k] { dv::AcceptPage1(ws_, exportLists_, k, exportTable_, display_); });
 }
-void TForm2::Button11Click() {
-    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::GenotypStruktur, exportTable_, display_); });
-}
-void TForm2::Button12Click() {
-    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::AbstandDo, exportTable_, display_); });
-}
-void TForm2::Button13Click() {
-    Accept([this] { dv::AcceptPage1(ws_, exportLists_, results::DifferenzierungDj, exportTable_, display_); });
-}
+void TForm2::Button10Click() { AcceptResult(results::AllelStruktur); }
+void TForm2::Button11Click() { AcceptResult(results::GenotypStruktur); }
+void TForm2::Button12Click() { AcceptResult(results::AbstandDo); }
+void TForm2::Button13Click() { AcceptResult(results::DifferenzierungDj); }
 void TForm2::Button1Click() {
     Accept([this] { dv::AcceptPage2(ws_, exportLists_, exportTable_, display_); });
 }

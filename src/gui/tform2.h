@@ -95,6 +95,8 @@ private:
     void CheckListBoxClick(int k);
     void Clear(int k);
     void Accept(const std::function<void()>& accept);
+    // "akzeptieren" of result k of the first page.
+    void AcceptResult(int k);
     // Runs a core operation under the busy cursor; a failure goes to the error report.
     bool perform(const std::function<void()>& operation, const char* what = "Exportieren");
     // Shows the ticks and the accept results held by the core.
@@ -107,10 +109,10 @@ private:
     dv::ExportDialogState display_;
 
     QTabWidget* TabbedNotebook1_ = nullptr;
-    std::array<QListView*, 8> lists_{};             // CheckListBox1..7 at index 1..7
-    std::array<CheckListModel*, 8> listModels_{};
-    std::array<QGroupBox*, 8> outerBoxes_{};        // the column of result k
-    std::array<bool, 8> tickSinceMousePress_{};     // a click on a tick box already ran the rules
+    std::array<QListView*, dv::kResultCount + 1> lists_{};             // CheckListBox1..7 at index 1..7
+    std::array<CheckListModel*, dv::kResultCount + 1> listModels_{};
+    std::array<QGroupBox*, dv::kResultCount + 1> outerBoxes_{};        // the column of result k
+    std::array<bool, dv::kResultCount + 1> tickSinceMousePress_{};     // a click on a tick box already ran the rules
     std::array<QPushButton*, 14> buttons_{};        // Button1..13 at index 1..13
     QLabel* Label1_ = nullptr;
     QLineEdit* Edit1_ = nullptr;

@@ -16,10 +16,6 @@
 #include <map>
 #include <string>
 
-#include "analyses/distance.h"
-#include "analyses/differentiation.h"
-#include "analyses/heterozygosity.h"
-#include "analyses/structure.h"
 #include "cli/commands.h"
 #include "cli/tool_main.h"
 #include "genotype_data/workspace.h"
@@ -63,17 +59,6 @@ void AddCommonOptions(CLI::App* cmd, Options& o) {
         ->check(CLI::Range(24, 2400))
         ->capture_default_str();
     cmd->add_option("--output", o.output, "File to write: .svg, .pdf or .png (replaced if it exists)")->required();
-}
-
-// Runs the analysis the plot needs; a failure throws the operation's Error.
-void RunAnalysis(dv::Workspace& ws, PlotKind kind) {
-    switch (kind) {
-    case PlotKind::Heatmap:
-    case PlotKind::Tree: dv::GenAbstanddo1Click(ws); break;
-    case PlotKind::Differentiation: dv::GenDifferenzierungDj1Click(ws); break;
-    case PlotKind::Alleles: dv::allelischeStruktur1Click(ws); break;
-    case PlotKind::Heterozygosity: dv::Heterozygotie1Click(ws); break;
-    }
 }
 
 // Reads a legend file (a heading line, then locus, code and allele separated by tabs, with
@@ -122,6 +107,46 @@ int SelectedLocus(const dv::Workspace& ws, const std::string& name) {
     return 0;
 }
 
+// The options of one plot's command beyond the common ones.
+void AddOptionsOf(PlotKind kind, CLI::App* cmd, Options& o) {
+    switch (kind) {
+    case PlotKind::Heatmap:
+        cmd->add_option("--order", o.order, "Order of the populations: file, or tree (the leaves of the UPGMA tree)")
+            ->check(CLI::IsMember({"file", "tree"}))
+            ->capture_default_str();
+        break;
+    case PlotKind::Tree:
+        cmd->add_option("--method", o.method, "upgma (rooted) or nj (neighbour joining, unrooted)")
+            ->check(CLI::IsMember({"upgma", "nj"}))
+            ->capture_default_str();
+        cmd->add_option("--layout", o.layout, "An NJ tree rooted at its midpoint (rooted) or drawn unrooted (radial)")
+            ->check(CLI::IsMember({"rooted", "radial"}))
+            ->capture_default_str();
+        cmd->add_option("--bootstrap", o.bootstrap,
+                        "Replicates of a bootstrap over loci; the inner nodes show the percent of replicate "
+                        "trees that hold their split (0: none)")
+            ->check(CLI::Range(0, 1000000))
+            ->capture_default_str();
+        cmd->add_option("--seed", o.seed, "Seed of the bootstrap (the same seed gives the same support)")
+            ->capture_default_str();
+        break;
+    case PlotKind::Differentiation:
+        cmd->add_option("--weights", o.weights,
+                        "equal: every population counts once; size: by its allele copies typed "
+                        "(the complement in Dj, δ and the sector angles)")
+            ->check(CLI::IsMember({"equal", "size"}))
+            ->capture_default_str();
+        break;
+    case PlotKind::Alleles:
+        cmd->add_option("--locus", o.locus, "Name of the locus (default: the first selected one)");
+        cmd->add_option("--legend", o.legend,
+                        "Allele legend as 'dornaveltis-cli convert --legend' writes it (TSV: locus, code, allele): "
+                        "the alleles are named as in the original file. An imported FILE brings its own legend.");
+        break;
+    case PlotKind::Heterozygosity: break;
+    }
+}
+
 int Run(PlotKind kind, const Options& o) {
     if (!dv::plots::KindOfPath(QString::fromStdString(o.output))) {
         std::cerr << "dornaveltis-plot: --output must end in .svg, .pdf or .png: " << o.output << "\n";
@@ -153,7 +178,7 @@ int Run(PlotKind kind, const Options& o) {
             return dv::cli::kExitUsage;
         }
     }
-    RunAnalysis(ws, kind);
+    dv::plots::AnalysisFor(kind).run(ws);
     const std::unique_ptr<dv::plots::Plot> plot = dv::plots::BuildPlot(ws, r);
     const QSizeF natural = plot->naturalSize();
     const double scale = o.dpi / 96.0;
@@ -182,54 +207,14 @@ int main(int argc, char** argv) {
 
     std::map<CLI::App*, PlotKind> kinds;
     Options o;
-    CLI::App* heatmap = app.add_subcommand("heatmap", "Matrix of the mean distance do of every pair of populations, "
-                                                      "coloured, with the values in the cells where they fit.");
-    AddCommonOptions(heatmap, o);
-    heatmap->add_option("--order", o.order, "Order of the populations: file, or tree (the leaves of the UPGMA tree)")
-        ->check(CLI::IsMember({"file", "tree"}))
-        ->capture_default_str();
-    kinds[heatmap] = PlotKind::Heatmap;
-
-    CLI::App* tree = app.add_subcommand("tree", "Tree of the populations from the mean do, to scale.");
-    AddCommonOptions(tree, o);
-    tree->add_option("--method", o.method, "upgma (rooted) or nj (neighbour joining, unrooted)")
-        ->check(CLI::IsMember({"upgma", "nj"}))
-        ->capture_default_str();
-    tree->add_option("--layout", o.layout, "An NJ tree rooted at its midpoint (rooted) or drawn unrooted (radial)")
-        ->check(CLI::IsMember({"rooted", "radial"}))
-        ->capture_default_str();
-    tree->add_option("--bootstrap", o.bootstrap,
-                     "Replicates of a bootstrap over loci; the inner nodes show the percent of replicate "
-                     "trees that hold their split (0: none)")
-        ->check(CLI::Range(0, 1000000))
-        ->capture_default_str();
-    tree->add_option("--seed", o.seed, "Seed of the bootstrap (the same seed gives the same support)")
-        ->capture_default_str();
-    kinds[tree] = PlotKind::Tree;
-
-    CLI::App* differentiation = app.add_subcommand(
-        "differentiation", "Circle of the differentiation Dj of each population (sector angle its weight, radius "
-                           "its Dj) with the total differentiation delta, and Dj as bars.");
-    AddCommonOptions(differentiation, o);
-    differentiation->add_option("--weights", o.weights,
-                                "equal: every population counts once; size: by its allele copies typed "
-                                "(the complement in Dj, δ and the sector angles)")
-        ->check(CLI::IsMember({"equal", "size"}))
-        ->capture_default_str();
-    kinds[differentiation] = PlotKind::Differentiation;
-
-    CLI::App* alleles = app.add_subcommand("alleles", "Allele frequencies of every population at one locus, stacked.");
-    AddCommonOptions(alleles, o);
-    alleles->add_option("--locus", o.locus, "Name of the locus (default: the first selected one)");
-    alleles->add_option("--legend", o.legend,
-                        "Allele legend as 'dornaveltis-cli convert --legend' writes it (TSV: locus, code, allele): "
-                        "the alleles are named as in the original file. An imported FILE brings its own legend.");
-    kinds[alleles] = PlotKind::Alleles;
-
-    CLI::App* heterozygosity = app.add_subcommand(
-        "heterozygosity", "Ha and He of every population (means over the selected loci) as bars with their means.");
-    AddCommonOptions(heterozygosity, o);
-    kinds[heterozygosity] = PlotKind::Heterozygosity;
+    // One command per plot, in the order of the plots' list.
+    for (const dv::plots::PlotEntry& e : dv::plots::kPlotEntries) {
+        if (!e.command) continue;
+        CLI::App* cmd = app.add_subcommand(e.command, e.help);
+        AddCommonOptions(cmd, o);
+        AddOptionsOf(e.kind, cmd, o);
+        kinds[cmd] = e.kind;
+    }
 
     if (const std::optional<int> done = dv::cli::ParseCommandLine(app, argc, argv)) return *done;
     CLI::App* used = app.get_subcommands().front();

@@ -19,6 +19,14 @@ bool HasResultFor(const Workspace& ws, PlotKind kind) {
     return false;
 }
 
+const PlotEntry& PlotEntryOf(PlotKind kind) {
+    for (const PlotEntry& e : kPlotEntries)
+        if (e.kind == kind) return e;
+    return kPlotEntries[0];
+}
+
+const AnalysisEntry& AnalysisFor(PlotKind kind) { return AnalysisFeeding(PlotEntryOf(kind).feed); }
+
 namespace {
 
 // The loci the distance analysis ran over.

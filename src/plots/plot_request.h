@@ -1,10 +1,13 @@
 #pragma once
 // Which plot to draw from a workspace and how: the one place where the plot window and
 // dornaveltis-plot turn the workspace's results into a picture, so both draw the same.
+#include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "export/result_registry.h"
 #include "plots/plot.h"
 #include "plots/plot_data.h"
 
@@ -15,6 +18,43 @@ struct Workspace;
 namespace dv::plots {
 
 enum class PlotKind { Heatmap, Tree, Differentiation, Alleles, Heterozygosity };
+
+// The plots, in the order of the menu "Grafik" and of dornaveltis-plot's commands: each
+// with the results it is drawn from (the plot_feed flag of their entries in the list of
+// results, which also names the analysis that computes them), its menu item and its
+// command. The trees by UPGMA and by NJ are two items of the menu and one command.
+struct PlotEntry {
+    PlotKind kind;
+    bool neighborJoining;  // the tree by NJ
+    unsigned feed;         // plot_feed flag of the result grids it is drawn from
+    const char* caption;   // item of "Grafik", UTF-8: "Abstands-Heatmap"
+    const char* itemName;  // its object name: "GrafikHeatmap"
+    const char* command;   // command of dornaveltis-plot; null for an item drawn by another's options
+    const char* help;      // the command's description
+};
+
+inline constexpr PlotEntry kPlotEntries[] = {
+    {PlotKind::Heatmap, false, plot_feed::kHeatmap, "Abstands-Heatmap", "GrafikHeatmap", "heatmap",
+     "Matrix of the mean distance do of every pair of populations, coloured, with the values in the cells where "
+     "they fit."},
+    {PlotKind::Tree, false, plot_feed::kTree, "Baum (UPGMA)", "GrafikBaumUpgma", "tree",
+     "Tree of the populations from the mean do, to scale."},
+    {PlotKind::Tree, true, plot_feed::kTree, "Baum (NJ)", "GrafikBaumNj", nullptr, nullptr},
+    {PlotKind::Differentiation, false, plot_feed::kDifferentiation, "Differenzierungsdiagramm",
+     "GrafikDifferenzierung", "differentiation",
+     "Circle of the differentiation Dj of each population (sector angle its weight, radius its Dj) with the total "
+     "differentiation delta, and Dj as bars."},
+    {PlotKind::Alleles, false, plot_feed::kAlleles, "Allelh\u00e4ufigkeiten", "GrafikAllele", "alleles",
+     "Allele frequencies of every population at one locus, stacked."},
+    {PlotKind::Heterozygosity, false, plot_feed::kHeterozygosity, "Heterozygotie-Diagramm", "GrafikHeterozygotie",
+     "heterozygosity", "Ha and He of every population (means over the selected loci) as bars with their means."},
+};
+inline constexpr std::size_t kPlotEntryCount = std::size(kPlotEntries);
+
+// The entry of a plot's command (neighborJoining false).
+const PlotEntry& PlotEntryOf(PlotKind kind);
+// The analysis that computes what a plot is drawn from.
+const AnalysisEntry& AnalysisFor(PlotKind kind);
 
 struct PlotRequest {
     PlotKind kind = PlotKind::Heatmap;

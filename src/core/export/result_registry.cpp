@@ -1,5 +1,6 @@
 #include "export/result_registry.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
 #include "export/extended_results.h"
+#include "export/tidy_table.h"
 #include "export/tidy_tables.h"
 
 namespace dv {
@@ -100,6 +102,55 @@ const AnalysisEntry* AnalysisNamed(std::string_view cliName) {
     for (const AnalysisEntry& a : kAnalyses)
         if (cliName == a.cliName) return &a;
     return nullptr;
+}
+
+std::string AnalysisNameList() {
+    std::string list;
+    for (const AnalysisEntry& a : kAnalyses) list += std::string(list.empty() ? "" : ", ") + a.cliName;
+    return list;
+}
+
+std::string AnalysisOutputList() {
+    std::string list;
+    for (const AnalysisEntry& a : kAnalyses) {
+        std::vector<std::string> outputs;
+        for (int k : a.grids) outputs.emplace_back(ResultGridOf(k).gridName);
+        outputs.insert(outputs.end(), a.tableNames.begin(), a.tableNames.end());
+        list += std::string(list.empty() ? "" : ", ") + a.cliName + " ->";
+        for (size_t i = 0; i < outputs.size(); ++i) list += (i == 0 ? " " : " and ") + outputs[i];
+    }
+    return list;
+}
+
+const AnalysisEntry& AnalysisFilling(int k) {
+    for (const AnalysisEntry& a : kAnalyses)
+        for (int g : a.grids)
+            if (g == k) return a;
+    throw std::invalid_argument("no analysis fills result " + std::to_string(k));
+}
+
+const AnalysisEntry& AnalysisFeeding(unsigned plot) {
+    for (const ResultGrid& r : kResultGrids)
+        if (r.plots & plot) return AnalysisFilling(r.number);
+    throw std::invalid_argument("no result feeds this plot");
+}
+
+const ExtendedItem& ExtendedItemNamed(std::string_view itemName) {
+    for (const ExtendedItem& e : kExtended)
+        if (itemName == e.itemName) return e;
+    throw std::invalid_argument("no item " + std::string(itemName) + " in Erweitert");
+}
+
+void WriteTableTidy(TidyWriter& w, const NamedTable& t, bool heading) {
+    const TextTable& table = t.table;
+    std::vector<std::string> columns;
+    for (int c = 0; c < table.colCount(); ++c) columns.emplace_back(table.cell(c, 0));
+    w.begin(t.name, columns, std::max(0, table.rowCount() - 1), heading);
+    for (int r = 1; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.colCount(); ++c) w.text(table.cell(c, r));
+        w.endRow();
+    }
+    w.end();
 }
 
 // Declared with the memory budget, which the analyses call before they allocate.

@@ -9,14 +9,16 @@
 // - ResultGrid: a grid of the main window that an analysis fills (StringGrid3..9), in the
 //   order of the export dialog's numbers 1..7 (fixed: the dialog's item numbers and the
 //   order of its stored lists).
-// - AnalysisEntry: an item of the menu "Analyse" (or a result of its own), in menu order,
-//   which is also the order in which the tool runs them; it fills the grids it names, or,
-//   for a result without a grid of its own, computes its tables (shown in "Weitere
-//   ResultTables" by the window, written as grids or tidy tables by the tool).
+// - AnalysisEntry: an item of the menu "Analyse", in menu order, which is also the order in
+//   which the tool runs them; it fills the grids it names, or, for a result without a grid
+//   of its own, computes its tables after its handler ran: the window shows them as pages
+//   of "Weitere Ergebnisse", the tool writes them as its grid layout writes the tables of
+//   "stats" and, in the long layout, as tidy tables.
 // - ExtendedItem: an item of the menu "Erweitert", with the tables it shows.
 //
 // Texts are Windows-1252, as the grids hold them.
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -89,8 +91,8 @@ struct AnalysisEntry {
     void (*checkSize)(const Workspace&);  // its size estimate, checked against the budget
     bool structureFirst;         // computes the allelic structure first when it is not current
     std::vector<int> grids;      // the numbers of the ResultGrids it fills, in order
-    // A result without a grid of its own: its tables (names as written), computed by
-    // tables(ws) after run(ws).
+    // A result without a grid of its own: its tables, computed by tables(ws) after run(ws),
+    // named as tableNames lists them, in that order.
     std::vector<const char*> tableNames;
     std::vector<NamedTable> (*tables)(const Workspace&) = nullptr;
 };
@@ -100,6 +102,10 @@ struct ExtendedItem {
     const char* itemName;  // "Gesamtdifferenzierung1"
     std::vector<const char*> tables;  // the tables it shows, those of "stats" it computes
 };
+
+// Writes a table of a result without a grid (heading row, then the rows, as tables(ws)
+// gives it) as a tidy table: its heading row is the header.
+void WriteTableTidy(TidyWriter& w, const NamedTable& t, bool heading);
 
 // The entries, each list in its fixed order.
 std::span<const ResultGrid> ResultGrids();
@@ -117,5 +123,16 @@ const AnalysisEntry& AnalysisOf(MenuAnalysis id);
 const AnalysisEntry* AnalysisNamed(std::string_view cliName);
 // Number of grid results (the largest export number).
 int ResultGridCount();
+// The names of --only in menu order: "allelic, genotypic, ..."; and what each writes:
+// "allelic -> allelic-structure, ..., heterozygosity -> ha and he, ...".
+std::string AnalysisNameList();
+std::string AnalysisOutputList();
+// The analysis that fills grid result k.
+const AnalysisEntry& AnalysisFilling(int k);
+// The analysis whose grids feed a plot (a plot_feed flag); throws std::invalid_argument
+// for a flag that no grid has.
+const AnalysisEntry& AnalysisFeeding(unsigned plot);
+// The item of "Erweitert" of that object name; throws std::invalid_argument for another.
+const ExtendedItem& ExtendedItemNamed(std::string_view itemName);
 
 }  // namespace dv

@@ -12,6 +12,8 @@
 
 #include "export/export_grid.h"
 #include "export/export_lists.h"
+#include "export/extended_results.h"
+#include "export/tidy_table.h"
 #include "export/tidy_tables.h"
 #include "genotype_data/memory_budget.h"
 
@@ -91,6 +93,11 @@ TEST(ResultRegistry, AnalysesInMenuOrderEachFillingGridsOfTheList) {
     // Every grid is filled by exactly one analysis.
     EXPECT_EQ(static_cast<int>(filled.size()), ResultGridCount());
     EXPECT_EQ(AnalysisNamed("all"), nullptr);
+    // The tool's help names them from the entries.
+    EXPECT_EQ(AnalysisNameList(), "allelic, genotypic, diversity, heterozygosity, distance, differentiation");
+    EXPECT_EQ(AnalysisOutputList(),
+              "allelic -> allelic-structure, genotypic -> genotypic-structure, diversity -> diversity, "
+              "heterozygosity -> ha and he, distance -> distance, differentiation -> differentiation");
 }
 
 TEST(ResultRegistry, TableNamesAreEachWrittenOnceAndTheExtendedMenuShowsOnlyStatsTables) {
@@ -113,6 +120,53 @@ TEST(ResultRegistry, TableNamesAreEachWrittenOnceAndTheExtendedMenuShowsOnlyStat
             for (const char* s : StatsTableNames()) known |= std::string(s) == t;
             EXPECT_TRUE(known) << t;
         }
+    }
+}
+
+TEST(ResultRegistry, TheAnalysisOfAGridOrAPlotAndTheExtendedItemsAreFoundByTheEntries) {
+    const std::vector<std::pair<int, MenuAnalysis>> filling = {
+        {results::AllelStruktur, MenuAnalysis::AllelStruktur}, {results::GenotypStruktur, MenuAnalysis::GenotypStruktur},
+        {results::Diversity, MenuAnalysis::Diversity},         {results::Ha, MenuAnalysis::Heterozygosity},
+        {results::He, MenuAnalysis::Heterozygosity},           {results::AbstandDo, MenuAnalysis::Distance},
+        {results::DifferenzierungDj, MenuAnalysis::Differentiation}};
+    for (const auto& [k, id] : filling) EXPECT_EQ(AnalysisFilling(k).id, id) << k;
+    EXPECT_THROW(AnalysisFilling(8), std::invalid_argument);
+    const std::vector<std::pair<unsigned, MenuAnalysis>> feeding = {
+        {plot_feed::kHeatmap, MenuAnalysis::Distance},
+        {plot_feed::kTree, MenuAnalysis::Distance},
+        {plot_feed::kDifferentiation, MenuAnalysis::Differentiation},
+        {plot_feed::kAlleles, MenuAnalysis::AllelStruktur},
+        {plot_feed::kHeterozygosity, MenuAnalysis::Heterozygosity}};
+    for (const auto& [flag, id] : feeding) EXPECT_EQ(AnalysisFeeding(flag).id, id) << flag;
+    EXPECT_THROW(AnalysisFeeding(plot_feed::kNone), std::invalid_argument);
+    EXPECT_THROW(AnalysisFeeding(1u << 9), std::invalid_argument);
+    EXPECT_EQ(&ExtendedItemNamed("Bootstrap1"), &ExtendedItems()[3]);
+    EXPECT_EQ(&ExtendedItemNamed("Permutationstest1"), &ExtendedItems()[4]);
+    EXPECT_THROW(ExtendedItemNamed("Bootstrap"), std::invalid_argument);
+}
+
+TEST(ResultRegistry, ATableOfAResultWithoutAGridIsWrittenAsATidyTableItsHeadingRowTheHeader) {
+    NamedTable t{"typed", TextTable(3, 3)};
+    const char* cells[3][3] = {{"population", "locus", "share"}, {"Pop 1", "L\xe4nge", "0.5"}, {"Pop,2", "L2", "NA"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) t.table.setCell(c, r, cells[r][c]);
+    struct Case {
+        TidyFormat format;
+        bool heading;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {TidyFormat::Tsv, true, "## typed 3 3\npopulation\tlocus\tshare\nPop 1\tL\xc3\xa4nge\t0.5\nPop,2\tL2\tNA\n"},
+        {TidyFormat::Tsv, false, "population\tlocus\tshare\nPop 1\tL\xc3\xa4nge\t0.5\nPop,2\tL2\tNA\n"},
+        {TidyFormat::Csv, false, "population,locus,share\r\nPop 1,L\xc3\xa4nge,0.5\r\n\"Pop,2\",L2,NA\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        {
+            TidyWriter w(out, c.format);
+            WriteTableTidy(w, t, c.heading);
+        }
+        EXPECT_EQ(out, c.text);
     }
 }
 
