@@ -15,6 +15,7 @@
 #include "cli/analyse_support.h"
 #include "export/export_file.h"
 #include "export/summary_sums.h"
+#include "export/extended_results.h"
 #include "export/tidy_tables.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/locus_blocks.h"
@@ -47,7 +48,9 @@ struct Stopped {};
 // A table the run writes: a result grid's tidy table (its result number) or a summary.
 struct Table {
     const char* name;
-    int result;  // 1..7, or 0 for a summary
+    int result;  // 1..7, or 0 for a summary, or -1 for a table of a result without a grid
+    size_t entry = 0;  // for -1: the entry, and the table's place in its tableNames
+    size_t table = 0;
 };
 
 // Writes a tidy table into sink; with dropHeader its header row is left out, for the
@@ -174,9 +177,16 @@ StreamPlan PlanTables(const AnalysisFlags& wanted) {
     plan.means.diversity = isWanted(MenuAnalysis::Diversity);
     plan.means.ha = plan.means.he = isWanted(MenuAnalysis::Heterozygosity);
     plan.pairs = isWanted(MenuAnalysis::Distance);
-    for (size_t a = 0; a < entries.size(); ++a)
-        if (wanted[a])
-            for (int k : entries[a].grids) plan.tables.push_back({ResultGridOf(k).tidyName, k});
+    for (size_t a = 0; a < entries.size(); ++a) {
+        if (!wanted[a]) continue;
+        for (int k : entries[a].grids) plan.tables.push_back({ResultGridOf(k).tidyName, k});
+        if (entries[a].tableNames.empty()) continue;
+        if (!entries[a].tablesByLocus)
+            throw UsageError(std::string("--stream: the analysis ") + entries[a].cliName +
+                             " sums over all loci and cannot be run in blocks of loci; run it without --stream");
+        for (size_t t = 0; t < entries[a].tableNames.size(); ++t)
+            plan.tables.push_back({entries[a].tableNames[t], -1, a, t});
+    }
     if (plan.means.any()) plan.tables.push_back({kPopulationSummary, 0});
     if (plan.pairs) plan.tables.push_back({kPairSummary, 0});
     return plan;
@@ -228,11 +238,16 @@ private:
     // The block's rows of every result table; in a file of its own, a table's header row
     // comes with the first block alone.
     void writeBlock(const Workspace& ws, bool first) {
+        std::vector<std::vector<NamedTable>> computed(AnalysisEntries().size());
         for (size_t t = 0; t < plan_.tables.size(); ++t) {
-            const int k = plan_.tables[t].result;
-            if (k == 0) continue;
-            WriteRows(*sinks_[t], format_, decimals_, !toFiles_, toFiles_ && !first,
-                      [&](TidyWriter& w, bool heading) { WriteTidyResult(w, ws, k, heading); });
+            const Table& table = plan_.tables[t];
+            if (table.result == 0) continue;
+            WriteRows(*sinks_[t], format_, decimals_, !toFiles_, toFiles_ && !first, [&](TidyWriter& w, bool heading) {
+                if (table.result > 0) return WriteTidyResult(w, ws, table.result, heading);
+                auto& tables = computed[table.entry];
+                if (tables.empty()) tables = AnalysisEntries()[table.entry].tables(ws);
+                WriteTableTidy(w, tables.at(table.table), heading);
+            });
             if (!toFiles_) out_.flush();
         }
     }

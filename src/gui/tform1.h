@@ -118,13 +118,13 @@ public slots:
     void Import1Click();
     // Datei > Speichern unter...: write the converted file of the last import.
     void SaveAs1Click();
-    // Datei > RunResults save...: saves the result grid in front (see frontResultGrid).
+    // Datei > Ergebnis speichern...: saves the result grid in front (see frontResultGrid).
     void SaveResult1Click();
     // A click (or a toggled tick) on the locus checklist.
     void CheckListBox1Click();
     // The decimal places changed.
     void SpinEdit1Change();
-    // MenuAnalysis > ...
+    // Analyse > ...
     void allelischeStruktur1Click();
     void genotypischeStruktur1Click();
     void Diversitt1Click();

@@ -95,6 +95,10 @@ struct AnalysisEntry {
     // named as tableNames lists them, in that order.
     std::vector<const char*> tableNames;
     std::vector<NamedTable> (*tables)(const Workspace&) = nullptr;
+    // Its tables have one row per locus (or per population and locus) and nothing summed
+    // over loci, so a run in blocks of loci (analyse --stream) writes them block by block;
+    // without it, --stream refuses the analysis.
+    bool tablesByLocus = false;
 };
 
 struct ExtendedItem {

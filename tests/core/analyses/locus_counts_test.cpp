@@ -28,7 +28,7 @@ namespace dv {
 namespace {
 
 // A genotype file of P populations, S samples each and L loci with alleles 1..A;
-// about one genotype in `missingOneIn` is "xxxx", and, when `bunt`, some genotypes have a
+// about one genotype in `missingOneIn` is "xxxx", and, when `varied`, some genotypes have a
 // leading blank or a fifth character.
 struct Form {
     int P, S, L, A, missingOneIn;
