@@ -480,61 +480,29 @@ std::vector<ByteLanes> AllelesPerGenotype(const GenotypeCodes& codes) {
     return v;
 }
 
-// The allele counts of one cell, genotype after genotype: the copies of each label,
-// summed in the lanes of a register over a run of genotypes and then carried into the
-// tally; the labels in order of first appearance (genotype after genotype, copy after copy).
-class AlleleTally {
-public:
-    // Adds count genotypes whose record is r (bytes: the same record read as bytes).
-    inline void add(ByteLanes r, const std::uint8_t* bytes, std::int64_t count) {
-        const unsigned mask = bytes[kMask] | static_cast<unsigned>(bytes[kMask + 1]) << 8;
-        if (mask & ~seen_) noteLabels(bytes);
-        if (count > kRunLimit) {  // a population of many samples
-            for (int d = 0; d < 10; ++d) tally_[d] += bytes[d] * count;
-            return;
-        }
-        if (inRun_ + count > kRunLimit) {
-            CarryLanes(lower_, upper_, tally_);
-            lower_ = upper_ = HalfLanes{};
-            inRun_ = 0;
-        }
-        inRun_ += count;
-        const auto a = static_cast<std::uint16_t>(count);
-        lower_ += LowerHalf(r) * a;
-        upper_ += UpperHalf(r) * a;
-    }
-
-    // Carries the last run and appends the cell's entries: the number of labels over 4 G
-    // (G genotypes), then each label's value and count, in order of first appearance.
-    void appendTo(std::vector<ShortEntry>& out, std::int64_t G) {
-        CarryLanes(lower_, upper_, tally_);
-        out.push_back(ShortEntry{static_cast<double>(n_), 4.0 * static_cast<double>(G)});
-        for (int k = 0; k < n_; ++k) {
-            const double count = static_cast<double>(tally_[label_[k] - '0']);
-            out.push_back(ShortEntry{AlleleValue(label_[k]), count});
+// Notes the labels of a genotype (bytes: its record) not in seen yet, in copy order, as
+// labels n, n + 1, ... of the cell.
+inline void NoteNewLabels(const std::uint8_t* bytes, unsigned& seen, std::array<unsigned char, 10>& label, int& n) {
+    const unsigned order = bytes[kOrder] | static_cast<unsigned>(bytes[kOrder + 1]) << 8;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned d = (order >> (4 * i)) & 15;
+        if (!(seen & (1u << d))) {
+            seen |= 1u << d;
+            label[n++] = static_cast<unsigned char>('0' + d);
         }
     }
+}
 
-private:
-    // The labels of a genotype met for the first time, in copy order.
-    inline void noteLabels(const std::uint8_t* bytes) {
-        const unsigned order = bytes[kOrder] | static_cast<unsigned>(bytes[kOrder + 1]) << 8;
-        for (int i = 0; i < 4; ++i) {
-            const unsigned d = (order >> (4 * i)) & 15;
-            if (!(seen_ & (1u << d))) {
-                seen_ |= 1u << d;
-                label_[n_++] = static_cast<unsigned char>('0' + d);
-            }
-        }
+// The entries of an allelic cell: the number of labels over 4 G (G genotypes), then each
+// label's value and count, in order of first appearance.
+void AppendAlleleEntries(std::vector<ShortEntry>& out, const std::array<std::int64_t, 10>& tally,
+                         const std::array<unsigned char, 10>& label, int n, std::int64_t G) {
+    out.push_back(ShortEntry{static_cast<double>(n), 4.0 * static_cast<double>(G)});
+    for (int k = 0; k < n; ++k) {
+        const double count = static_cast<double>(tally[label[k] - '0']);
+        out.push_back(ShortEntry{AlleleValue(label[k]), count});
     }
-
-    std::array<std::int64_t, 10> tally_{};
-    std::array<unsigned char, 10> label_{};
-    int n_ = 0;
-    unsigned seen_ = 0;
-    HalfLanes lower_{}, upper_{};  // digits 0..7, then 8 and 9
-    std::int64_t inRun_ = 0;
-};
+}
 
 // The text of a genotype's first copy that is no digit (or the empty label past the end
 // of a short code), which the allele counting fails on.
@@ -552,7 +520,15 @@ void BadAlleleText(const GenotypeCodes& codes, std::uint32_t code, std::string& 
 bool AllelicCell(const GenotypeCodes& codes, const ByteLanes* table, const LocusGenotypes::Genotype* startPos,
                  const LocusGenotypes::Genotype* endPos, std::vector<ShortEntry>& out, std::string& badText,
                  HaCounts& ha) {
-    AlleleTally tally;
+    // The copies of each label, summed in the lanes of a register over a run of genotypes
+    // and then carried into tally; the labels in order of first appearance (genotype after
+    // genotype, copy after copy). Locals of this loop, so that they stay in registers.
+    std::array<std::int64_t, 10> tally{};
+    std::array<unsigned char, 10> label{};
+    int n = 0;
+    unsigned seen = 0;
+    HalfLanes lower{}, upper{};  // digits 0..7, then 8 and 9
+    std::int64_t inRun = 0;
     std::int64_t G = 0, H = 0;  // genotypes (not missing), heterozygous ones
     for (const auto* g = startPos; g != endPos; ++g) {
         // Kind and labels read as bytes from the table, not from the register.
@@ -565,10 +541,26 @@ bool AllelicCell(const GenotypeCodes& codes, const ByteLanes* table, const Locus
         }
         G += g->count;
         H += g->count & -static_cast<std::int64_t>(bytes[kHeterozygous]);
-        tally.add(table[g->code], bytes, g->count);
+        const unsigned mask = bytes[kMask] | static_cast<unsigned>(bytes[kMask + 1]) << 8;
+        if (mask & ~seen) NoteNewLabels(bytes, seen, label, n);
+        if (g->count > kRunLimit) {  // a population of many samples
+            for (int d = 0; d < 10; ++d) tally[d] += bytes[d] * g->count;
+            continue;
+        }
+        if (inRun + g->count > kRunLimit) {
+            CarryLanes(lower, upper, tally);
+            lower = upper = HalfLanes{};
+            inRun = 0;
+        }
+        inRun += g->count;
+        const ByteLanes r = table[g->code];
+        const auto a = static_cast<std::uint16_t>(g->count);
+        lower += LowerHalf(r) * a;
+        upper += UpperHalf(r) * a;
     }
+    CarryLanes(lower, upper, tally);
     ha = HaCounts{G, H, true};
-    tally.appendTo(out, G);  // the frequencies: each count over 4 G
+    AppendAlleleEntries(out, tally, label, n, G);  // the frequencies: each count over 4 G
     return true;
 }
 
