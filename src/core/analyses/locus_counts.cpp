@@ -121,6 +121,11 @@ void CountRows(const std::uint32_t* z, std::int64_t n, std::vector<std::int64_t>
     FoldTables<kTables>(order, v, counts);
 }
 
+// How the codes are counted: every code a bit of one word (at most 64 codes); four
+// tables; or, with many codes, one table, four would not stay in the cache (and with many
+// genotypes at a locus, runs of one code down the rows are rare).
+enum class CodeLayout { Small, FourTables, OneTable };
+
 // What the counting of a run of loci works with, sized once for the run: the counts of
 // every code, the tables and marks CountRows counts with, and the codes met in order.
 struct CountScratch {
@@ -129,22 +134,10 @@ struct CountScratch {
           genotypeCount(codeCount, 0),
           seen(codeCount, 0),
           newCodes(static_cast<size_t>(rows) + 1),  // room for CountRows
-          // Many codes: one table, four would not stay in the cache (and with many
-          // genotypes at a locus, runs of one code down the rows are rare).
-          oneTable(codeCount > kOneTableFrom),
-          small(codeCount <= 64) {  // every code a bit of one word
-        for (auto& v : quarters) v.assign(oneTable ? 0 : codeCount, 0);
+          layout(codeCount <= 64 ? CodeLayout::Small : codeCount > kOneTableFrom ? CodeLayout::OneTable
+                                                                                  : CodeLayout::FourTables) {
+        for (auto& v : quarters) v.assign(layout == CodeLayout::OneTable ? 0 : codeCount, 0);
         quarters[0].resize(codeCount, 0);
-    }
-
-    // Counts the rows z[0, n) with the CountRows that fits the codes.
-    void countRows(const std::uint32_t* z, std::int64_t n) {
-        if (small)
-            CountRows<true>(z, n, counts, quarters, seen, order, newCodes.data());
-        else if (oneTable)
-            CountRows<false, 1>(z, n, counts, quarters, seen, order, newCodes.data());
-        else
-            CountRows<false>(z, n, counts, quarters, seen, order, newCodes.data());
     }
 
     // Counts n empty cells (code 0); first (before the stored rows) or after them.
@@ -161,28 +154,38 @@ struct CountScratch {
     std::array<std::vector<std::uint32_t>, 4> quarters;
     std::vector<unsigned char> seen;
     std::vector<std::uint32_t> newCodes;
-    bool oneTable, small;
+    CodeLayout layout;
 };
+
+// Counts the rows z[0, n) into the scratch with the CountRows of the layout.
+inline void CountCodes(CountScratch& s, CodeLayout layout, const std::uint32_t* z, std::int64_t n) {
+    if (layout == CodeLayout::Small)
+        CountRows<true>(z, n, s.counts, s.quarters, s.seen, s.order, s.newCodes.data());
+    else if (layout == CodeLayout::OneTable)
+        CountRows<false, 1>(z, n, s.counts, s.quarters, s.seen, s.order, s.newCodes.data());
+    else
+        CountRows<false>(z, n, s.counts, s.quarters, s.seen, s.order, s.newCodes.data());
+}
 
 // Counts the rows r1 .. r2 of one locus' column of codes (the stored rows firstRow ..
 // endPos - 1; rows before and after them are empty cells) into the scratch.
-inline void CountPopulation(CountScratch& s, const std::uint32_t* column, std::int64_t r1, std::int64_t r2,
-                            std::int64_t firstRow, std::int64_t endPos) {
+inline void CountPopulation(CountScratch& s, CodeLayout layout, const std::uint32_t* column, std::int64_t r1,
+                            std::int64_t r2, std::int64_t firstRow, std::int64_t endPos) {
     if (r1 > r2) return;
     const std::int64_t a = std::clamp(r1, firstRow, endPos), e = std::clamp(r2 + 1, firstRow, endPos);
     const std::int64_t before = std::min(r2 + 1, firstRow) - r1;
     const std::int64_t after = r2 + 1 - std::max(r1, endPos);
     if (before > 0) s.countEmpty(before);
-    if (e > a) s.countRows(column + (a - firstRow), e - a);
+    if (e > a) CountCodes(s, layout, column + (a - firstRow), e - a);
     if (after > 0) s.countEmpty(after);
 }
 
 // Appends the genotypes the scratch counted to entries, in order of first appearance,
 // and clears the scratch for the next population. Texts that differ only in leading
 // blanks are one genotype, met where the first of them is met.
-inline void TakeGenotypes(const GenotypeCodes& codes, CountScratch& s,
+inline void TakeGenotypes(const GenotypeCodes& codes, bool leadingBlanks, CountScratch& s,
                           std::vector<LocusGenotypes::Genotype>& entries) {
-    if (!codes.hasLeadingBlanks()) {  // every code is a genotype of its own
+    if (!leadingBlanks) {  // every code is a genotype of its own
         for (std::uint32_t c : s.order) {
             entries.push_back(LocusGenotypes::Genotype{c, s.counts[c]});
             s.counts[c] = 0;
@@ -338,6 +341,8 @@ void GenotypeCounter::countLoci(int l0, int l1, const std::function<void(int, co
     const std::int64_t endPos = firstRow + Z;  // rows from here on are empty
 
     CountScratch scratch(codes.count(), Z);
+    const CodeLayout layout = scratch.layout;
+    const bool leadingBlanks = codes.hasLeadingBlanks();
     LocusGenotypes counted;
     counted.start_.assign(static_cast<size_t>(P_) + 2, 0);
 
@@ -352,8 +357,8 @@ void GenotypeCounter::countLoci(int l0, int l1, const std::function<void(int, co
             counted.entries_.clear();
             for (int p = 1; p <= P_; ++p) {
                 counted.start_[p] = counted.entries_.size();
-                CountPopulation(scratch, column, r1_[p], r2_[p], firstRow, endPos);
-                TakeGenotypes(codes, scratch, counted.entries_);
+                CountPopulation(scratch, layout, column, r1_[p], r2_[p], firstRow, endPos);
+                TakeGenotypes(codes, leadingBlanks, scratch, counted.entries_);
             }
             counted.start_[static_cast<size_t>(P_) + 1] = counted.entries_.size();
             f(b0 + b, counted);
