@@ -23,12 +23,32 @@ int LocusAllele::numberOf(std::int64_t value) {
 }
 
 void LocusAllele::load(const StructureTable& s, int P, int l, bool forPairs) {
+    forgetNumbers();
+    readEntries(s, P, l);
+    P_ = P;
+    dense_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
+    R_ = 0;
+    if (!forPairs) {
+        across_.clear();
+        masks_.clear();
+        rankBits_.clear();
+        rankFreqs_.clear();
+        fillDense();
+        return;
+    }
+    fillPairTables();
+    if (masksValid()) fillRanks();
+}
+
+void LocusAllele::forgetNumbers() {
     if (direct_.empty()) direct_.assign(kDirect, 0);
     for (std::int64_t w : directUsed_) direct_[static_cast<size_t>(w)] = 0;
     directUsed_.clear();
     hashed_.clear();
     K_ = 0;
+}
 
+void LocusAllele::readEntries(const StructureTable& s, int P, int l) {
     n_.assign(static_cast<size_t>(P) + 1, 0);
     start_.assign(static_cast<size_t>(P) + 2, 0);
     id_.clear();
@@ -50,21 +70,17 @@ void LocusAllele::load(const StructureTable& s, int P, int l, bool forPairs) {
     start_[static_cast<size_t>(P) + 1] = static_cast<int>(id_.size());
     // Forget the populations for the next locus (population numbers restart at 1).
     std::fill(lastPop_.begin(), lastPop_.end(), 0);
+}
 
-    P_ = P;
-    dense_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
-    R_ = 0;
-    if (!forPairs) {
-        across_.clear();
-        masks_.clear();
-        rankBits_.clear();
-        rankFreqs_.clear();
-        for (int p = 1; p <= P; ++p) {
-            double* row = dense_.data() + static_cast<size_t>(p) * K_;
-            for (int i = start_[p]; i < start_[p + 1]; ++i) row[id_[i]] = f_[i];
-        }
-        return;
+void LocusAllele::fillDense() {
+    for (int p = 1; p <= P_; ++p) {
+        double* row = dense_.data() + static_cast<size_t>(p) * K_;
+        for (int i = start_[p]; i < start_[p + 1]; ++i) row[id_[i]] = f_[i];
     }
+}
+
+void LocusAllele::fillPairTables() {
+    const int P = P_;
     across_.assign(static_cast<size_t>(P + 1) * K_, 0.0);
     masks_.assign(static_cast<size_t>(P) + 1, 0);
     for (int p = 1; p <= P; ++p) {
@@ -77,7 +93,10 @@ void LocusAllele::load(const StructureTable& s, int P, int l, bool forPairs) {
         }
         masks_[p] = m;
     }
-    if (!masksValid()) return;
+}
+
+void LocusAllele::fillRanks() {
+    const int P = P_;
     for (int p = 1; p <= P; ++p) R_ = std::max(R_, start_[p + 1] - start_[p]);
     rankBits_.assign(static_cast<size_t>(R_) * (P + 1), 0);
     rankFreqs_.assign(static_cast<size_t>(R_) * (P + 1), 0.0);

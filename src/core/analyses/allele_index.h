@@ -47,6 +47,13 @@ public:
 
 private:
     int numberOf(std::int64_t value);
+    // The steps of load: forgetting the previous locus' numbers, reading the entries,
+    // the dense rows (with the tables across the populations for pairs) and the ranks.
+    void forgetNumbers();
+    void readEntries(const StructureTable& s, int P, int l);
+    void fillDense();
+    void fillPairTables();
+    void fillRanks();
 
     static constexpr std::int64_t kDirect = 256;  // allele values looked up without hashing
     int K_ = 0;

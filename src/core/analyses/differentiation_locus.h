@@ -58,23 +58,11 @@ private:
     void equalWeights(const Locus& loc, int P, int c, double* out) {
         const int K = loc.K();
         const int m = static_cast<int>(withData_.size());
-        // The dense rows of the populations with data, each padded with zeros to a width W
-        // that is a multiple of four, so that the sums below run over a fixed width.
+        // The dense rows padded to a width W that is a multiple of four, so that the sums
+        // below run over a fixed width.
         const int W = (K + 3) & ~3;
-        const size_t w = static_cast<size_t>(W);
-        rows_.assign(static_cast<size_t>(m) * w, 0.0);
-        for (int t = 0; t < m; ++t) {
-            const double* row = loc.dense(withData_[t]);
-            std::copy(row, row + K, rows_.begin() + static_cast<std::ptrdiff_t>(t * w));
-        }
-        before_.assign(static_cast<size_t>(m + 1) * w, 0.0);  // row t: sum of the first t rows
-        for (int t = 0; t < m; ++t) {
-            const double* __restrict row = rows_.data() + static_cast<size_t>(t) * w;
-            const double* __restrict previous = before_.data() + static_cast<size_t>(t) * w;
-            double* __restrict next = before_.data() + static_cast<size_t>(t + 1) * w;
-            for (int id = 0; id < W; ++id) next[id] = previous[id] + row[id];
-        }
-        rest_.resize(std::max(rest_.size(), w));
+        formRunningSums(loc, K, W);
+        rest_.resize(std::max(rest_.size(), static_cast<size_t>(W)));
         const double divisor = static_cast<double>(c);
         int t = 0;  // position of j among the populations with data
         for (int j = 1; j <= P; ++j) {
@@ -87,33 +75,68 @@ private:
                 ++t;
                 continue;
             }
-            double* rest = rest_.data();
-            const double* beforeJ = before_.data() + static_cast<size_t>(t) * w;
-            std::copy(beforeJ, beforeJ + W, rest);
-            switch (W) {
-                case 4: addRows<4>(rest, rows_.data(), t + 1, m); break;
-                case 8: addRows<8>(rest, rows_.data(), t + 1, m); break;
-                case 12: addRows<12>(rest, rows_.data(), t + 1, m); break;
-                case 16: addRows<16>(rest, rows_.data(), t + 1, m); break;
-                default:
-                    for (int u = t + 1; u < m; ++u) {
-                        const double* row = rows_.data() + static_cast<size_t>(u) * w;
-                        for (int id = 0; id < W; ++id) rest[id] = rest[id] + row[id];
-                    }
-            }
-            const double* denseJ = loc.dense(j);
-            const int* idsJ = loc.ids(j);
-            double s = 0.0;
-            for (int a = 0, n = loc.count(j); a < n; ++a) {
-                const int id = idsJ[a];
-                listedBy_[id] = static_cast<unsigned>(j);
-                s = s + std::fabs(denseJ[id] - rest[id] / divisor);
-            }
-            for (int id = 0; id < K; ++id)
-                if (listedBy_[id] != static_cast<unsigned>(j)) s = s + std::fabs(denseJ[id] - rest[id] / divisor);
-            out[j] = s / 2;
+            complementSum(t, m, W);
+            out[j] = distanceToRest(loc, j, K, divisor);
             ++t;
         }
+    }
+
+    // The dense rows of the populations with data into rows_, each padded with zeros to
+    // the width W, and their running sums into before_ (row t: the sum of the first t rows).
+    template <class Locus>
+    void formRunningSums(const Locus& loc, int K, int W) {
+        const int m = static_cast<int>(withData_.size());
+        const size_t w = static_cast<size_t>(W);
+        rows_.assign(static_cast<size_t>(m) * w, 0.0);
+        for (int t = 0; t < m; ++t) {
+            const double* row = loc.dense(withData_[t]);
+            std::copy(row, row + K, rows_.begin() + static_cast<std::ptrdiff_t>(t * w));
+        }
+        before_.assign(static_cast<size_t>(m + 1) * w, 0.0);
+        for (int t = 0; t < m; ++t) {
+            const double* __restrict row = rows_.data() + static_cast<size_t>(t) * w;
+            const double* __restrict previous = before_.data() + static_cast<size_t>(t) * w;
+            double* __restrict next = before_.data() + static_cast<size_t>(t + 1) * w;
+            for (int id = 0; id < W; ++id) next[id] = previous[id] + row[id];
+        }
+    }
+
+    // The complement sum of the population at position t among the m with data into
+    // rest_: the running sum of the rows before it, then the rows after it added in order.
+    void complementSum(int t, int m, int W) {
+        const size_t w = static_cast<size_t>(W);
+        double* rest = rest_.data();
+        const double* beforeJ = before_.data() + static_cast<size_t>(t) * w;
+        std::copy(beforeJ, beforeJ + W, rest);
+        switch (W) {
+            case 4: addRows<4>(rest, rows_.data(), t + 1, m); break;
+            case 8: addRows<8>(rest, rows_.data(), t + 1, m); break;
+            case 12: addRows<12>(rest, rows_.data(), t + 1, m); break;
+            case 16: addRows<16>(rest, rows_.data(), t + 1, m); break;
+            default:
+                for (int u = t + 1; u < m; ++u) {
+                    const double* row = rows_.data() + static_cast<size_t>(u) * w;
+                    for (int id = 0; id < W; ++id) rest[id] = rest[id] + row[id];
+                }
+        }
+    }
+
+    // Dj of population j against the complement sum in rest_ over divisor others: j's
+    // alleles in entry order, then the others' alleles j lacks in ascending number.
+    template <class Locus>
+    double distanceToRest(const Locus& loc, int j, int K, double divisor) {
+        const double* rest = rest_.data();
+        const double* denseJ = loc.dense(j);
+        const int* idsJ = loc.ids(j);
+        double s = 0.0;
+        for (int a = 0, n = loc.count(j); a < n; ++a) {
+            const int id = idsJ[a];
+            listedBy_[id] = static_cast<unsigned>(j);
+            s = s + std::fabs(denseJ[id] - rest[id] / divisor);
+        }
+        for (int id = 0; id < K; ++id)
+            if (listedBy_[id] != static_cast<unsigned>(j)) s = s + std::fabs(denseJ[id] - rest[id] / divisor);
+        return s / 2;
     }
 
     // Adds rows from .. to - 1 of a matrix W wide to rest, row after row, in registers.

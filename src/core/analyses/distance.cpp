@@ -124,57 +124,65 @@ void PrefaultTable(double* p, size_t n, size_t width) {
     });
 }
 
-// The do of every pair at every locus and their means, into t (sized, row 0 written).
-void ComputeDistances(const Workspace& ws, int P, int L, int Q, DistanceTable& t) {
-    // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P).
-    // The pairs of one population are worked out locus by locus into a small buffer and
-    // then go to the table row by row, each row getting the block's loci in one run: a
-    // row's cache lines are then fetched once per block, where writing a column down the
-    // rows fetched them once per locus. The blocks are shared out over the cores; each
-    // locus has its own cells. With many populations a block has fewer loci, so that
-    // their allele tables stay in the cache while every pair is done.
-    const int lociPerBlock = std::clamp(4096 / (P + 1), 8, 32);
-    std::vector<unsigned char> dataAt(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
-    const int blocks = (L + lociPerBlock - 1) / lociPerBlock;
-    ParallelFor(1, blocks + 1, [&](int k0, int k1) {
-        std::vector<LocusAllele> block(lociPerBlock);
-        std::vector<std::vector<unsigned>> marks(lociPerBlock);  // for loci with more than 64 allele values
-        std::vector<double> sums(static_cast<size_t>(P) + 1);
-        std::vector<double> blockPairs(static_cast<size_t>(lociPerBlock) * P);  // [b][pair of i]
-        for (int l0 = 1 + (k0 - 1) * lociPerBlock; l0 <= L && l0 < 1 + (k1 - 1) * lociPerBlock;
-             l0 += lociPerBlock) {
-            const int bl = L - l0 + 1 < lociPerBlock ? L - l0 + 1 : lociPerBlock;
-            for (int b = 0; b < bl; ++b) {
-                block[b].load(ws.AllelStruktur, P, l0 + b);
-                if (!block[b].masksValid()) marks[b].assign(static_cast<size_t>(block[b].K()), 0);
-                for (int p = 1; p <= P; ++p)
-                    dataAt[static_cast<size_t>(p) * (L + 1) + l0 + b] = block[b].hasData(p);
-            }
-            int q0 = 0;  // pairs before (i, i + 1)
-            for (int i = 1; i < P; ++i) {
-                const int n = P - i;
-                for (int b = 0; b < bl; ++b) {
-                    const LocusAllele& loc = block[b];
-                    double* column = blockPairs.data() + static_cast<size_t>(b) * P;  // pairs (i, i + 1) .. (i, P) at this locus
-                    if (!loc.hasData(i)) {
-                        std::fill(column, column + n, kNoData);
-                    } else if (loc.masksValid()) {
-                        DistancesFrom(loc, i, P, sums.data(), column);
-                    } else {
-                        DistancesFromWithMarks(loc, i, P, q0, marks[b].data(), column);
-                    }
-                }
-                for (int k = 0; k < n; ++k) {
-                    double* row = &t.d.at(q0 + 1 + k, l0);
-                    for (int b = 0; b < bl; ++b) row[b] = blockPairs[static_cast<size_t>(b) * P + static_cast<size_t>(k)];
-                }
-                q0 += n;
+// What one thread works a block of loci with: the loci's allele tables, marks for the
+// loci with more than 64 allele values, the running sums of DistancesFrom and the pairs
+// of one population at the block's loci ([b][pair of i]).
+struct DistanceBlock {
+    DistanceBlock(int lociPerBlock, int P)
+        : loci(lociPerBlock),
+          marks(lociPerBlock),
+          sums(static_cast<size_t>(P) + 1),
+          pairs(static_cast<size_t>(lociPerBlock) * P) {}
+    std::vector<LocusAllele> loci;
+    std::vector<std::vector<unsigned>> marks;
+    std::vector<double> sums;
+    std::vector<double> pairs;
+};
+
+// Loads the bl loci from l0 on into the block and notes in dataAt ([p][l], rows L + 1
+// wide) where each population has data.
+void LoadBlock(const Workspace& ws, int P, int L, int l0, int bl, DistanceBlock& block,
+               std::vector<unsigned char>& dataAt) {
+    for (int b = 0; b < bl; ++b) {
+        LocusAllele& loc = block.loci[b];
+        loc.load(ws.AllelStruktur, P, l0 + b);
+        if (!loc.masksValid()) block.marks[b].assign(static_cast<size_t>(loc.K()), 0);
+        for (int p = 1; p <= P; ++p) dataAt[static_cast<size_t>(p) * (L + 1) + l0 + b] = loc.hasData(p);
+    }
+}
+
+// The do of every pair at the block's loci (l0 .. l0 + bl - 1), into t. The pairs of one
+// population are worked out locus by locus into a small buffer and then go to the table
+// row by row, each row getting the block's loci in one run: a row's cache lines are then
+// fetched once per block, where writing a column down the rows fetched them once per locus.
+void DistancesOfBlock(int P, int l0, int bl, DistanceBlock& block, DistanceTable& t) {
+    int q0 = 0;  // pairs before (i, i + 1)
+    for (int i = 1; i < P; ++i) {
+        const int n = P - i;
+        for (int b = 0; b < bl; ++b) {
+            const LocusAllele& loc = block.loci[b];
+            double* column = block.pairs.data() + static_cast<size_t>(b) * P;  // pairs (i, i + 1) .. (i, P) at this locus
+            if (!loc.hasData(i)) {
+                std::fill(column, column + n, kNoData);
+            } else if (loc.masksValid()) {
+                DistancesFrom(loc, i, P, block.sums.data(), column);
+            } else {
+                DistancesFromWithMarks(loc, i, P, q0, block.marks[b].data(), column);
             }
         }
-    });
+        for (int k = 0; k < n; ++k) {
+            double* row = &t.d.at(q0 + 1 + k, l0);
+            for (int b = 0; b < bl; ++b) row[b] = block.pairs[static_cast<size_t>(b) * P + static_cast<size_t>(k)];
+        }
+        q0 += n;
+    }
+}
 
-    // Means over the loci at which both populations have data, in selection order; the
-    // pairs shared out over the cores. Pair (i, i + 1) is number firstPair[i].
+// The mean do of every pair over the loci at which both populations have data (dataAt
+// as LoadBlock leaves it), in selection order, into t.means, and each pair's number into
+// column 0; the pairs shared out over the cores.
+void PairMeans(int P, int L, int Q, const std::vector<unsigned char>& dataAt, DistanceTable& t) {
+    // Pair (i, i + 1) is number firstPair[i].
     std::vector<int> firstPair(static_cast<size_t>(P) + 1, 1);
     for (int i = 2; i < P; ++i) firstPair[i] = firstPair[i - 1] + (P - i + 1);
     ParallelFor(1, Q + 1, [&](int q0, int q1) {
@@ -198,6 +206,27 @@ void ComputeDistances(const Workspace& ws, int P, int L, int Q, DistanceTable& t
             }
         }
     });
+}
+
+// The do of every pair at every locus and their means, into t (sized, row 0 written).
+void ComputeDistances(const Workspace& ws, int P, int L, int Q, DistanceTable& t) {
+    // The loci in blocks; within a block the pairs in their order (1,2), (1,3) ... (P-1,P).
+    // The blocks are shared out over the cores; each locus has its own cells. With many
+    // populations a block has fewer loci, so that their allele tables stay in the cache
+    // while every pair is done.
+    const int lociPerBlock = std::clamp(4096 / (P + 1), 8, 32);
+    std::vector<unsigned char> dataAt(static_cast<size_t>(P + 1) * (L + 1), 0);  // [p][l]: n > 0
+    const int blocks = (L + lociPerBlock - 1) / lociPerBlock;
+    ParallelFor(1, blocks + 1, [&](int k0, int k1) {
+        DistanceBlock block(lociPerBlock, P);
+        for (int l0 = 1 + (k0 - 1) * lociPerBlock; l0 <= L && l0 < 1 + (k1 - 1) * lociPerBlock;
+             l0 += lociPerBlock) {
+            const int bl = L - l0 + 1 < lociPerBlock ? L - l0 + 1 : lociPerBlock;
+            LoadBlock(ws, P, L, l0, bl, block, dataAt);
+            DistancesOfBlock(P, l0, bl, block, t);
+        }
+    });
+    PairMeans(P, L, Q, dataAt, t);
 }
 
 }  // namespace

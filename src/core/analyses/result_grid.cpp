@@ -169,33 +169,22 @@ bool NumberAsShortWord(int d, double x, std::uint64_t& word, std::uint32_t& leng
     return FinishWord(w, pos, minus, word, length);
 }
 
-// The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
-// magnitudes and decimal places that result grids show: x is rounded exactly to 18
-// significant digits, and that decimal form is rounded at the last shown place, a 5 in
-// the first dropped digit going away from zero. Returns false, writing nothing, where it
-// leaves the value to FormatFloatAppend: very small or large magnitudes, 18 or more
-// digits shown, values that are not finite, and an exact tie at the 18th digit.
-bool FastFormat(int d, double x, std::string& out) {
-    if (d < 0 || d > 17) return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
-    const int ex = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fractionBits = bits & ((std::uint64_t{1} << 52) - 1);
-    if (ex == 0x7FF || (ex == 0 && fractionBits != 0)) return false;
-    if (ex == 0) {  // zero, with or without sign: no sign shown
-        out += '0';
-        if (d > 0) {
-            out += '.';
-            out.append(static_cast<size_t>(d), '0');
-        }
-        return true;
+// Zero with d decimal places, with or without sign: no sign shown.
+inline void AppendZero(int d, std::string& out) {
+    out += '0';
+    if (d > 0) {
+        out += '.';
+        out.append(static_cast<size_t>(d), '0');
     }
-    const std::uint64_t m = fractionBits | (std::uint64_t{1} << 52);
-    const int e = ex - 1075;  // |x| = m * 2^e
+}
+
+// |x| = m * 2^e rounded exactly to 18 significant digits: digits (from 10^17 up to
+// 10^18 - 1), the first at 10^exp10. False for magnitudes out of reach and for an exact
+// tie at the 18th digit.
+inline bool EighteenDigits(std::uint64_t m, int e, std::uint64_t& digits, int& exp10) {
     // Decimal exponent of the leading digit: estimated from the binary one, then
     // corrected by the size of the 18-digit result.
-    int exp10 = ((e + 52) * 78913) >> 18;
+    exp10 = ((e + 52) * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int k = 17 - exp10;
         if (k < 0 || k > kPowersOfFiveMax) return false;
@@ -217,28 +206,60 @@ bool FastFormat(int d, double x, std::string& out) {
             --exp10;
             continue;
         }
-        const std::uint64_t digits = static_cast<std::uint64_t>(q);  // 18 digits, the first at 10^exp10
-        const int keep = exp10 + 1 + d;  // digits up to the last shown place
-        if (keep >= 18) return false;
-        std::uint64_t value = 0;  // |x| rounded, times 10^d
-        if (keep >= 0) {
-            value = digits / kPowersOfTen[18 - keep];
-            if ((digits / kPowersOfTen[17 - keep]) % 10 >= 5) ++value;
-        }
-        if (negative && value != 0) out += '-';
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, value / kPowersOfTen[d]);
-        out.append(buf, r.ptr);
-        if (d > 0) {
-            out += '.';
-            r = std::to_chars(buf, buf + sizeof buf, value % kPowersOfTen[d]);
-            const size_t n = static_cast<size_t>(r.ptr - buf);
-            out.append(static_cast<size_t>(d) - n, '0');
-            out.append(buf, n);
-        }
+        digits = static_cast<std::uint64_t>(q);
         return true;
     }
     return false;
+}
+
+// The 18 digits of EighteenDigits rounded at the d-th decimal place, a 5 in the first
+// dropped digit going away from zero, and written with d decimal places. False, writing
+// nothing, where 18 digits or more would be shown.
+inline bool AppendRounded(std::uint64_t digits, int exp10, int d, bool negative, std::string& out) {
+    const int keep = exp10 + 1 + d;  // digits up to the last shown place
+    if (keep >= 18) return false;
+    std::uint64_t value = 0;  // |x| rounded, times 10^d
+    if (keep >= 0) {
+        value = digits / kPowersOfTen[18 - keep];
+        if ((digits / kPowersOfTen[17 - keep]) % 10 >= 5) ++value;
+    }
+    if (negative && value != 0) out += '-';
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value / kPowersOfTen[d]);
+    out.append(buf, r.ptr);
+    if (d > 0) {
+        out += '.';
+        r = std::to_chars(buf, buf + sizeof buf, value % kPowersOfTen[d]);
+        const size_t n = static_cast<size_t>(r.ptr - buf);
+        out.append(static_cast<size_t>(d) - n, '0');
+        out.append(buf, n);
+    }
+    return true;
+}
+
+// The text that FormatFloatAppend writes for x, computed with integer arithmetic for the
+// magnitudes and decimal places that result grids show: x is rounded exactly to 18
+// significant digits, and that decimal form is rounded at the last shown place, a 5 in
+// the first dropped digit going away from zero. Returns false, writing nothing, where it
+// leaves the value to FormatFloatAppend: very small or large magnitudes, 18 or more
+// digits shown, values that are not finite, and an exact tie at the 18th digit.
+bool FastFormat(int d, double x, std::string& out) {
+    if (d < 0 || d > 17) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int ex = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fractionBits = bits & ((std::uint64_t{1} << 52) - 1);
+    if (ex == 0x7FF || (ex == 0 && fractionBits != 0)) return false;
+    if (ex == 0) {
+        AppendZero(d, out);
+        return true;
+    }
+    const std::uint64_t m = fractionBits | (std::uint64_t{1} << 52);
+    const int e = ex - 1075;  // |x| = m * 2^e
+    std::uint64_t digits = 0;
+    int exp10 = 0;
+    return EighteenDigits(m, e, digits, exp10) && AppendRounded(digits, exp10, d, negative, out);
 }
 }  // namespace
 

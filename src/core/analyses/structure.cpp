@@ -295,32 +295,12 @@ struct HaCounts {
     bool counted = false;
 };
 
-// Fills a structure table from the genotype counts, locus by locus on all cores.
-// fillCell(counts, p, entries, failing text, ha) appends the entries of population p or
-// returns false when a text there is no number; it may count ha on the way. The cells are
-// filled exactly as far as a run population by population, locus by locus would get
-// before its first failure, which is then raised by converting that text again. withHa:
-// Ha is worked out from the same counts on the way and kept in the workspace for the
-// heterozygosity (when the counts are the reader's codes).
+// The cells of every locus counted into the lists of the runs of loci (runs[l0] for the
+// run starting at l0), and where each locus' entries lie (loci[l]). fillCell as for
+// FillStructure; withHa: Ha written to ws.HaPrecounted on the way.
 template <class CellFn>
-void FillStructure(Workspace& ws, StructureTable& tab, CellFn fillCell, bool withHa = false) {
-    const int P = Populations(ws);
-    const int L = Loci(ws);
-    tab.reset(P, L);
-    tab.setLocusNames(LocusNames(ws, L));
-    const GenotypeCounter counter(ws);
-    CountOrigin origin;
-    if (withHa) {
-        ws.HaPrecountedOrigin = CountOrigin{};
-        origin = counter.origin();
-        withHa = origin.matrix != 0;
-        if (withHa) ws.HaPrecounted.reset(P + 1, L + 1);
-    }
-    std::vector<LocusStructure> loci(static_cast<size_t>(L) + 1);
-    // The entries of a run of loci go into one list, its loci one after another: a few
-    // large blocks of memory rather than one per locus, which the threads would take from
-    // the heap in turn.
-    std::vector<std::vector<ShortEntry>> runs(static_cast<size_t>(L) + 1);
+void CountCells(Workspace& ws, const GenotypeCounter& counter, CellFn& fillCell, bool withHa,
+                std::vector<LocusStructure>& loci, std::vector<std::vector<ShortEntry>>& runs) {
     ParallelOverLoci(counter.L(), [&](int l0, int l1) {
         std::vector<ShortEntry>& list = runs[static_cast<size_t>(l0)];
         counter.countLoci(l0, l1, [&](int l, const LocusGenotypes& g) {
@@ -349,25 +329,33 @@ void FillStructure(Workspace& ws, StructureTable& tab, CellFn fillCell, bool wit
             }
         });
     });
-    if (withHa) ws.HaPrecountedOrigin = std::move(origin);
+}
 
-    int pf = std::numeric_limits<int>::max(), lf = 0;  // the first failing cell
-    for (int l = 1; l <= L; ++l)
-        if (loci[l].failingPop < pf) {
-            pf = loci[l].failingPop;
-            lf = l;
-        }
-    // A cell goes into the table when a run population by population, locus by locus
-    // reaches it before the first failing cell (every cell when none fails).
+// The first cell whose text is no number, in the order of a run population by
+// population, locus by locus: its population (INT_MAX for none) and locus (0 for none).
+struct FailingCell {
+    int p = std::numeric_limits<int>::max();
+    int l = 0;
+};
+FailingCell FirstFailingCell(const std::vector<LocusStructure>& loci) {
+    FailingCell first;
+    for (int l = 1; l < static_cast<int>(loci.size()); ++l)
+        if (loci[l].failingPop < first.p) first = FailingCell{loci[l].failingPop, l};
+    return first;
+}
+
+// The lists of the runs become pieces of the table, and every cell that a run
+// population by population, locus by locus reaches before the first failing cell (every
+// cell when none fails) points to its entries there.
+void AdoptRuns(StructureTable& tab, std::vector<std::vector<ShortEntry>>& runs,
+               const std::vector<LocusStructure>& loci, FailingCell failing) {
     auto keep = [&](size_t p, int l) {
-        return static_cast<int>(p) < pf || (static_cast<int>(p) == pf && l < lf);
+        return static_cast<int>(p) < failing.p || (static_cast<int>(p) == failing.p && l < failing.l);
     };
-    // The lists of the runs become pieces of the table, and every cell that goes into it
-    // points to its entries there.
     std::vector<std::uint32_t> pieceOf(runs.size(), 0);
     for (size_t run = 1; run < runs.size(); ++run)
         if (!runs[run].empty()) pieceOf[run] = tab.adopt(std::move(runs[run]));
-    for (int l = 1; l <= L; ++l) {
+    for (int l = 1; l < static_cast<int>(loci.size()); ++l) {
         const LocusStructure& e = loci[l];
         if (e.endPos == e.startPos) continue;  // no entries (its run failed at once)
         const std::uint32_t s = pieceOf[static_cast<size_t>(e.run)];
@@ -378,16 +366,53 @@ void FillStructure(Workspace& ws, StructureTable& tab, CellFn fillCell, bool wit
             i += static_cast<size_t>(count);
         }
     }
-    if (lf > 0) {
-        try {
-            StrToFloat(loci[lf].failingText);  // raises the conversion's message
-        } catch (Error& e) {
-            // The second line names the population, the first sample with that genotype
-            // and the locus.
-            e.setPlace(ws.samplePlace(pf, lf, ws.rowWithGenotype(pf, lf, loci[lf].failingText)));
-            throw;
-        }
+}
+
+// Raises the conversion's message for the failing cell's text, if there is one.
+void RaiseFailingCell(const Workspace& ws, const std::vector<LocusStructure>& loci, FailingCell failing) {
+    if (failing.l == 0) return;
+    const std::string& text = loci[failing.l].failingText;
+    try {
+        StrToFloat(text);  // raises the conversion's message
+    } catch (Error& e) {
+        // The second line names the population, the first sample with that genotype
+        // and the locus.
+        e.setPlace(ws.samplePlace(failing.p, failing.l, ws.rowWithGenotype(failing.p, failing.l, text)));
+        throw;
     }
+}
+
+// Fills a structure table from the genotype counts, locus by locus on all cores.
+// fillCell(counts, p, entries, failing text, ha) appends the entries of population p or
+// returns false when a text there is no number; it may count ha on the way. The cells are
+// filled exactly as far as a run population by population, locus by locus would get
+// before its first failure, which is then raised by converting that text again. withHa:
+// Ha is worked out from the same counts on the way and kept in the workspace for the
+// heterozygosity (when the counts are the reader's codes).
+template <class CellFn>
+void FillStructure(Workspace& ws, StructureTable& tab, CellFn fillCell, bool withHa = false) {
+    const int P = Populations(ws);
+    const int L = Loci(ws);
+    tab.reset(P, L);
+    tab.setLocusNames(LocusNames(ws, L));
+    const GenotypeCounter counter(ws);
+    CountOrigin origin;
+    if (withHa) {
+        ws.HaPrecountedOrigin = CountOrigin{};
+        origin = counter.origin();
+        withHa = origin.matrix != 0;
+        if (withHa) ws.HaPrecounted.reset(P + 1, L + 1);
+    }
+    std::vector<LocusStructure> loci(static_cast<size_t>(L) + 1);
+    // The entries of a run of loci go into one list, its loci one after another: a few
+    // large blocks of memory rather than one per locus, which the threads would take from
+    // the heap in turn.
+    std::vector<std::vector<ShortEntry>> runs(static_cast<size_t>(L) + 1);
+    CountCells(ws, counter, fillCell, withHa, loci, runs);
+    if (withHa) ws.HaPrecountedOrigin = std::move(origin);
+    const FailingCell failing = FirstFailingCell(loci);
+    AdoptRuns(tab, runs, loci, failing);
+    RaiseFailingCell(ws, loci, failing);
     counter.throwPopulationError();
 }
 
@@ -455,6 +480,90 @@ std::vector<ByteLanes> AllelesPerGenotype(const GenotypeCodes& codes) {
     return v;
 }
 
+// Notes the labels of a genotype (bytes: its record) not in seen yet, in copy order, as
+// labels n, n + 1, ... of the cell.
+inline void NoteNewLabels(const std::uint8_t* bytes, unsigned& seen, std::array<unsigned char, 10>& label, int& n) {
+    const unsigned order = bytes[kOrder] | static_cast<unsigned>(bytes[kOrder + 1]) << 8;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned d = (order >> (4 * i)) & 15;
+        if (!(seen & (1u << d))) {
+            seen |= 1u << d;
+            label[n++] = static_cast<unsigned char>('0' + d);
+        }
+    }
+}
+
+// The entries of an allelic cell: the number of labels over 4 G (G genotypes), then each
+// label's value and count, in order of first appearance.
+void AppendAlleleEntries(std::vector<ShortEntry>& out, const std::array<std::int64_t, 10>& tally,
+                         const std::array<unsigned char, 10>& label, int n, std::int64_t G) {
+    out.push_back(ShortEntry{static_cast<double>(n), 4.0 * static_cast<double>(G)});
+    for (int k = 0; k < n; ++k) {
+        const double count = static_cast<double>(tally[label[k] - '0']);
+        out.push_back(ShortEntry{AlleleValue(label[k]), count});
+    }
+}
+
+// The text of a genotype's first copy that is no digit (or the empty label past the end
+// of a short code), which the allele counting fails on.
+void BadAlleleText(const GenotypeCodes& codes, std::uint32_t code, std::string& badText) {
+    const GenotypeInfo& info = codes.info(code);
+    const std::string_view text = codes.text(code);
+    const auto i = static_cast<size_t>(info.firstBadAllele);
+    badText.clear();
+    if (i < text.size()) badText.push_back(text[i]);
+}
+
+// The allelic structure cell of one population from its genotypes [startPos, endPos),
+// table: AllelesPerGenotype of the codes. Appends the entries to out and counts Ha on the
+// way, or returns false with the text that is no allele.
+bool AllelicCell(const GenotypeCodes& codes, const ByteLanes* table, const LocusGenotypes::Genotype* startPos,
+                 const LocusGenotypes::Genotype* endPos, std::vector<ShortEntry>& out, std::string& badText,
+                 HaCounts& ha) {
+    // The copies of each label, summed in the lanes of a register over a run of genotypes
+    // and then carried into tally; the labels in order of first appearance (genotype after
+    // genotype, copy after copy). Locals of this loop, so that they stay in registers.
+    std::array<std::int64_t, 10> tally{};
+    std::array<unsigned char, 10> label{};
+    int n = 0;
+    unsigned seen = 0;
+    HalfLanes lower{}, upper{};  // digits 0..7, then 8 and 9
+    std::int64_t inRun = 0;
+    std::int64_t G = 0, H = 0;  // genotypes (not missing), heterozygous ones
+    for (const auto* g = startPos; g != endPos; ++g) {
+        // Kind and labels read as bytes from the table, not from the register.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(table + g->code);
+        const std::uint8_t kind = bytes[kKind];
+        if (kind != kValid) {
+            if (kind == kMissingCode) continue;
+            BadAlleleText(codes, g->code, badText);
+            return false;
+        }
+        G += g->count;
+        H += g->count & -static_cast<std::int64_t>(bytes[kHeterozygous]);
+        const unsigned mask = bytes[kMask] | static_cast<unsigned>(bytes[kMask + 1]) << 8;
+        if (mask & ~seen) NoteNewLabels(bytes, seen, label, n);
+        if (g->count > kRunLimit) {  // a population of many samples
+            for (int d = 0; d < 10; ++d) tally[d] += bytes[d] * g->count;
+            continue;
+        }
+        if (inRun + g->count > kRunLimit) {
+            CarryLanes(lower, upper, tally);
+            lower = upper = HalfLanes{};
+            inRun = 0;
+        }
+        inRun += g->count;
+        const ByteLanes r = table[g->code];
+        const auto a = static_cast<std::uint16_t>(g->count);
+        lower += LowerHalf(r) * a;
+        upper += UpperHalf(r) * a;
+    }
+    CarryLanes(lower, upper, tally);
+    ha = HaCounts{G, H, true};
+    AppendAlleleEntries(out, tally, label, n, G);  // the frequencies: each count over 4 G
+    return true;
+}
+
 }  // namespace
 
 void allelischeStruktur1Click(Workspace& ws) {
@@ -462,74 +571,14 @@ void allelischeStruktur1Click(Workspace& ws) {
     // Worked out on the first cell, from the codes every cell is counted with.
     std::once_flag built;
     std::vector<ByteLanes> perGenotype;
-    FillStructure(ws, ws.AllelStruktur,
-                    [&](const GenotypeCodes& codes, const LocusGenotypes::Genotype* startPos,
-                        const LocusGenotypes::Genotype* endPos, std::vector<ShortEntry>& out, std::string& badText,
-                        HaCounts& ha) {
-                        std::call_once(built, [&] { perGenotype = AllelesPerGenotype(codes); });
-                        const ByteLanes* table = perGenotype.data();
-                        // The copies of each label, summed in the lanes of a register over a
-                        // run of genotypes and then carried into tally; the labels in order of
-                        // first appearance (genotype after genotype, copy after copy).
-                        std::array<std::int64_t, 10> tally{};
-                        std::array<unsigned char, 10> label{};
-                        int n = 0;
-                        unsigned seen = 0;
-                        HalfLanes lower{}, upper{};  // digits 0..7, then 8 and 9
-                        std::int64_t inRun = 0;
-                        std::int64_t G = 0, H = 0;  // genotypes (not missing), heterozygous ones
-                        for (const auto* g = startPos; g != endPos; ++g) {
-                            // Kind and labels read as bytes from the table, not from the register.
-                            const auto* bytes = reinterpret_cast<const std::uint8_t*>(table + g->code);
-                            const std::uint8_t kind = bytes[kKind];
-                            if (kind != kValid) {
-                                if (kind == kMissingCode) continue;
-                                // A copy that is no digit, or the empty label past the end of a short code.
-                                const GenotypeInfo& info = codes.info(g->code);
-                                const std::string_view text = codes.text(g->code);
-                                const auto i = static_cast<size_t>(info.firstBadAllele);
-                                badText.assign(i < text.size() ? text.substr(i, 1) : std::string_view{});
-                                return false;
-                            }
-                            G += g->count;
-                            H += g->count & -static_cast<std::int64_t>(bytes[kHeterozygous]);
-                            const unsigned mask = bytes[kMask] | static_cast<unsigned>(bytes[kMask + 1]) << 8;
-                            if (mask & ~seen) {  // labels met for the first time, in copy order
-                                const unsigned order = bytes[kOrder] | static_cast<unsigned>(bytes[kOrder + 1]) << 8;
-                                for (int i = 0; i < 4; ++i) {
-                                    const unsigned d = (order >> (4 * i)) & 15;
-                                    if (!(seen & (1u << d))) {
-                                        seen |= 1u << d;
-                                        label[n++] = static_cast<unsigned char>('0' + d);
-                                    }
-                                }
-                            }
-                            if (g->count > kRunLimit) {  // a population of many samples
-                                for (int d = 0; d < 10; ++d) tally[d] += bytes[d] * g->count;
-                                continue;
-                            }
-                            if (inRun + g->count > kRunLimit) {
-                                CarryLanes(lower, upper, tally);
-                                lower = upper = HalfLanes{};
-                                inRun = 0;
-                            }
-                            inRun += g->count;
-                            const ByteLanes r = table[g->code];
-                            const auto a = static_cast<std::uint16_t>(g->count);
-                            lower += LowerHalf(r) * a;
-                            upper += UpperHalf(r) * a;
-                        }
-                        CarryLanes(lower, upper, tally);
-                        ha = HaCounts{G, H, true};
-                        // The frequencies: each count over 4 G.
-                        out.push_back(ShortEntry{static_cast<double>(n), 4.0 * static_cast<double>(G)});
-                        for (int k = 0; k < n; ++k) {
-                            const double count = static_cast<double>(tally[label[k] - '0']);
-                            out.push_back(ShortEntry{AlleleValue(label[k]), count});
-                        }
-                        return true;
-                    },
-                    true);
+    FillStructure(
+        ws, ws.AllelStruktur,
+        [&](const GenotypeCodes& codes, const LocusGenotypes::Genotype* startPos, const LocusGenotypes::Genotype* endPos,
+            std::vector<ShortEntry>& out, std::string& badText, HaCounts& ha) {
+            std::call_once(built, [&] { perGenotype = AllelesPerGenotype(codes); });
+            return AllelicCell(codes, perGenotype.data(), startPos, endPos, out, badText, ha);
+        },
+        true);
     ws.RechenStand = kStructureCurrent;
     ZeigenFreqAS(ws);
 }
