@@ -105,8 +105,8 @@ AnalysisFlags ParseAnalyses(std::string_view list) {
     AnalysisFlags wanted(entries.size(), false);
     for (std::string_view item : SplitCommas(list)) {
         item = TrimBlanks(item);
-        if (item == "all") {
-            wanted.assign(entries.size(), true);
+        if (item == "all") {  // the analyses of the menu "Analyse"
+            for (size_t a = 0; a < entries.size(); ++a) wanted[a] = wanted[a] || entries[a].submenu != nullptr;
             continue;
         }
         bool known = false;

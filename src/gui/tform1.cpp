@@ -251,6 +251,7 @@ void TForm1::buildAnalysisMenu(QMenu* analyse) {
     // The items of "Analyse" in the order of the list of results, each in its submenu
     // (made where its first item goes).
     for (const dv::AnalysisEntry& e : dv::AnalysisEntries()) {
+        if (!e.submenu) continue;  // an item of "Erweitert"
         auto sub = std::find_if(analysisMenus_.begin(), analysisMenus_.end(),
                                 [&](QMenu* m) { return m->objectName() == QLatin1String(e.submenuName); });
         QMenu* menu = sub != analysisMenus_.end() ? *sub
@@ -274,6 +275,13 @@ void TForm1::buildExtendedMenu() {
     for (size_t i = 0; i < dv::ExtendedItems().size() && i < extendedHandlers.size(); ++i)
         addItem(Extended1_, DecodeText(dv::ExtendedItems()[i].caption), dv::ExtendedItems()[i].itemName,
                 extendedHandlers[i]);
+    // Then the results added beside the menu "Analyse", in the order of the list.
+    for (const dv::AnalysisEntry& e : dv::AnalysisEntries()) {
+        if (e.submenu) continue;
+        QAction* a = Extended1_->addAction(DecodeText(e.caption));
+        a->setObjectName(e.itemName);
+        connect(a, &QAction::triggered, this, [this, &e] { runAnalysis(e); });
+    }
 }
 
 void TForm1::buildPlotMenu() {

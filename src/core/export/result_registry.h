@@ -85,8 +85,11 @@ struct AnalysisEntry {
     const char* cliName;         // --only: "allelic"
     const char* caption;         // menu item: "allelische_Struktur"; names it in messages
     const char* itemName;        // object name of the menu item: "allelischeStruktur1"
-    const char* submenu;         // its submenu of "Analyse": "Gen_Struktur"
-    const char* submenuName;     // "GenStruktur1"
+    // Its submenu of "Analyse": "Gen_Struktur", "GenStruktur1". Null for a result added
+    // beside the menu "Analyse": it is run by its own --only name (never by "all", so the
+    // tool's default output stays as it is) and is an item of the menu "Erweitert".
+    const char* submenu;
+    const char* submenuName;
     void (*run)(Workspace&);     // the handler: allelischeStruktur1Click
     void (*checkSize)(const Workspace&);  // its size estimate, checked against the budget
     bool structureFirst;         // computes the allelic structure first when it is not current
