@@ -16,8 +16,14 @@ TEST(CliRegistryLists, OnlyTakesTheNamesOfTheEntriesInTheirOrder) {
         const std::string name = AnalysisEntries()[i].cliName;
         EXPECT_EQ(some[i], name == "distance" || name == "allelic") << name;
     }
+    // "all": the six analyses of the menu "Analyse", not a result added beside it.
     const cli::AnalysisFlags all = cli::ParseAnalyses("all");
-    EXPECT_EQ(all, cli::AnalysisFlags(AnalysisEntries().size(), true));
+    int inAll = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i], AnalysisEntries()[i].submenu != nullptr) << AnalysisEntries()[i].cliName;
+        inAll += all[i];
+    }
+    EXPECT_EQ(inAll, 6);
     try {
         cli::ParseAnalyses("nonsense");
         FAIL() << "an unknown name was taken";

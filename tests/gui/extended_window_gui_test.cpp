@@ -83,8 +83,10 @@ TEST(ExtendedMenu, SitsAfterAnalyseAndFollowsTheAnalyseGroups) {
     ASSERT_NE(menu, nullptr);
     QStringList items;
     for (QAction* a : menu->actions()) items << a->text();
-    EXPECT_EQ(items, QStringList({"Gesamtdifferenzierung", "Baum (UPGMA)", "Baum (NJ)", "Bootstrap...",
-                                  "Permutationstest...", "Gametische Heterozygotie"}));
+    // Its own items first; results added beside the menu "Analyse" follow them.
+    ASSERT_GE(items.size(), 6);
+    EXPECT_EQ(items.mid(0, 6), QStringList({"Gesamtdifferenzierung", "Baum (UPGMA)", "Baum (NJ)", "Bootstrap...",
+                                            "Permutationstest...", "Gametische Heterozygotie"}));
     EXPECT_FALSE(menu->menuAction()->isEnabled());
     f.load(kTwoStands);
     EXPECT_TRUE(menu->menuAction()->isEnabled());

@@ -709,7 +709,8 @@ TEST(MainWindow, ResultTooLargeIsReportedAndTheGridsStay) {
 }
 
 // The items of "Analyse" and "Erweitert" are the entries of the list of results, in its
-// order, with their captions and object names.
+// order, with their captions and object names: "Analyse" the six of its submenus,
+// "Erweitert" its own items, then the results added beside "Analyse".
 TEST(MainWindowRegistry, MenuItemsAreTheEntriesInTheirOrder) {
     TForm1 form;
     std::vector<std::string> analysed, expected;
@@ -719,7 +720,7 @@ TEST(MainWindowRegistry, MenuItemsAreTheEntriesInTheirOrder) {
         for (const QAction* a : m->actions()) analysed.push_back(a->objectName().toStdString() + "=" + a->text().toStdString());
     }
     for (const dv::AnalysisEntry& e : dv::AnalysisEntries())
-        expected.push_back(std::string(e.itemName) + "=" + dv::ToUtf8(e.caption));
+        if (e.submenu) expected.push_back(std::string(e.itemName) + "=" + dv::ToUtf8(e.caption));
     EXPECT_EQ(analysed, expected);
     EXPECT_EQ(analysed.size(), 6u);
     EXPECT_EQ(analysed.front(), "allelischeStruktur1=allelische_Struktur");
@@ -730,6 +731,8 @@ TEST(MainWindowRegistry, MenuItemsAreTheEntriesInTheirOrder) {
     std::vector<std::string> items, wanted;
     for (const QAction* a : extendedMenu->actions()) items.push_back(a->objectName().toStdString());
     for (const dv::ExtendedItem& e : dv::ExtendedItems()) wanted.push_back(e.itemName);
+    EXPECT_EQ(dv::ExtendedItems().size(), 6u);
+    for (const dv::AnalysisEntry& e : dv::AnalysisEntries())
+        if (!e.submenu) wanted.push_back(e.itemName);  // results added beside "Analyse"
     EXPECT_EQ(items, wanted);
-    EXPECT_EQ(items.size(), 6u);
 }
