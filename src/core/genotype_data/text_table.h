@@ -12,11 +12,11 @@
 // The cells lie in one block of memory, column after column, every column with room
 // for the same number of rows: cell (c, r) is cell c * rows + r of the block. A sample
 // table filled line by line across twenty thousand loci thus writes into one region,
-// which a large table gets on huge pages (2 MB instead of 4 KB), so that neither page
-// faults nor address translation dominate the filling. The block grows geometrically,
-// or once to the size asked for by reserve(). A table whose cells are scattered thinly
-// over a large area (a few names over very many columns, one column very long) would
-// waste most of such a block; it keeps each column in a storage of its own instead.
+// mapped on its own when large (small pages: see cli/process_start.h for why). The block
+// grows geometrically, or once to the size asked for by reserve(). A table whose cells
+// are scattered thinly over a large area (a few names over very many columns, one column
+// very long) would waste most of such a block; it keeps each column in a storage of its
+// own instead.
 //
 // A very large result grid need not hold its texts at all: a CellSource computes the
 // text of a cell when it is read, from the numbers behind the grid and the number format
@@ -174,8 +174,7 @@ private:
 
     // The block of cells: `columns` columns of `blockRows` cells each in use, room for
     // `capColumns` columns; every cell outside the columns in use is empty (all bytes
-    // zero, as a fresh block is). A block of 2 MB or more is mapped on its own and
-    // marked for huge pages.
+    // zero, as a fresh block is). A block of 2 MB or more is mapped on its own.
     class Arena {
     public:
         Arena() = default;
