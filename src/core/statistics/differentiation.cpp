@@ -1,7 +1,6 @@
 #include "statistics/differentiation.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "statistics/no_data.h"
 
@@ -102,6 +101,26 @@ int ComplementsFromTotal::total(const int* counts, const int* copies, int P, int
     return withData;
 }
 
+namespace {
+
+// The alleles 0 .. K - 1 as a list a range-for walks (the counts' dense numbering).
+struct FirstAlleles {
+    struct Next {
+        int a;
+        int operator*() const { return a; }
+        Next& operator++() {
+            ++a;
+            return *this;
+        }
+        bool operator!=(const Next& other) const { return a != other.a; }
+    };
+    int K;
+    Next begin() const { return {0}; }
+    Next end() const { return {K}; }
+};
+
+}  // namespace
+
 double DifferentiationFromCounts(const int* counts, const int* copies, int P, int K, DjWeights weights,
                                  ComplementsFromTotal& complements, double* dj) {
     if (complements.total(counts, copies, P, K, weights) < 2) {
@@ -115,7 +134,7 @@ double DifferentiationFromCounts(const int* counts, const int* copies, int P, in
             continue;
         }
         dj[j] = DjAgainstComplement(
-            std::views::iota(0, K), [&x, j](int a) { return x.own(j, a); }, [&x, j](int a) { return x.rest(j, a); },
+            FirstAlleles{K}, [&x, j](int a) { return x.own(j, a); }, [&x, j](int a) { return x.rest(j, a); },
             x.divisor(j));
     }
     const auto n = static_cast<size_t>(P);
