@@ -3,6 +3,7 @@
 // out in the size asked for.
 #include <QByteArray>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
 #include <QRegularExpression>
@@ -183,6 +184,89 @@ TEST(TreePlot, UnrootedTreeMidpointRootedOrRadial) {
         ASSERT_EQ(texts.size(), 7);
         EXPECT_EQ(texts.mid(1, 4), leaves);
         EXPECT_EQ(texts[5], QStringLiteral("75"));
+    }
+}
+
+// A comb of 20 leaves on inner branches too short for a number beside them, and a
+// balanced tree of 16 with room at every node; every split supported by 100.
+Tree CombOfTwenty() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back(QStringLiteral("Population %1").arg(i + 1).toStdString());
+    Tree t = test::TreeOfLeaves(names, std::vector<double>(20, 0.2), 39);
+    test::Join(t, 20, {0, 1}, 0.002, 100);
+    for (int v = 21; v < 39; ++v) test::Join(t, v, {v - 1, v - 19}, 0.002, v == 38 ? -1 : 100);
+    t.root = 38;
+    return t;
+}
+
+Tree BalancedSixteen() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i) names.push_back(QStringLiteral("P%1").arg(i + 1).toStdString());
+    Tree t = test::TreeOfLeaves(names, std::vector<double>(16, 0.05), 31);
+    int next = 16;
+    std::vector<int> level(16);
+    for (int i = 0; i < 16; ++i) level[static_cast<size_t>(i)] = i;
+    while (level.size() > 1) {
+        std::vector<int> up;
+        for (size_t k = 0; k < level.size(); k += 2) {
+            test::Join(t, next, {level[k], level[k + 1]}, 0.05, level.size() > 2 ? 100 : -1);
+            up.push_back(next++);
+        }
+        level = up;
+    }
+    t.root = next - 1;
+    return t;
+}
+
+// The box a text of the SVG takes on the page, from its anchor on the baseline.
+QRectF TextBox(const SvgElement& e, double pixelSize) {
+    const QFontMetricsF fm(PlotFont(pixelSize));
+    return QRectF(e.at.x(), e.at.y() - fm.ascent(), fm.horizontalAdvance(e.text), fm.height());
+}
+
+TEST(TreePlot, SupportValuesNeverOverlapNorLeaveThePage) {
+    struct Case {
+        const char* name;
+        Tree tree;
+        bool radial;
+        bool everyOneShown;
+    };
+    const Case cases[] = {{"comb", CombOfTwenty(), false, false},
+                          {"comb radial", [] { Tree t = CombOfTwenty(); t.rooted = false; return t; }(), true, false},
+                          {"balanced", BalancedSixteen(), false, true},
+                          {"balanced radial", [] { Tree t = BalancedSixteen(); t.rooted = false; return t; }(), true, true}};
+    static const QRegularExpression leftOutNote(QStringLiteral("^([0-9]+) Bootstrap-Werte? ohne Platz ausgelassen$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreePlotData d;
+        d.title = QStringLiteral("Baum");
+        d.tree = c.tree;
+        d.radial = c.radial;
+        const TreePlot plot(d);
+        const QSizeF page = plot.naturalSize();
+        const auto text = Only(ReadSvg(Svg(plot)), QStringLiteral("text"));
+        int supports = 0;
+        for (const TreeNode& n : plot.drawnTree().nodes) supports += n.support >= 0;
+        const int leaves = static_cast<int>(c.tree.names.size());
+        // Title, leaves, the values shown, the scale bar, the count left out where there is one.
+        const auto note = leftOutNote.match(text.back().text);
+        const int leftOut = note.hasMatch() ? note.captured(1).toInt() : 0;
+        const int shown = static_cast<int>(text.size()) - 1 - leaves - 1 - (note.hasMatch() ? 1 : 0);
+        EXPECT_EQ(shown + leftOut, supports);
+        if (c.everyOneShown) EXPECT_EQ(leftOut, 0);
+        else EXPECT_GT(shown, 0);
+        std::vector<QRectF> names, values;
+        for (int k = 1; k <= leaves; ++k) names.push_back(TextBox(text[static_cast<size_t>(k)], 11));
+        for (int k = 0; k < shown; ++k) {
+            const SvgElement& e = text[static_cast<size_t>(1 + leaves + k)];
+            EXPECT_EQ(e.text, QStringLiteral("100"));
+            values.push_back(TextBox(e, 10));
+        }
+        for (size_t k = 0; k < values.size(); ++k) {
+            EXPECT_TRUE(QRectF(QPointF(0, 0), page).contains(values[k])) << k;
+            for (const QRectF& n : names) EXPECT_FALSE(values[k].intersects(n)) << k;
+            for (size_t j = 0; j < k; ++j) EXPECT_FALSE(values[k].intersects(values[j])) << j << " " << k;
+        }
     }
 }
 
