@@ -9,11 +9,13 @@ namespace dv::plots {
 
 class SupportPlacer;
 
-// Matrix of the mean do: a cell per pair coloured on the scale of Viridis from 0 to the
-// largest mean, its value written in where the cell is large enough, the names on both
-// axes (thinned out where the rows are too narrow for every name), the scale's legend.
-// Drawn in this order: title, row names top down, column names left to right, the value
-// texts row by row, the legend's texts. A pair without a mean is a grey cell without text.
+// Matrix of the mean do: a cell per pair coloured on the scale of Viridis from the
+// smallest to the largest mean between two different populations (a population's own cell
+// takes the low end), its value written in where the cell is large enough, the names on
+// both axes (thinned out where the rows are too narrow for every name), the scale's legend
+// with its ends' values. Drawn in this order: title, row names top down, column names left
+// to right, the value texts row by row, the legend's texts (low end, steps between, high
+// end, "do"). A pair without a mean is a grey cell without text.
 class HeatmapPlot final : public Plot {
 public:
     explicit HeatmapPlot(HeatmapData d) : d_(std::move(d)) {}

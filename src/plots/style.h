@@ -35,6 +35,9 @@ QString NumberText(double v, int decimals);
 // Round steps for an axis from 0 to at least maxValue: 0, step, 2 step, ... up to the
 // first value not below maxValue (at least one step).
 std::vector<double> AxisTicks(double maxValue, int wantedSteps = 5);
+// The round steps strictly between low and high (multiples of a step of about
+// (high - low) / wantedSteps), low to high; none where high is not above low.
+std::vector<double> TicksBetween(double low, double high, int wantedSteps = 4);
 // The decimals that show every tick of a step apart.
 int TickDecimals(double step);
 

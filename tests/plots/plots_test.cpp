@@ -77,20 +77,86 @@ TEST(HeatmapPlot, NamesCellsAndValuesInTheOrderShown) {
         EXPECT_GT(text[1 + k].at.y(), text[k].at.y());
         EXPECT_GT(text[5 + k].at.x(), text[4 + k].at.x());
     }
-    // Every cell once, row by row, coloured by its value over the largest (0.5); the pair
-    // without a mean grey and without a value text.
+    // Every cell once, row by row, coloured by its place between the smallest (0.1) and the
+    // largest (0.5) mean of two populations, a population's own cell at the low end; the
+    // pair without a mean grey and without a value text.
     const auto cells = FilledRects(svg);
     ASSERT_EQ(cells.size(), 16u);
     QStringList values;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             const double v = m.has(order[r], order[c]) ? m.at(order[r], order[c]) : -1.0;
-            const QString colour = v >= 0 ? Viridis(v / 0.5).name() : QStringLiteral("#d0d0d0");
+            const QString colour = v < 0    ? QStringLiteral("#d0d0d0")
+                                   : r == c ? Viridis(0).name()
+                                            : Viridis((v - 0.1) / 0.4).name();
             EXPECT_EQ(cells[static_cast<size_t>(r * 4 + c)].fill, colour) << r << "," << c;
             if (v >= 0) values << QString::number(v, 'f', 3);
         }
     EXPECT_EQ(values.size(), 14);
     EXPECT_EQ(texts.mid(9, values.size()), values);
+    // The legend: both ends with the cells' decimals, round steps between.
+    EXPECT_EQ(texts.mid(9 + values.size()), (QStringList{"0.100", "0.2", "0.3", "0.4", "0.500", "do"}));
+}
+
+// The legend's texts after the cells' values, and where each stands on its bar.
+struct LegendTick {
+    QString text;
+    double y;
+};
+
+TEST(HeatmapPlot, ColourScaleSpansThePairsWithTicksAtBothEnds) {
+    struct Case {
+        const char* name;
+        int n;
+        double low, high;  // of the pairs
+        QStringList ends;  // low and high as the legend writes them
+    };
+    // Twenty alike populations between 0.20845 and 0.22987 (steps of 0.01 between, so the
+    // ends with two decimals more); two with one pair (the scale from 0); three whose pairs
+    // agree (from 0 as well).
+    const Case cases[] = {{"twenty alike", 20, 0.20845, 0.22987, {"0.2084", "0.2299"}},
+                          {"one pair", 2, 0.3, 0.3, {"0.000", "0.300"}},
+                          {"all pairs alike", 3, 0.25, 0.25, {"0.000", "0.250"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeatmapData d;
+        d.title = QStringLiteral("Abstand");
+        d.decimals = 5;
+        d.values.assign(static_cast<size_t>(c.n) * c.n, 0.0);
+        for (int i = 0; i < c.n; ++i) d.names << QStringLiteral("P%1").arg(i + 1);
+        // Pairs spread evenly from low to high, the first pair the lowest, the last the highest.
+        const int pairs = c.n * (c.n - 1) / 2;
+        int k = 0;
+        for (int i = 0; i < c.n; ++i)
+            for (int j = i + 1; j < c.n; ++j, ++k) {
+                const double v = pairs > 1 ? c.low + (c.high - c.low) * k / (pairs - 1) : c.low;
+                d.values[static_cast<size_t>(i) * c.n + j] = d.values[static_cast<size_t>(j) * c.n + i] = v;
+            }
+        const auto svg = ReadSvg(Svg(HeatmapPlot(d), {900, 900}));
+        const auto cells = FilledRects(svg);
+        ASSERT_EQ(cells.size(), static_cast<size_t>(c.n) * c.n);
+        const bool spread = c.high > c.low;
+        // Own cells at the low end; the lowest and the highest pair at the scale's two ends.
+        for (int i = 0; i < c.n; ++i) EXPECT_EQ(cells[static_cast<size_t>(i) * c.n + i].fill, Viridis(0).name()) << i;
+        EXPECT_EQ(cells[1].fill, (spread ? Viridis(0) : Viridis(1)).name());
+        EXPECT_EQ(cells[static_cast<size_t>(c.n - 2) * c.n + c.n - 1].fill, Viridis(1).name());
+        // The legend: the texts right of the cells, "do" last.
+        const auto text = Only(svg, QStringLiteral("text"));
+        ASSERT_EQ(text.back().text, QStringLiteral("do"));
+        std::vector<LegendTick> legend;
+        for (size_t t = 0; t + 1 < text.size(); ++t)
+            if (text[t].at.x() > cells.back().rect.right()) legend.push_back({text[t].text, text[t].at.y()});
+        ASSERT_GE(legend.size(), 3u);
+        EXPECT_EQ(legend.front().text, c.ends[0]);
+        EXPECT_EQ(legend.back().text, c.ends[1]);
+        // Low end at the bottom, high at the top, the steps between in order and apart.
+        for (size_t t = 1; t < legend.size(); ++t) {
+            EXPECT_LT(legend[t].y, legend[t - 1].y) << legend[t].text.toStdString();
+            EXPECT_GE(legend[t - 1].y - legend[t].y, 10.0) << legend[t].text.toStdString();
+            const double v = legend[t].text.toDouble();
+            EXPECT_GT(v, legend[t - 1].text.toDouble());
+        }
+    }
 }
 
 TEST(HeatmapPlot, TreeOrderKeepsTheClosestPairsTogether) {
