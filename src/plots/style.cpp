@@ -100,6 +100,24 @@ void PaintPage(QPainter& p, const QSizeF& size, const QString& title) {
                Elided(title, p.font(), size.width() - 2 * kMargin));
 }
 
+QRectF TextRect(const QRectF& box, Qt::Alignment align, const QString& text, const QFont& font) {
+    const QFontMetricsF fm(font);
+    const QSizeF s(fm.horizontalAdvance(text), fm.height());
+    const double x = align & Qt::AlignRight     ? box.right() - s.width()
+                     : align & Qt::AlignHCenter ? box.center().x() - s.width() / 2
+                                                : box.left();
+    const double y = align & Qt::AlignBottom    ? box.bottom() - s.height()
+                     : align & Qt::AlignVCenter ? box.center().y() - s.height() / 2
+                                                : box.top();
+    return QRectF(QPointF(x, y), s);
+}
+
+void PaintTextOnPlate(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text) {
+    const QRectF r = TextRect(box, align, text, p.font());
+    p.fillRect(r.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 217));
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
 QString Elided(const QString& text, const QFont& font, double width) {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }

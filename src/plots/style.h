@@ -1,6 +1,7 @@
 #pragma once
 // What the plots share: the colour scale, fonts, number texts and axis ticks.
 #include <QColor>
+#include <QRectF>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,12 @@ double WidestText(const QStringList& texts, const QFont& font);
 
 // The width a plot needs for its title with the margins on both sides.
 double TitleWidth(const QString& title);
+
+// The rectangle a one-line text takes when drawn in box with the alignment.
+QRectF TextRect(const QRectF& box, Qt::Alignment align, const QString& text, const QFont& font);
+// A text on a light plate of its own size, so that it reads on any colour beneath; in the
+// painter's font and pen.
+void PaintTextOnPlate(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text);
 
 // A text shortened with "…" to a width in pixels in the font.
 QString Elided(const QString& text, const QFont& font, double width);

@@ -101,19 +101,6 @@ int LeafCount(const Tree& t) {
     return n;
 }
 
-// The rectangle a text takes when drawn in box with the alignment (one line).
-QRectF TextRect(const QRectF& box, Qt::Alignment align, const QString& text, const QFont& font) {
-    const QFontMetricsF fm(font);
-    const QSizeF s(fm.horizontalAdvance(text), fm.height());
-    const double x = align & Qt::AlignRight     ? box.right() - s.width()
-                     : align & Qt::AlignHCenter ? box.center().x() - s.width() / 2
-                                                : box.left();
-    const double y = align & Qt::AlignBottom    ? box.bottom() - s.height()
-                     : align & Qt::AlignVCenter ? box.center().y() - s.height() / 2
-                                                : box.top();
-    return QRectF(QPointF(x, y), s);
-}
-
 // The support values of the inner nodes below the root that carry one. The highest values
 // choose first among the places `candidates` offers for a text of a size at a node; a
 // value without a free place is left out. Drawn in the given order; returns the count

@@ -416,6 +416,49 @@ TEST(DifferentiationPlot, SectorAnglesFollowTheWeights) {
     EXPECT_EQ(Texts(svg).mid(1, 3), (QStringList{"A", "B", "D"}));
 }
 
+TEST(DifferentiationPlot, ScaleOnPlatesAndNamesAfterSwatchesOfTheirSectors) {
+    DifferentiationData d;
+    d.title = QStringLiteral("Dj");
+    d.names = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    d.dj = {0.4, 0.2, 0.3, 0.1};
+    d.weights = {0.25, 0.25, 0.25, 0.25};
+    d.delta = 0.25;
+    const auto svg = ReadSvg(Svg(DifferentiationPlot(d)));
+    const auto sectors = Sectors(svg);
+    ASSERT_EQ(sectors.size(), 4u);
+    // Each name right after a swatch of its sector's colour, the swatch beside the name at
+    // its height.
+    for (size_t j = 0; j < 4; ++j) {
+        const auto name = std::find_if(svg.begin(), svg.end(), [&](const SvgElement& e) {
+            return e.tag == QLatin1String("text") && e.text == d.names[static_cast<int>(j)];
+        });
+        ASSERT_NE(name, svg.end()) << j;
+        const SvgElement& swatch = *(name - 1);
+        ASSERT_EQ(swatch.tag, QStringLiteral("rect")) << j;
+        EXPECT_EQ(swatch.fill, sectors[j].fill) << j;
+        const QRectF box = TextBox(*name, 10);
+        EXPECT_LT(std::abs(swatch.rect.center().y() - box.center().y()), 3.0) << j;
+        EXPECT_LT(std::min(std::abs(swatch.rect.right() - box.left()), std::abs(box.right() - swatch.rect.left())), 8.0) << j;
+    }
+    // The circle's scale (0.1 to 0.4, between the names and δ's label) on the sectors, each
+    // label on a white plate drawn just before it that holds the whole text.
+    const QStringList scale = {"0.1", "0.2", "0.3", "0.4"};
+    const auto delta = std::find_if(svg.begin(), svg.end(), [](const SvgElement& e) { return e.text.startsWith(QStringLiteral("δ =")); });
+    ASSERT_NE(delta, svg.end());
+    QStringList seen;
+    for (auto it = delta; it != svg.begin(); --it) {
+        if (it->tag != QLatin1String("text") || !scale.contains(it->text)) continue;
+        seen.prepend(it->text);
+        const SvgElement& plate = *(it - 1);
+        ASSERT_EQ(plate.tag, QStringLiteral("rect")) << it->text.toStdString();
+        EXPECT_EQ(plate.fill, QStringLiteral("#ffffff")) << it->text.toStdString();
+        const QRectF box = TextBox(*it, 9);
+        EXPECT_TRUE(plate.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << it->text.toStdString();
+        EXPECT_LT(plate.rect.width(), 40.0);  // the text's plate, not the page
+    }
+    EXPECT_EQ(seen, scale);
+}
+
 TEST(DifferentiationPlot, WeightsBySizeFromACopyOfTheWorkspace) {
     // As above, with Nord typed twice at L1: copies over both loci 12, 8, 4 → c = 1/2, 1/3,
     // 1/6. Dj stays 1 at L1 (every population fixed for its own allele) and 0 at L2.
