@@ -300,6 +300,8 @@ int TreePlot::paintRectangular(QPainter& p, const QRectF& area, SupportPlacer& p
         return std::vector<QRectF>{QRectF(QPointF(x - 3 - s.width(), yy - 1 - s.height()), s),
                                    QRectF(QPointF(x - 3 - s.width(), yy + 1), s),
                                    QRectF(QPointF(x + 3, yy - s.height() / 2), s),
+                                   QRectF(QPointF(x + 3, yy - 1 - s.height()), s),
+                                   QRectF(QPointF(x + 3, yy + 1), s),
                                    QRectF(QPointF(inward, yy - 1 - s.height()), s),
                                    QRectF(QPointF(inward, yy + 1), s)};
     });
