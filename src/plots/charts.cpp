@@ -15,6 +15,7 @@ namespace dv::plots {
 
 namespace {
 
+constexpr double kSwatch = 9;  // the side of a name's colour swatch
 
 QRectF Body(const QSizeF& size) {
     return QRectF(kMargin, kMargin + kTitleHeight, size.width() - 2 * kMargin, size.height() - 2 * kMargin - kTitleHeight);
@@ -54,7 +55,7 @@ DjCircle CircleFor(const DifferentiationData& d, const QRectF& body, double larg
     k.area = QRectF(body.left(), body.top(), side, side);
     k.nameFont = PlotFont(d.names.size() > 40 ? 8 : 10);
     const double widest = WidestText(d.names, k.nameFont);
-    k.nameRoom = std::min({150.0, side * 0.26, widest + 12});
+    k.nameRoom = std::min({150.0 + kSwatch + 4, side * 0.26, widest + 12 + kSwatch + 4});
     k.R = std::max(10.0, side / 2 - k.nameRoom);
     k.centre = k.area.center();
     k.ticks = AxisTicks(largest, 4);
@@ -89,30 +90,37 @@ std::vector<double> PaintSectors(QPainter& p, const DifferentiationData& d, cons
     return mid;
 }
 
+// Each name beside its sector after a swatch of the sector's colour, so that the names
+// are the legend of the colours (the bars beside use the same).
 void PaintSectorNames(QPainter& p, const DifferentiationData& d, const DjCircle& k, const std::vector<double>& mid) {
+    const int n = static_cast<int>(d.names.size());
     p.setFont(k.nameFont);
-    p.setPen(Qt::black);
-    for (int j = 0; j < static_cast<int>(d.names.size()); ++j) {
+    for (int j = 0; j < n; ++j) {
         if (!HasSector(d, j)) continue;
         const double a = mid[static_cast<size_t>(j)] * std::numbers::pi / 180.0;
         const QPointF at = k.centre + QPointF((k.R + 6) * std::cos(a), -(k.R + 6) * std::sin(a));
         const bool right = std::cos(a) >= -1e-9;
-        const QRectF box = right ? QRectF(at.x(), at.y() - 8, k.nameRoom - 6, 16)
-                                 : QRectF(at.x() - k.nameRoom + 6, at.y() - 8, k.nameRoom - 6, 16);
-        p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                   Elided(d.names[j], k.nameFont, k.nameRoom - 6));
+        const double room = k.nameRoom - 6 - kSwatch - 4;
+        const QRectF swatch(right ? at.x() : at.x() - kSwatch, at.y() - kSwatch / 2, kSwatch, kSwatch);
+        const QRectF box = right ? QRectF(swatch.right() + 4, at.y() - 8, room, 16) : QRectF(swatch.left() - 4 - room, at.y() - 8, room, 16);
+        p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0.5));
+        p.setBrush(CategoryColour(j, n));
+        p.drawRect(swatch);
+        p.setPen(Qt::black);
+        p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, Elided(d.names[j], k.nameFont, room));
     }
 }
 
 // The scale along the upward radius, and δ as a dashed circle with its value below.
 void PaintCircleScale(QPainter& p, const DifferentiationData& d, const DjCircle& k) {
+    // The labels lie on the sectors, each on a plate of its own.
     p.setFont(PlotFont(9));
-    p.setPen(QColor(0x55, 0x55, 0x55));
+    p.setPen(QColor(0x33, 0x33, 0x33));
     const int dec = TickDecimals(k.ticks.size() > 1 ? k.ticks[1] : 1.0);
     for (double t : k.ticks)
         if (t > 0)
-            p.drawText(QRectF(k.centre.x() + 2, k.centre.y() - k.radius(t) - 12, 60, 12), Qt::AlignLeft | Qt::AlignBottom,
-                       NumberText(t, dec));
+            PaintTextOnPlate(p, QRectF(k.centre.x() + 3, k.centre.y() - k.radius(t) - 13, 60, 12),
+                             Qt::AlignLeft | Qt::AlignBottom, NumberText(t, dec));
     if (d.delta < 0) return;
     p.setPen(DashedPen(Qt::black));
     p.setBrush(Qt::NoBrush);
@@ -151,8 +159,9 @@ void PaintDjBars(QPainter& p, const DifferentiationData& d, const QRectF& area, 
     const QRectF& a = frame.plotArea();
     p.drawLine(QPointF(a.left(), frame.y(d.delta)), QPointF(a.right(), frame.y(d.delta)));
     p.setFont(PlotFont(10));
-    p.drawText(QRectF(a.right() - 80, frame.y(d.delta) - 16, 80, 14), Qt::AlignRight | Qt::AlignBottom,
-               QStringLiteral("\u03b4"));
+    p.setPen(Qt::black);
+    PaintTextOnPlate(p, QRectF(a.right() - 80, frame.y(d.delta) - 16, 80, 14), Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("\u03b4"));
 }
 
 }  // namespace

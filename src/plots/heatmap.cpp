@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "plots/plots.h"
 #include "plots/style.h"
@@ -15,16 +16,40 @@ namespace {
 
 constexpr double kLabelFont = 11;
 constexpr double kMaxLabelWidth = 170;
-constexpr double kLegendWidth = 90;
+constexpr double kLegendWidth = 100;
 
 double LabelWidth(const QStringList& names, const QFont& font) {
     return std::min(WidestText(names, font), kMaxLabelWidth) + 6;
 }
 
-double LargestValue(const HeatmapData& d) {
-    double v = 0;
-    for (double x : d.values) v = std::max(v, x);
-    return v;
+// The colour scale spans the means between different populations, so that similar
+// populations still differ in colour; a population's zero to itself takes the scale's low
+// end without stretching it. Where the pairs leave no range (one pair, or all alike) the
+// scale runs from 0 to their mean.
+struct ColourScale {
+    double low = 0;
+    double high = 1;
+
+    double position(double v) const { return (v - low) / (high - low); }
+    QColor cell(const HeatmapData& d, int r, int c) const {
+        const double v = d.at(r, c);
+        if (v < 0) return QColor(0xd0, 0xd0, 0xd0);
+        return r == c ? Viridis(0) : Viridis(position(v));
+    }
+};
+
+ColourScale ScaleFor(const HeatmapData& d) {
+    const int n = static_cast<int>(d.names.size());
+    double low = std::numeric_limits<double>::infinity(), high = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const double v = d.at(r, c);
+            if (r == c || v < 0) continue;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    if (!(high - low > 1e-12 * std::max(1.0, high))) low = 0;
+    return {low, std::max(high, low + 1e-12)};
 }
 
 // Where the square cells of n populations stand: `cell` the side of one, `origin` the
@@ -69,17 +94,14 @@ void PaintNames(QPainter& p, const HeatmapData& d, const CellGrid& g) {
     }
 }
 
-// Cells, then their values where the text fits; `top` the mean drawn brightest.
-void PaintCells(QPainter& p, const HeatmapData& d, const CellGrid& g, double top) {
+// Cells, then their values where the text fits.
+void PaintCells(QPainter& p, const HeatmapData& d, const CellGrid& g, const ColourScale& scale) {
     p.setPen(Qt::NoPen);
     for (int r = 0; r < g.n; ++r)
-        for (int c = 0; c < g.n; ++c) {
-            const double v = d.at(r, c);
-            p.fillRect(g.box(r, c), v >= 0 ? Viridis(v / top) : QColor(0xd0, 0xd0, 0xd0));
-        }
+        for (int c = 0; c < g.n; ++c) p.fillRect(g.box(r, c), scale.cell(d, r, c));
     QFont valueFont = PlotFont(11);
     bool values = false;
-    const QString widest = NumberText(top, d.decimals);
+    const QString widest = NumberText(scale.high, d.decimals);
     for (double px = 11; px >= 7; px -= 1) {
         valueFont = PlotFont(px);
         const QFontMetricsF fm(valueFont);
@@ -94,13 +116,14 @@ void PaintCells(QPainter& p, const HeatmapData& d, const CellGrid& g, double top
         for (int c = 0; c < g.n; ++c) {
             const double v = d.at(r, c);
             if (v < 0) continue;
-            p.setPen(TextColourOn(Viridis(v / top)));
+            p.setPen(TextColourOn(scale.cell(d, r, c)));
             p.drawText(g.box(r, c), Qt::AlignCenter, NumberText(v, d.decimals));
         }
 }
 
-// Legend: the scale from 0 (bottom) to the largest mean (top).
-void PaintLegend(QPainter& p, const CellGrid& g, double top) {
+// Legend: the scale from its low end (bottom) to its high end (top), both ends marked
+// with their value as the cells write it, round steps between where they leave room.
+void PaintLegend(QPainter& p, const HeatmapData& d, const CellGrid& g, const ColourScale& scale) {
     const double barH = std::min(g.n * g.cell, 260.0);
     const QRectF bar(g.origin.x() + g.n * g.cell + 16, g.origin.y(), 16, barH);
     QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
@@ -110,15 +133,21 @@ void PaintLegend(QPainter& p, const CellGrid& g, double top) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(bar);
     p.setFont(PlotFont(10));
-    std::vector<double> ticks = AxisTicks(top, 4);
-    const int dec = TickDecimals(ticks.size() > 1 ? ticks[1] : 1.0);
-    for (double t : ticks) {
-        if (t > top * (1 + 1e-9)) break;
-        const double y = bar.bottom() - t / top * bar.height();
+    const double textHeight = QFontMetricsF(p.font()).height();
+    const std::vector<double> between = TicksBetween(scale.low, scale.high, 4);
+    const int stepDecimals = TickDecimals(between.size() > 1 ? between[1] - between[0] : scale.high - scale.low);
+    const int endDecimals = std::clamp(d.decimals, stepDecimals, stepDecimals + 2);
+    auto tick = [&](double v, int decimals) {
+        const double y = bar.bottom() - scale.position(v) * bar.height();
         p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
         p.drawText(QRectF(bar.right() + 6, y - 8, kLegendWidth - 40, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   NumberText(t, dec));
-    }
+                   NumberText(v, decimals));
+    };
+    tick(scale.low, endDecimals);
+    for (double t : between)
+        if (scale.position(t) * bar.height() >= textHeight && (1 - scale.position(t)) * bar.height() >= textHeight)
+            tick(t, stepDecimals);
+    tick(scale.high, endDecimals);
     p.drawText(QRectF(bar.left() - 4, bar.bottom() + 4, kLegendWidth - 16, 16), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("do"));
 }
@@ -141,9 +170,9 @@ void HeatmapPlot::paint(QPainter& p, const QSizeF& size) const {
     if (!d_.names.empty()) {
         const CellGrid grid = GridFor(d_, size);
         PaintNames(p, d_, grid);
-        const double top = std::max(LargestValue(d_), 1e-12);
-        PaintCells(p, d_, grid, top);
-        PaintLegend(p, grid, top);
+        const ColourScale scale = ScaleFor(d_);
+        PaintCells(p, d_, grid, scale);
+        PaintLegend(p, d_, grid, scale);
     }
     p.restore();
 }

@@ -7,11 +7,15 @@
 
 namespace dv::plots {
 
-// Matrix of the mean do: a cell per pair coloured on the scale of Viridis from 0 to the
-// largest mean, its value written in where the cell is large enough, the names on both
-// axes (thinned out where the rows are too narrow for every name), the scale's legend.
-// Drawn in this order: title, row names top down, column names left to right, the value
-// texts row by row, the legend's texts. A pair without a mean is a grey cell without text.
+class SupportPlacer;
+
+// Matrix of the mean do: a cell per pair coloured on the scale of Viridis from the
+// smallest to the largest mean between two different populations (a population's own cell
+// takes the low end), its value written in where the cell is large enough, the names on
+// both axes (thinned out where the rows are too narrow for every name), the scale's legend
+// with its ends' values. Drawn in this order: title, row names top down, column names left
+// to right, the value texts row by row, the legend's texts (low end, steps between, high
+// end, "do"). A pair without a mean is a grey cell without text.
 class HeatmapPlot final : public Plot {
 public:
     explicit HeatmapPlot(HeatmapData d) : d_(std::move(d)) {}
@@ -25,9 +29,12 @@ private:
 
 // A tree to scale with a scale bar: rooted trees as a dendrogram of right angles, leaves
 // top down; an unrooted tree radially (equal angles per leaf) or rooted at its midpoint.
-// Support values (percent) at the inner nodes that carry one. Drawn in this order: title,
-// leaf names in leaf order, support values in the order of the nodes from the root down,
-// the scale bar's text. Negative branch lengths are drawn as zero.
+// Support values (percent) at the inner nodes that carry one, each beside its node inside
+// the page and clear of every other text; the highest values choose their place first, a
+// value without a free place is left out and the count left out said under the tree.
+// Drawn in this order: title, leaf names in leaf order, support values in the order of the
+// nodes from the root down, the scale bar's text, the count left out (where there is one).
+// Negative branch lengths are drawn as zero.
 class TreePlot final : public Plot {
 public:
     explicit TreePlot(TreePlotData d);
@@ -37,8 +44,9 @@ public:
     const Tree& drawnTree() const { return drawn_; }
 
 private:
-    void paintRectangular(QPainter& p, const QRectF& area) const;
-    void paintRadial(QPainter& p, const QRectF& area) const;
+    // Each returns the count of support values left out for want of room.
+    int paintRectangular(QPainter& p, const QRectF& area, SupportPlacer& placer) const;
+    int paintRadial(QPainter& p, const QRectF& area, SupportPlacer& placer) const;
     TreePlotData d_;
     Tree drawn_;
 };

@@ -49,18 +49,29 @@ QString NumberText(double v, int decimals) {
     return QString::fromStdString(FormatFloat(std::max(decimals, 0), v));
 }
 
+namespace {
+// The round step (1, 2, 2.5 or 5 times a power of ten) not below raw > 0.
+double RoundStep(double raw) {
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * magnitude >= raw - 1e-12 * raw) return m * magnitude;
+    return 10.0 * magnitude;
+}
+}  // namespace
+
 std::vector<double> AxisTicks(double maxValue, int wantedSteps) {
     if (!(maxValue > 0.0)) maxValue = 1.0;
-    const double raw = maxValue / std::max(1, wantedSteps);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = magnitude;
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (m * magnitude >= raw - 1e-12 * raw) {
-            step = m * magnitude;
-            break;
-        }
+    const double step = RoundStep(maxValue / std::max(1, wantedSteps));
     std::vector<double> ticks{0.0};
     while (ticks.back() < maxValue - 1e-12 * maxValue) ticks.push_back(step * static_cast<double>(ticks.size()));
+    return ticks;
+}
+
+std::vector<double> TicksBetween(double low, double high, int wantedSteps) {
+    if (!(high > low)) return {};
+    const double step = RoundStep((high - low) / std::max(1, wantedSteps));
+    std::vector<double> ticks;
+    for (double k = std::floor(low / step) + 1; k * step < high - 1e-9 * step; ++k) ticks.push_back(k * step);
     return ticks;
 }
 
@@ -87,6 +98,24 @@ void PaintPage(QPainter& p, const QSizeF& size, const QString& title) {
     p.setFont(PlotFont(14, true));
     p.drawText(QRectF(kMargin, kMargin, size.width() - 2 * kMargin, kTitleHeight), Qt::AlignLeft | Qt::AlignTop,
                Elided(title, p.font(), size.width() - 2 * kMargin));
+}
+
+QRectF TextRect(const QRectF& box, Qt::Alignment align, const QString& text, const QFont& font) {
+    const QFontMetricsF fm(font);
+    const QSizeF s(fm.horizontalAdvance(text), fm.height());
+    const double x = align & Qt::AlignRight     ? box.right() - s.width()
+                     : align & Qt::AlignHCenter ? box.center().x() - s.width() / 2
+                                                : box.left();
+    const double y = align & Qt::AlignBottom    ? box.bottom() - s.height()
+                     : align & Qt::AlignVCenter ? box.center().y() - s.height() / 2
+                                                : box.top();
+    return QRectF(QPointF(x, y), s);
+}
+
+void PaintTextOnPlate(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text) {
+    const QRectF r = TextRect(box, align, text, p.font());
+    p.fillRect(r.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 217));
+    p.drawText(r, Qt::AlignCenter, text);
 }
 
 QString Elided(const QString& text, const QFont& font, double width) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the plots share: the colour scale, fonts, number texts and axis ticks.
 #include <QColor>
+#include <QRectF>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,9 @@ QString NumberText(double v, int decimals);
 // Round steps for an axis from 0 to at least maxValue: 0, step, 2 step, ... up to the
 // first value not below maxValue (at least one step).
 std::vector<double> AxisTicks(double maxValue, int wantedSteps = 5);
+// The round steps strictly between low and high (multiples of a step of about
+// (high - low) / wantedSteps), low to high; none where high is not above low.
+std::vector<double> TicksBetween(double low, double high, int wantedSteps = 4);
 // The decimals that show every tick of a step apart.
 int TickDecimals(double step);
 
@@ -43,6 +47,12 @@ double WidestText(const QStringList& texts, const QFont& font);
 
 // The width a plot needs for its title with the margins on both sides.
 double TitleWidth(const QString& title);
+
+// The rectangle a one-line text takes when drawn in box with the alignment.
+QRectF TextRect(const QRectF& box, Qt::Alignment align, const QString& text, const QFont& font);
+// A text on a light plate of its own size, so that it reads on any colour beneath; in the
+// painter's font and pen.
+void PaintTextOnPlate(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text);
 
 // A text shortened with "…" to a width in pixels in the font.
 QString Elided(const QString& text, const QFont& font, double width);

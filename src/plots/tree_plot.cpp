@@ -6,12 +6,58 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
 #include "analyses/midpoint_root.h"
 #include "plots/plots.h"
 #include "plots/style.h"
 
 namespace dv::plots {
+
+// Where the support values may go: inside the page, clear of every text already there
+// (title, leaf names, scale bar, values placed before) and of the branches, so that a value
+// never reads as part of another or hides a line of the tree.
+class SupportPlacer {
+public:
+    explicit SupportPlacer(const QRectF& page) : page_(page.adjusted(1, 1, -1, -1)) {}
+    void addText(const QRectF& r) { texts_.push_back(r); }
+    void addBranch(const QPointF& a, const QPointF& b) { branches_.emplace_back(a, b); }
+
+    // The first candidate that is free, else none; the one taken becomes an obstacle itself.
+    std::optional<QRectF> place(const std::vector<QRectF>& candidates) {
+        for (const QRectF& r : candidates)
+            if (free(r)) {
+                texts_.push_back(r);
+                return r;
+            }
+        return std::nullopt;
+    }
+
+private:
+    // Two numbers side by side need a gap wider than a digit's spacing to read as two.
+    bool free(const QRectF& r) const {
+        if (!page_.contains(r)) return false;
+        const QRectF apart = r.adjusted(-4, -1, 4, 1);
+        for (const QRectF& t : texts_)
+            if (apart.intersects(t)) return false;
+        const QRectF clear = r.adjusted(-1, -1, 1, 1);
+        for (const QLineF& l : branches_)
+            if (Crosses(l, clear)) return false;
+        return true;
+    }
+    static bool Crosses(const QLineF& l, const QRectF& r) {
+        if (r.contains(l.p1()) || r.contains(l.p2())) return true;
+        const QLineF edges[4] = {{r.topLeft(), r.topRight()}, {r.topRight(), r.bottomRight()},
+                                 {r.bottomRight(), r.bottomLeft()}, {r.bottomLeft(), r.topLeft()}};
+        for (const QLineF& e : edges)
+            if (l.intersects(e, nullptr) == QLineF::BoundedIntersection) return true;
+        return false;
+    }
+
+    QRectF page_;
+    std::vector<QRectF> texts_;
+    std::vector<QLineF> branches_;
+};
 
 namespace {
 
@@ -55,17 +101,46 @@ int LeafCount(const Tree& t) {
     return n;
 }
 
-// The support values of the inner nodes below the root that carry one, in the given order,
-// each in the box given for its node.
-void PaintSupport(QPainter& p, const Tree& t, const std::vector<int>& order, const std::function<QRectF(int)>& box,
-                  Qt::Alignment align) {
-    p.setFont(PlotFont(kSupportFont));
-    p.setPen(QColor(0x40, 0x40, 0x40));
+// The support values of the inner nodes below the root that carry one. The highest values
+// choose first among the places `candidates` offers for a text of a size at a node; a
+// value without a free place is left out. Drawn in the given order; returns the count
+// left out.
+int PaintSupport(QPainter& p, const Tree& t, const std::vector<int>& order, SupportPlacer& placer,
+                 const std::function<std::vector<QRectF>(int, QSizeF)>& candidates) {
+    const QFont font = PlotFont(kSupportFont);
+    const QFontMetricsF fm(font);
+    std::vector<int> shown;
     for (int v : order) {
         const TreeNode& n = t.nodes[static_cast<size_t>(v)];
-        if (n.children.empty() || v == t.root || n.support < 0) continue;
-        p.drawText(box(v), align, QString::number(n.support));
+        if (!n.children.empty() && v != t.root && n.support >= 0) shown.push_back(v);
     }
+    std::vector<int> byValue = shown;
+    std::stable_sort(byValue.begin(), byValue.end(), [&](int a, int b) {
+        return t.nodes[static_cast<size_t>(a)].support > t.nodes[static_cast<size_t>(b)].support;
+    });
+    std::vector<std::optional<QRectF>> at(t.nodes.size());
+    int leftOut = 0;
+    for (int v : byValue) {
+        const QString text = QString::number(t.nodes[static_cast<size_t>(v)].support);
+        at[static_cast<size_t>(v)] = placer.place(candidates(v, QSizeF(fm.horizontalAdvance(text), fm.height())));
+        leftOut += !at[static_cast<size_t>(v)];
+    }
+    p.setFont(font);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    for (int v : shown)
+        if (at[static_cast<size_t>(v)])
+            p.drawText(*at[static_cast<size_t>(v)], Qt::AlignCenter, QString::number(t.nodes[static_cast<size_t>(v)].support));
+    return leftOut;
+}
+
+// Says under the tree how many support values had no free place.
+void PaintLeftOut(QPainter& p, const QRectF& row, int leftOut) {
+    if (leftOut == 0) return;
+    p.setFont(PlotFont(10));
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawText(row, Qt::AlignRight | Qt::AlignVCenter,
+               leftOut == 1 ? QStringLiteral("1 Bootstrap-Wert ohne Platz ausgelassen")
+                            : QStringLiteral("%1 Bootstrap-Werte ohne Platz ausgelassen").arg(leftOut));
 }
 
 // The scale bar: a round length of about a fifth of the tree's depth, under the drawing.
@@ -156,15 +231,20 @@ void TreePlot::paint(QPainter& p, const QSizeF& size) const {
     const QRectF area(kMargin, kMargin + kTitleHeight, size.width() - 2 * kMargin,
                       size.height() - 2 * kMargin - kTitleHeight - kScaleBarHeight);
     if (drawn_.root >= 0) {
-        if (d_.radial)
-            paintRadial(p, area);
-        else
-            paintRectangular(p, area);
+        // The support values keep clear of the title and of the scale bar's row.
+        SupportPlacer placer(QRectF(QPointF(0, 0), size));
+        const QFont titleFont = PlotFont(14, true);
+        placer.addText(TextRect(QRectF(kMargin, kMargin, size.width() - 2 * kMargin, kTitleHeight),
+                                Qt::AlignLeft | Qt::AlignTop, Elided(d_.title, titleFont, size.width() - 2 * kMargin),
+                                titleFont));
+        placer.addText(QRectF(0, area.bottom(), size.width(), size.height() - area.bottom()));
+        const int leftOut = d_.radial ? paintRadial(p, area, placer) : paintRectangular(p, area, placer);
+        PaintLeftOut(p, QRectF(area.left(), area.bottom() + kScaleBarHeight / 2 - 8, area.width(), 16), leftOut);
     }
     p.restore();
 }
 
-void TreePlot::paintRectangular(QPainter& p, const QRectF& area) const {
+int TreePlot::paintRectangular(QPainter& p, const QRectF& area, SupportPlacer& placer) const {
     const Tree& t = drawn_;
     const std::vector<int> pre = Preorder(t);
     std::vector<double> depth(t.nodes.size(), 0.0), y(t.nodes.size(), 0.0);
@@ -192,27 +272,44 @@ void TreePlot::paintRectangular(QPainter& p, const QRectF& area) const {
     }
 
     p.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap));
+    auto branch = [&](const QPointF& a, const QPointF& b) {
+        p.drawLine(a, b);
+        placer.addBranch(a, b);
+    };
     for (int v : pre) {
         const auto& ch = t.nodes[static_cast<size_t>(v)].children;
         if (ch.empty()) continue;
-        p.drawLine(QPointF(X(v), y[static_cast<size_t>(ch.front())]), QPointF(X(v), y[static_cast<size_t>(ch.back())]));
-        for (int c : ch) p.drawLine(QPointF(X(v), y[static_cast<size_t>(c)]), QPointF(X(c), y[static_cast<size_t>(c)]));
+        branch(QPointF(X(v), y[static_cast<size_t>(ch.front())]), QPointF(X(v), y[static_cast<size_t>(ch.back())]));
+        for (int c : ch) branch(QPointF(X(v), y[static_cast<size_t>(c)]), QPointF(X(c), y[static_cast<size_t>(c)]));
     }
 
     p.setFont(leafFont);
     for (int v : pre) {
         const TreeNode& n = t.nodes[static_cast<size_t>(v)];
         if (!n.children.empty()) continue;
-        p.drawText(QRectF(X(v) + 4, y[static_cast<size_t>(v)] - row / 2, labelW, row), Qt::AlignLeft | Qt::AlignVCenter,
-                   Elided(LeafName(t, n), leafFont, labelW - 8));
+        const QRectF box(X(v) + 4, y[static_cast<size_t>(v)] - row / 2, labelW, row);
+        const QString name = Elided(LeafName(t, n), leafFont, labelW - 8);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, name);
+        placer.addText(TextRect(box, Qt::AlignLeft | Qt::AlignVCenter, name, leafFont));
     }
-    // Above the branch, just left of the node.
-    PaintSupport(p, t, pre, [&](int v) { return QRectF(X(v) - 44, y[static_cast<size_t>(v)] - 16, 40, 14); },
-                 Qt::AlignRight | Qt::AlignBottom);
+    // Above the branch just left of the node, else below it, else right of the node between
+    // its children; at the page's left edge moved inward.
+    const int leftOut = PaintSupport(p, t, pre, placer, [&](int v, QSizeF s) {
+        const double x = X(v), yy = y[static_cast<size_t>(v)];
+        const double inward = std::max(x - 3 - s.width(), 2.0);
+        return std::vector<QRectF>{QRectF(QPointF(x - 3 - s.width(), yy - 1 - s.height()), s),
+                                   QRectF(QPointF(x - 3 - s.width(), yy + 1), s),
+                                   QRectF(QPointF(x + 3, yy - s.height() / 2), s),
+                                   QRectF(QPointF(x + 3, yy - 1 - s.height()), s),
+                                   QRectF(QPointF(x + 3, yy + 1), s),
+                                   QRectF(QPointF(inward, yy - 1 - s.height()), s),
+                                   QRectF(QPointF(inward, yy + 1), s)};
+    });
     ScaleBar(p, QPointF(area.left(), area.bottom() + kScaleBarHeight / 2), 1.0 / scale, maxDepth);
+    return leftOut;
 }
 
-void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
+int TreePlot::paintRadial(QPainter& p, const QRectF& area, SupportPlacer& placer) const {
     const Tree& t = drawn_;
     const std::vector<int> pre = Preorder(t);
     const std::vector<int> below = LeavesBelow(t, pre);
@@ -231,7 +328,10 @@ void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
 
     p.setPen(QPen(Qt::black, 1.5));
     for (int v : pre)
-        for (int c : t.nodes[static_cast<size_t>(v)].children) p.drawLine(P(v), P(c));
+        for (int c : t.nodes[static_cast<size_t>(v)].children) {
+            p.drawLine(P(v), P(c));
+            placer.addBranch(P(v), P(c));
+        }
 
     p.setFont(leafFont);
     for (int v : pre) {
@@ -241,12 +341,22 @@ void TreePlot::paintRadial(QPainter& p, const QRectF& area) const {
         const QPointF at = P(v) + QPointF(6 * std::cos(a), 6 * std::sin(a));
         const bool right = std::cos(a) >= 0;
         const QRectF r = right ? QRectF(at.x(), at.y() - 10, labelW, 20) : QRectF(at.x() - labelW, at.y() - 10, labelW, 20);
-        p.drawText(r, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                   Elided(LeafName(t, n), leafFont, labelW - 8));
+        const Qt::Alignment align = (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        const QString name = Elided(LeafName(t, n), leafFont, labelW - 8);
+        p.drawText(r, align, name);
+        placer.addText(TextRect(r, align, name, leafFont));
     }
-    PaintSupport(p, t, pre, [&](int v) { return QRectF(P(v).x() + 3, P(v).y() - 15, 40, 14); },
-                 Qt::AlignLeft | Qt::AlignBottom);
+    // Beside the node: above right first, then round it.
+    const int leftOut = PaintSupport(p, t, pre, placer, [&](int v, QSizeF s) {
+        const QPointF c = P(v);
+        const double w = s.width(), h = s.height();
+        return std::vector<QRectF>{QRectF(QPointF(c.x() + 3, c.y() - 3 - h), s), QRectF(QPointF(c.x() + 3, c.y() + 3), s),
+                                   QRectF(QPointF(c.x() - 3 - w, c.y() - 3 - h), s), QRectF(QPointF(c.x() - 3 - w, c.y() + 3), s),
+                                   QRectF(QPointF(c.x() + 4, c.y() - h / 2), s), QRectF(QPointF(c.x() - 4 - w, c.y() - h / 2), s),
+                                   QRectF(QPointF(c.x() - w / 2, c.y() - 4 - h), s), QRectF(QPointF(c.x() - w / 2, c.y() + 4), s)};
+    });
     ScaleBar(p, QPointF(area.left(), area.bottom() + kScaleBarHeight / 2), 1.0 / scale, extent);
+    return leftOut;
 }
 
 }  // namespace dv::plots

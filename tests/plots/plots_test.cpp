@@ -3,6 +3,7 @@
 // out in the size asked for.
 #include <QByteArray>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
 #include <QRegularExpression>
@@ -76,20 +77,86 @@ TEST(HeatmapPlot, NamesCellsAndValuesInTheOrderShown) {
         EXPECT_GT(text[1 + k].at.y(), text[k].at.y());
         EXPECT_GT(text[5 + k].at.x(), text[4 + k].at.x());
     }
-    // Every cell once, row by row, coloured by its value over the largest (0.5); the pair
-    // without a mean grey and without a value text.
+    // Every cell once, row by row, coloured by its place between the smallest (0.1) and the
+    // largest (0.5) mean of two populations, a population's own cell at the low end; the
+    // pair without a mean grey and without a value text.
     const auto cells = FilledRects(svg);
     ASSERT_EQ(cells.size(), 16u);
     QStringList values;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             const double v = m.has(order[r], order[c]) ? m.at(order[r], order[c]) : -1.0;
-            const QString colour = v >= 0 ? Viridis(v / 0.5).name() : QStringLiteral("#d0d0d0");
+            const QString colour = v < 0    ? QStringLiteral("#d0d0d0")
+                                   : r == c ? Viridis(0).name()
+                                            : Viridis((v - 0.1) / 0.4).name();
             EXPECT_EQ(cells[static_cast<size_t>(r * 4 + c)].fill, colour) << r << "," << c;
             if (v >= 0) values << QString::number(v, 'f', 3);
         }
     EXPECT_EQ(values.size(), 14);
     EXPECT_EQ(texts.mid(9, values.size()), values);
+    // The legend: both ends with the cells' decimals, round steps between.
+    EXPECT_EQ(texts.mid(9 + values.size()), (QStringList{"0.100", "0.2", "0.3", "0.4", "0.500", "do"}));
+}
+
+// The legend's texts after the cells' values, and where each stands on its bar.
+struct LegendTick {
+    QString text;
+    double y;
+};
+
+TEST(HeatmapPlot, ColourScaleSpansThePairsWithTicksAtBothEnds) {
+    struct Case {
+        const char* name;
+        int n;
+        double low, high;  // of the pairs
+        QStringList ends;  // low and high as the legend writes them
+    };
+    // Twenty alike populations between 0.20845 and 0.22987 (steps of 0.01 between, so the
+    // ends with two decimals more); two with one pair (the scale from 0); three whose pairs
+    // agree (from 0 as well).
+    const Case cases[] = {{"twenty alike", 20, 0.20845, 0.22987, {"0.2084", "0.2299"}},
+                          {"one pair", 2, 0.3, 0.3, {"0.000", "0.300"}},
+                          {"all pairs alike", 3, 0.25, 0.25, {"0.000", "0.250"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeatmapData d;
+        d.title = QStringLiteral("Abstand");
+        d.decimals = 5;
+        d.values.assign(static_cast<size_t>(c.n) * c.n, 0.0);
+        for (int i = 0; i < c.n; ++i) d.names << QStringLiteral("P%1").arg(i + 1);
+        // Pairs spread evenly from low to high, the first pair the lowest, the last the highest.
+        const int pairs = c.n * (c.n - 1) / 2;
+        int k = 0;
+        for (int i = 0; i < c.n; ++i)
+            for (int j = i + 1; j < c.n; ++j, ++k) {
+                const double v = pairs > 1 ? c.low + (c.high - c.low) * k / (pairs - 1) : c.low;
+                d.values[static_cast<size_t>(i) * c.n + j] = d.values[static_cast<size_t>(j) * c.n + i] = v;
+            }
+        const auto svg = ReadSvg(Svg(HeatmapPlot(d), {900, 900}));
+        const auto cells = FilledRects(svg);
+        ASSERT_EQ(cells.size(), static_cast<size_t>(c.n) * c.n);
+        const bool spread = c.high > c.low;
+        // Own cells at the low end; the lowest and the highest pair at the scale's two ends.
+        for (int i = 0; i < c.n; ++i) EXPECT_EQ(cells[static_cast<size_t>(i) * c.n + i].fill, Viridis(0).name()) << i;
+        EXPECT_EQ(cells[1].fill, (spread ? Viridis(0) : Viridis(1)).name());
+        EXPECT_EQ(cells[static_cast<size_t>(c.n - 2) * c.n + c.n - 1].fill, Viridis(1).name());
+        // The legend: the texts right of the cells, "do" last.
+        const auto text = Only(svg, QStringLiteral("text"));
+        ASSERT_EQ(text.back().text, QStringLiteral("do"));
+        std::vector<LegendTick> legend;
+        for (size_t t = 0; t + 1 < text.size(); ++t)
+            if (text[t].at.x() > cells.back().rect.right()) legend.push_back({text[t].text, text[t].at.y()});
+        ASSERT_GE(legend.size(), 3u);
+        EXPECT_EQ(legend.front().text, c.ends[0]);
+        EXPECT_EQ(legend.back().text, c.ends[1]);
+        // Low end at the bottom, high at the top, the steps between in order and apart.
+        for (size_t t = 1; t < legend.size(); ++t) {
+            EXPECT_LT(legend[t].y, legend[t - 1].y) << legend[t].text.toStdString();
+            EXPECT_GE(legend[t - 1].y - legend[t].y, 10.0) << legend[t].text.toStdString();
+            const double v = legend[t].text.toDouble();
+            EXPECT_GT(v, legend[t - 1].text.toDouble());
+        }
+    }
 }
 
 TEST(HeatmapPlot, TreeOrderKeepsTheClosestPairsTogether) {
@@ -186,6 +253,89 @@ TEST(TreePlot, UnrootedTreeMidpointRootedOrRadial) {
     }
 }
 
+// A comb of 20 leaves on inner branches too short for a number beside them, and a
+// balanced tree of 16 with room at every node; every split supported by 100.
+Tree CombOfTwenty() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back(QStringLiteral("Population %1").arg(i + 1).toStdString());
+    Tree t = test::TreeOfLeaves(names, std::vector<double>(20, 0.2), 39);
+    test::Join(t, 20, {0, 1}, 0.002, 100);
+    for (int v = 21; v < 39; ++v) test::Join(t, v, {v - 1, v - 19}, 0.002, v == 38 ? -1 : 100);
+    t.root = 38;
+    return t;
+}
+
+Tree BalancedSixteen() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i) names.push_back(QStringLiteral("P%1").arg(i + 1).toStdString());
+    Tree t = test::TreeOfLeaves(names, std::vector<double>(16, 0.05), 31);
+    int next = 16;
+    std::vector<int> level(16);
+    for (int i = 0; i < 16; ++i) level[static_cast<size_t>(i)] = i;
+    while (level.size() > 1) {
+        std::vector<int> up;
+        for (size_t k = 0; k < level.size(); k += 2) {
+            test::Join(t, next, {level[k], level[k + 1]}, 0.05, level.size() > 2 ? 100 : -1);
+            up.push_back(next++);
+        }
+        level = up;
+    }
+    t.root = next - 1;
+    return t;
+}
+
+// The box a text of the SVG takes on the page, from its anchor on the baseline.
+QRectF TextBox(const SvgElement& e, double pixelSize) {
+    const QFontMetricsF fm(PlotFont(pixelSize));
+    return QRectF(e.at.x(), e.at.y() - fm.ascent(), fm.horizontalAdvance(e.text), fm.height());
+}
+
+TEST(TreePlot, SupportValuesNeverOverlapNorLeaveThePage) {
+    struct Case {
+        const char* name;
+        Tree tree;
+        bool radial;
+        bool everyOneShown;
+    };
+    const Case cases[] = {{"comb", CombOfTwenty(), false, false},
+                          {"comb radial", [] { Tree t = CombOfTwenty(); t.rooted = false; return t; }(), true, false},
+                          {"balanced", BalancedSixteen(), false, true},
+                          {"balanced radial", [] { Tree t = BalancedSixteen(); t.rooted = false; return t; }(), true, true}};
+    static const QRegularExpression leftOutNote(QStringLiteral("^([0-9]+) Bootstrap-Werte? ohne Platz ausgelassen$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreePlotData d;
+        d.title = QStringLiteral("Baum");
+        d.tree = c.tree;
+        d.radial = c.radial;
+        const TreePlot plot(d);
+        const QSizeF page = plot.naturalSize();
+        const auto text = Only(ReadSvg(Svg(plot)), QStringLiteral("text"));
+        int supports = 0;
+        for (const TreeNode& n : plot.drawnTree().nodes) supports += n.support >= 0;
+        const int leaves = static_cast<int>(c.tree.names.size());
+        // Title, leaves, the values shown, the scale bar, the count left out where there is one.
+        const auto note = leftOutNote.match(text.back().text);
+        const int leftOut = note.hasMatch() ? note.captured(1).toInt() : 0;
+        const int shown = static_cast<int>(text.size()) - 1 - leaves - 1 - (note.hasMatch() ? 1 : 0);
+        EXPECT_EQ(shown + leftOut, supports);
+        if (c.everyOneShown) EXPECT_EQ(leftOut, 0);
+        else EXPECT_GT(shown, 0);
+        std::vector<QRectF> names, values;
+        for (int k = 1; k <= leaves; ++k) names.push_back(TextBox(text[static_cast<size_t>(k)], 11));
+        for (int k = 0; k < shown; ++k) {
+            const SvgElement& e = text[static_cast<size_t>(1 + leaves + k)];
+            EXPECT_EQ(e.text, QStringLiteral("100"));
+            values.push_back(TextBox(e, 10));
+        }
+        for (size_t k = 0; k < values.size(); ++k) {
+            EXPECT_TRUE(QRectF(QPointF(0, 0), page).contains(values[k])) << k;
+            for (const QRectF& n : names) EXPECT_FALSE(values[k].intersects(n)) << k;
+            for (size_t j = 0; j < k; ++j) EXPECT_FALSE(values[k].intersects(values[j])) << j << " " << k;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Differentiation
 
@@ -264,6 +414,49 @@ TEST(DifferentiationPlot, SectorAnglesFollowTheWeights) {
     EXPECT_NEAR(total, 360.0, 0.05);
     // Names of the sectors in population order after the title, C left out.
     EXPECT_EQ(Texts(svg).mid(1, 3), (QStringList{"A", "B", "D"}));
+}
+
+TEST(DifferentiationPlot, ScaleOnPlatesAndNamesAfterSwatchesOfTheirSectors) {
+    DifferentiationData d;
+    d.title = QStringLiteral("Dj");
+    d.names = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    d.dj = {0.4, 0.2, 0.3, 0.1};
+    d.weights = {0.25, 0.25, 0.25, 0.25};
+    d.delta = 0.25;
+    const auto svg = ReadSvg(Svg(DifferentiationPlot(d)));
+    const auto sectors = Sectors(svg);
+    ASSERT_EQ(sectors.size(), 4u);
+    // Each name right after a swatch of its sector's colour, the swatch beside the name at
+    // its height.
+    for (size_t j = 0; j < 4; ++j) {
+        const auto name = std::find_if(svg.begin(), svg.end(), [&](const SvgElement& e) {
+            return e.tag == QLatin1String("text") && e.text == d.names[static_cast<int>(j)];
+        });
+        ASSERT_NE(name, svg.end()) << j;
+        const SvgElement& swatch = *(name - 1);
+        ASSERT_EQ(swatch.tag, QStringLiteral("rect")) << j;
+        EXPECT_EQ(swatch.fill, sectors[j].fill) << j;
+        const QRectF box = TextBox(*name, 10);
+        EXPECT_LT(std::abs(swatch.rect.center().y() - box.center().y()), 3.0) << j;
+        EXPECT_LT(std::min(std::abs(swatch.rect.right() - box.left()), std::abs(box.right() - swatch.rect.left())), 8.0) << j;
+    }
+    // The circle's scale (0.1 to 0.4, between the names and δ's label) on the sectors, each
+    // label on a white plate drawn just before it that holds the whole text.
+    const QStringList scale = {"0.1", "0.2", "0.3", "0.4"};
+    const auto delta = std::find_if(svg.begin(), svg.end(), [](const SvgElement& e) { return e.text.startsWith(QStringLiteral("δ =")); });
+    ASSERT_NE(delta, svg.end());
+    QStringList seen;
+    for (auto it = delta; it != svg.begin(); --it) {
+        if (it->tag != QLatin1String("text") || !scale.contains(it->text)) continue;
+        seen.prepend(it->text);
+        const SvgElement& plate = *(it - 1);
+        ASSERT_EQ(plate.tag, QStringLiteral("rect")) << it->text.toStdString();
+        EXPECT_EQ(plate.fill, QStringLiteral("#ffffff")) << it->text.toStdString();
+        const QRectF box = TextBox(*it, 9);
+        EXPECT_TRUE(plate.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << it->text.toStdString();
+        EXPECT_LT(plate.rect.width(), 40.0);  // the text's plate, not the page
+    }
+    EXPECT_EQ(seen, scale);
 }
 
 TEST(DifferentiationPlot, WeightsBySizeFromACopyOfTheWorkspace) {
