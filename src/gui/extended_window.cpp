@@ -106,7 +106,7 @@ ExtendedResultsWindow::ExtendedResultsWindow(const dv::Workspace& data, QWidget*
     setObjectName("WeitereErgebnisse");
     setWindowTitle(QStringLiteral("Weitere Ergebnisse"));
     setAccessibleName(windowTitle());
-    resize(760, 460);
+    resize(1000, 560);
     auto* layout = new QVBoxLayout(this);
     notice_ = new QLabel;
     notice_->setObjectName("Hinweis");
@@ -118,7 +118,7 @@ ExtendedResultsWindow::ExtendedResultsWindow(const dv::Workspace& data, QWidget*
     notebook_->setAccessibleName(QStringLiteral("Ergebnisse"));
     notebook_->setTabsClosable(true);
     notebook_->setMovable(true);
-    notebook_->tabBar()->setElideMode(Qt::ElideRight);
+    notebook_->tabBar()->setElideMode(Qt::ElideNone);
     notebook_->setUsesScrollButtons(true);
     auto* closeAll = new QPushButton(QStringLiteral("Alle schlie\u00dfen"));
     closeAll->setObjectName("AlleSchliessen");
