@@ -774,6 +774,7 @@ void TForm1::openFile(const QString& file) {
         showMessage(MessageKind::Notice, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + file);
         return;
     }
+    if (ResultsWindow_) ResultsWindow_->dataChanged();
     lastFolder_ = QFileInfo(file).absolutePath();
     if (readOk) rememberFile(file);
     // The tables no longer come from an import.
@@ -828,9 +829,11 @@ void TForm1::Import1Click() {
     }
 
     const QString status = QFileInfo(choice->file).absoluteFilePath();
-    if (!perform([&] { dv::ReadGenotypeText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
-                    allGrids(), true))
-        return;
+    const bool readOk =
+        perform([&] { dv::ReadGenotypeText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
+                allGrids(), true);
+    if (ResultsWindow_) ResultsWindow_->dataChanged();
+    if (!readOk) return;
     importedBytes_ = std::move(imported.ownBytes);
     importedName_ = QFileInfo(choice->file).fileName();
     SaveAs1_->setEnabled(true);
@@ -1068,7 +1071,8 @@ dv::StatsRequest DifferentiationRequest(const TForm1::Parameter& p, ExtendedJob&
 
 ExtendedResultsWindow* TForm1::ensureExtendedWindow() {
     if (!ResultsWindow_) {
-        ResultsWindow_ = new ExtendedResultsWindow(this);
+        ResultsWindow_ = new ExtendedResultsWindow(ws_, this);
+        connect(this, &TForm1::resultsChanged, ResultsWindow_, &ExtendedResultsWindow::numbersChanged);
         connect(ResultsWindow_, &ExtendedResultsWindow::cancelRequested, this, [this] {
             if (job_) job_->progress.cancel = true;
         });
@@ -1162,7 +1166,8 @@ std::optional<TForm1::Parameter> TForm1::askParameters(ExtendedAnalysis kind) {
 void TForm1::OverallDifferentiation1Click() {
     const std::optional<Parameter> p = askParameters(ExtendedAnalysis::OverallDifferentiation);
     if (!p) return;
-    runExtended(QStringLiteral("Gesamtdifferenzierung"), 0, [p = *p](ExtendedJob& job) {
+    const QString what = ExtendedResultsWindow::WithParameters(QStringLiteral("Gesamtdifferenzierung"), p->weights);
+    runExtended(what, 0, [p = *p](ExtendedJob& job) {
         dv::StatsResult res = dv::ComputeStats(job.ws, DifferentiationRequest(p, job));
         TakeTables(job, res, QString(), {});
     });
@@ -1187,7 +1192,9 @@ void TForm1::NjTree1Click() {
 void TForm1::Bootstrap1Click() {
     const std::optional<Parameter> p = askParameters(ExtendedAnalysis::Bootstrap);
     if (!p) return;
-    runExtended(QStringLiteral("Bootstrap"), p->replicates, [p = *p](ExtendedJob& job) {
+    const QString what = ExtendedResultsWindow::WithParameters(QStringLiteral("Bootstrap"), p->weights, p->replicates,
+                                                               QStringLiteral("Wiederholungen"), p->seed);
+    runExtended(what, p->replicates, [p = *p](ExtendedJob& job) {
         dv::StatsRequest r = DifferentiationRequest(p, job);
         r.bootstrap = p.replicates;
         r.tree = p.tree;
@@ -1206,7 +1213,9 @@ void TForm1::Bootstrap1Click() {
 void TForm1::PermutationTest1Click() {
     const std::optional<Parameter> p = askParameters(ExtendedAnalysis::Permutations);
     if (!p) return;
-    runExtended(QStringLiteral("Permutationstest"), p->replicates, [p = *p](ExtendedJob& job) {
+    const QString what = ExtendedResultsWindow::WithParameters(
+        QStringLiteral("Permutationstest"), p->weights, p->replicates, QStringLiteral("Permutationen"), p->seed);
+    runExtended(what, p->replicates, [p = *p](ExtendedJob& job) {
         dv::StatsRequest r = DifferentiationRequest(p, job);
         r.permutations = p.replicates;
         dv::StatsResult res = dv::ComputeStats(job.ws, r);

@@ -71,7 +71,53 @@ const std::vector<ExtendedItem> kExtended = {
 constexpr const char* kStatsTables[] = {tn::kDifferentiation, tn::kDelta,          tn::kDifferentiationSummary, tn::kDeltaSummary,
                                         tn::kPairSummary,     tn::kGameticHeterozygosity, tn::kGameticSummary};
 
+// Texts in Windows-1252: "\xfc" is "ü".
+const TableHeading kTableHeadings[] = {
+    {tn::kDifferentiation, "Differenzierung Dj je Locus"},
+    {tn::kDelta, "Gesamtdifferenzierung Delta je Locus"},
+    {tn::kDifferentiationSummary, "Mittlere Differenzierung Dj"},
+    {tn::kDeltaSummary, "Mittlere Gesamtdifferenzierung Delta"},
+    {tn::kPairSummary, "Mittlerer Abstand do je Paar"},
+    {tn::kGameticHeterozygosity, "Gametische Heterozygotie je Locus"},
+    {tn::kGameticSummary, "Mittlere gametische Heterozygotie"},
+};
+
+const ColumnHeading kColumnHeadings[] = {
+    {"population", "Population", ColumnKind::Text},
+    {"population_i", "Population i", ColumnKind::Text},
+    {"population_j", "Population j", ColumnKind::Text},
+    {"locus", "Locus", ColumnKind::Text},
+    {"dj", "Dj", ColumnKind::Value},
+    {"delta", "Delta", ColumnKind::Value},
+    {"mean_dj", "Dj (Mittel \xfc" "ber die Loci)", ColumnKind::Value},
+    {"mean_do", "do (Mittel \xfc" "ber die Loci)", ColumnKind::Value},
+    {"loci", "Loci mit Daten", ColumnKind::Count},
+    {"ci_low", "untere Grenze (2,5 %)", ColumnKind::Value},
+    {"ci_high", "obere Grenze (97,5 %)", ColumnKind::Value},
+    {"replicates", "Wiederholungen", ColumnKind::Count},
+    {"p_value", "p-Wert", ColumnKind::Value},
+    {"hg_observed", "Hg beobachtet", ColumnKind::Value},
+    {"hg_expected", "Hg erwartet", ColumnKind::Value},
+    {"mean_hg_observed", "Hg beobachtet (Mittel \xfc" "ber die Loci)", ColumnKind::Value},
+    {"mean_hg_expected", "Hg erwartet (Mittel \xfc" "ber die Loci)", ColumnKind::Value},
+};
+
 }  // namespace
+
+std::span<const TableHeading> TableHeadings() { return kTableHeadings; }
+std::span<const ColumnHeading> ColumnHeadings() { return kColumnHeadings; }
+
+const char* TableCaptionOf(std::string_view name) {
+    for (const TableHeading& t : kTableHeadings)
+        if (name == t.name) return t.caption;
+    return nullptr;
+}
+
+const ColumnHeading* ColumnHeadingOf(std::string_view name) {
+    for (const ColumnHeading& c : kColumnHeadings)
+        if (name == c.name) return &c;
+    return nullptr;
+}
 
 std::span<const ResultGrid> ResultGrids() { return kResultGrids; }
 std::span<const AnalysisEntry> AnalysisEntries() { return kAnalyses; }

@@ -43,6 +43,26 @@ inline constexpr const char* kGameticHeterozygosity = "gametic-heterozygosity";
 inline constexpr const char* kGameticSummary = "gametic-summary";
 }  // namespace table_name
 
+// The German headings of the tables the window "Weitere Ergebnisse" shows: a caption for
+// each table name and for each column name, and what a column holds, so that the window
+// writes its values with the number of decimals of the grids. The tool, the tidy tables
+// and the files saved from the window keep the names.
+enum class ColumnKind { Text, Count, Value };
+struct TableHeading {
+    const char* name;     // "pair-summary"
+    const char* caption;  // "Mittlerer Abstand do je Paar"
+};
+struct ColumnHeading {
+    const char* name;     // "mean_do"
+    const char* caption;  // "Mittleres do"
+    ColumnKind kind;
+};
+std::span<const TableHeading> TableHeadings();
+std::span<const ColumnHeading> ColumnHeadings();
+// The caption of a table name, the heading of a column name; null for a name not listed.
+const char* TableCaptionOf(std::string_view name);
+const ColumnHeading* ColumnHeadingOf(std::string_view name);
+
 // The pages of the export dialog a result can be exported on.
 enum class ExportPage { None, Structure, Variation };
 

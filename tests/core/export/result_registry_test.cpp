@@ -15,7 +15,9 @@
 #include "export/extended_results.h"
 #include "export/tidy_table.h"
 #include "export/tidy_tables.h"
+#include "genotype_data/locus_selection.h"
 #include "genotype_data/memory_budget.h"
+#include "genotype_data/reader.h"
 
 namespace dv {
 namespace {
@@ -168,6 +170,71 @@ TEST(ResultRegistry, ATableOfAResultWithoutAGridIsWrittenAsATidyTableItsHeadingR
         }
         EXPECT_EQ(out, c.text);
     }
+}
+
+TEST(ResultRegistry, EveryExtendedTableAndColumnHasAGermanHeadingAndValuesAreTheColumnsOfNumbers) {
+    // Every table "stats" can write, with bootstrap and permutations, on a file of five lines.
+    Workspace ws;
+    ASSERT_EQ(ReadGenotypeFile(ws, DV_EXAMPLES "/kartoffel_linien.txt"), ReadResult::Read);
+    ws.CheckListBox1.checked.back() = 1;  // "Alle"
+    CheckListBox1Click(ws);
+    StatsRequest r;
+    r.bootstrap = 3;
+    r.permutations = 3;
+    const StatsResult res = ComputeStats(ws, r);
+    ASSERT_EQ(res.tables.size(), StatsTableNames().size());
+    std::set<std::string> columns;
+    for (const NamedTable& t : res.tables) {
+        const char* caption = TableCaptionOf(t.name);
+        ASSERT_NE(caption, nullptr) << t.name;
+        EXPECT_NE(std::string(caption), t.name);
+        for (int c = 0; c < t.table.colCount(); ++c) columns.insert(std::string(t.table.cell(c, 0)));
+    }
+    for (const char* name : StatsTableNames()) EXPECT_NE(TableCaptionOf(name), nullptr) << name;
+    // The list holds exactly the columns the tables have, each once.
+    std::set<std::string> listed;
+    for (const ColumnHeading& h : ColumnHeadings()) EXPECT_TRUE(listed.insert(h.name).second) << h.name;
+    EXPECT_EQ(listed, columns);
+    // A heading is German: no name of the tool (with its "_"), no English word of the names.
+    for (const ColumnHeading& h : ColumnHeadings()) {
+        const std::string caption = h.caption;
+        EXPECT_EQ(caption.find('_'), std::string::npos) << caption;
+        for (const char* english : {"mean", "population_", "low", "high", "replicates", "observed", "expected", "value"})
+            EXPECT_EQ(caption.find(english), std::string::npos) << caption;
+    }
+    struct Case {
+        const char* name;
+        const char* caption;
+        ColumnKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"population", "Population", ColumnKind::Text},
+        {"mean_do", "do (Mittel \xfc" "ber die Loci)", ColumnKind::Value},
+        {"loci", "Loci mit Daten", ColumnKind::Count},
+        {"ci_low", "untere Grenze (2,5 %)", ColumnKind::Value},
+        {"replicates", "Wiederholungen", ColumnKind::Count},
+        {"p_value", "p-Wert", ColumnKind::Value},
+        {"mean_hg_expected", "Hg erwartet (Mittel \xfc" "ber die Loci)", ColumnKind::Value},
+    };
+    for (const Case& c : cases) {
+        const ColumnHeading* h = ColumnHeadingOf(c.name);
+        ASSERT_NE(h, nullptr) << c.name;
+        EXPECT_STREQ(h->caption, c.caption);
+        EXPECT_EQ(h->kind, c.kind) << c.name;
+    }
+    EXPECT_STREQ(TableCaptionOf(kPairSummary), "Mittlerer Abstand do je Paar");
+    EXPECT_EQ(TableCaptionOf("pair"), nullptr);
+    EXPECT_EQ(ColumnHeadingOf("mean"), nullptr);
+    // A column of values holds numbers or NA; a column of counts whole numbers.
+    for (const NamedTable& t : res.tables)
+        for (int c = 0; c < t.table.colCount(); ++c) {
+            const ColumnHeading* h = ColumnHeadingOf(t.table.cell(c, 0));
+            for (int row = 1; row < t.table.rowCount(); ++row) {
+                const std::string cell(t.table.cell(c, row));
+                if (h->kind == ColumnKind::Count) EXPECT_EQ(cell.find_first_not_of("0123456789"), std::string::npos) << cell;
+                if (h->kind == ColumnKind::Value && cell != "NA") EXPECT_NO_THROW((void)std::stod(cell)) << cell;
+            }
+        }
 }
 
 TEST(ResultRegistry, ExportPagesCollectTheirEntries) {
