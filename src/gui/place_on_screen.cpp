@@ -4,11 +4,15 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
+
+// How long the window manager takes to place and frame a window shown.
+constexpr int kSettleMs = 200;
 
 // The frame that the window manager draws around a window: the window's own once it is
 // shown, before that the one of another window shown (the main window's), the same kind.
@@ -43,14 +47,19 @@ void PlaceOnScreen(QWidget* window) {
     const bool shrunk = fitting != inner;
     if (shrunk) window->resize(fitting.expandedTo(window->minimumSize()));
 
-    // pos() is the frame's top left corner. A new window that fits is left where the window
-    // manager puts it (on the screen, beside the others); one that did not fit is put in
-    // the middle of the free area.
+    // pos() is the frame's top left corner. A new window of the main window goes over its
+    // middle; another new one that fits is left where the window manager puts it (beside the
+    // others), one that did not fit goes in the middle of the free area.
     QRect outer(window->pos(), window->size().grownBy(frame));
     const bool placedByManager = !window->isVisible() && !window->testAttribute(Qt::WA_Moved);
     if (placedByManager) {
-        if (!shrunk) return;
-        outer.moveCenter(free.center());
+        const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        if (owner && owner->isVisible())
+            outer.moveCenter(owner->frameGeometry().center());
+        else if (shrunk)
+            outer.moveCenter(free.center());
+        else
+            return;
     }
     const QPoint inside(std::max(free.left(), std::min(outer.left(), free.right() + 1 - outer.width())),
                         std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height())));
@@ -63,4 +72,6 @@ void ShowInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    // The window manager may have put it elsewhere, or its frame was not known before.
+    QTimer::singleShot(kSettleMs, window, [window] { PlaceOnScreen(window); });
 }

@@ -499,7 +499,7 @@ QWidget* TForm1::buildLociFilter() {
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setObjectName("SuchenTaste");
     connect(find, &QShortcut::activated, this, [this] {
-        if (!GroupBox5_->isVisible()) return;
+        if (!ws_.viewState.lociFrameVisible) return;
         setFrontPage(TabbedNotebook1_, dv::pages::General);
         lociFilter_->setFocus(Qt::ShortcutFocusReason);
         lociFilter_->selectAll();
