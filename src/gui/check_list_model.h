@@ -4,7 +4,13 @@
 // or space bar) is written into the checklist and reported by tickToggled(), so that the
 // main window can re-evaluate the selection; the ticks the core sets are shown after
 // ticksChanged().
+//
+// A filter text shows only the loci whose name contains it (in any case), and "Alle"
+// after them; the checklist itself keeps every entry, its order and its ticks.
 #include <QAbstractListModel>
+#include <QString>
+
+#include <vector>
 
 namespace dv { struct CheckList; }
 
@@ -13,10 +19,21 @@ class CheckListModel : public QAbstractListModel {
 public:
     explicit CheckListModel(dv::CheckList* list, QObject* parent = nullptr);
 
-    // The entries were replaced (a file was read): the views read the list afresh.
+    // The entries were replaced (a file was read): the views read the list afresh, under
+    // the filter as it stands.
     void refresh();
     // Only ticks may have changed: the views repaint the tick boxes.
     void ticksChanged();
+
+    // Shows the loci whose name contains text; an empty text shows every entry.
+    void setFilter(const QString& text);
+    const QString& filter() const { return filter_; }
+    // The checklist entry shown in a row of the model.
+    int entryAt(int row) const;
+    // The checklist entry "Alle" (the last one), -1 while the list has none.
+    int allEntry() const;
+    // The loci shown under the filter ("Alle" not counted).
+    int shownLoci() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -24,9 +41,15 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
-    void tickToggled(int row);
+    // entry: the index in the checklist.
+    void tickToggled(int entry);
 
 private:
+    // Fills shown_ from the list and the filter (nothing to fill without a filter).
+    void applyFilter();
+
     dv::CheckList* list_;
-    int rows_ = 0;  // the entry count as the views last learnt it
+    int rows_ = 0;             // the row count as the views last learnt it
+    QString filter_;
+    std::vector<int> shown_;  // under a filter: the entries shown, in list order
 };

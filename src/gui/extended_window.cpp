@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "export/result_registry.h"
+#include "gui/start_folder.h"
 #include "export/text_encoding.h"
 #include "genotype_data/workspace.h"
 #include "gui/text_table_model.h"
@@ -215,7 +216,7 @@ ExtendedResultsWindow::Origin ExtendedResultsWindow::currentOrigin(const QString
 }
 
 QString ExtendedResultsWindow::chooseSaveFile(const QString& suggestion, const QString& filter) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Speichern"), suggestion, filter);
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Speichern"), StartPath(suggestion), filter);
 }
 
 void ExtendedResultsWindow::addPage(const QString& caption, QWidget* content,

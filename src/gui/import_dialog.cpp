@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/start_folder.h"
+
 using dv::import::SourceFormat;
 
 namespace {
@@ -150,13 +152,13 @@ void ImportDialog::fileChanged() {
 
 void ImportDialog::chooseFile() {
     const QString f = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Importieren"), file_->text(),
+        this, QStringLiteral("Importieren"), StartPath(file_->text()),
         QStringLiteral("Genotypdaten (*.vcf *.vcf.gz *.bcf *.txt *.tsv *.csv *.gz);;Alle Dateien (*)"));
     if (!f.isEmpty()) setFile(f);
 }
 
 void ImportDialog::choosePopmap() {
-    const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Populationskarte"), popmap_->text(),
+    const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Populationskarte"), StartPath(popmap_->text(), file_->text()),
                                                    QStringLiteral("Populationskarten (*.txt *.tsv *.csv);;Alle Dateien (*)"));
     if (!f.isEmpty()) popmap_->setText(f);
 }

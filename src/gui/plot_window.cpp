@@ -28,6 +28,7 @@
 #include <exception>
 
 #include "genotype_data/workspace.h"
+#include "gui/start_folder.h"
 #include "gui/text_table_model.h"
 #include "plots/plot.h"
 #include "plots/plot_file.h"
@@ -339,7 +340,7 @@ QString PlotWindow::save(const QString& path, QSize pixels, int dpi) const {
 
 std::optional<PlotWindow::SaveChoice> PlotWindow::chooseSave() {
     PlotSaveDialog dialog(view_->plot() ? view_->plot()->naturalSize().toSize() : QSize(640, 480), this);
-    dialog.setFileName(lastFile_.isEmpty() ? QDir::current().filePath(caption() + QStringLiteral(".svg")) : lastFile_);
+    dialog.setFileName(lastFile_.isEmpty() ? StartPath(caption() + QStringLiteral(".svg")) : lastFile_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return SaveChoice{dialog.fileName(), dialog.pixels(), dialog.dpi()};
 }

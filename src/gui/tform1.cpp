@@ -31,11 +31,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -63,6 +65,8 @@
 #include "genotype_data/reader.h"
 #include "gui/check_list_model.h"
 #include "gui/help_window.h"
+#include "gui/place_on_screen.h"
+#include "gui/start_folder.h"
 #include "number_format/number_format.h"
 #include "gui/operation_qt.h"
 #include "gui/text_table_model.h"
@@ -176,6 +180,7 @@ TForm1::~TForm1() {
         m = nullptr;
     }
     delete checkListModel_;
+    SetOpenDataFile(QString());
     // The plot windows read the workspace: none outlives it.
     for (const QPointer<PlotWindow>& w : plotWindows_) delete w.data();
 }
@@ -367,7 +372,6 @@ void TForm1::restoreSettings() {
         const QByteArray savedState = settings.value(QString::fromLatin1(key)).toByteArray();
         if (!savedState.isEmpty()) splitter->restoreState(savedState);
     }
-    lastFolder_ = settings.value(QStringLiteral("dateien/ordner")).toString();
 }
 
 void TForm1::saveSettings() const {
@@ -376,7 +380,6 @@ void TForm1::saveSettings() const {
     settings.setValue(QStringLiteral("fenster/splitter1"), Splitter1_->saveState());
     settings.setValue(QStringLiteral("fenster/splitter2"), Splitter2_->saveState());
     settings.setValue(QStringLiteral("fenster/splitter3"), Splitter3_->saveState());
-    if (!lastFolder_.isEmpty()) settings.setValue(QStringLiteral("dateien/ordner"), lastFolder_);
 }
 
 void TForm1::showPlot(PlotItem item) {
@@ -452,7 +455,13 @@ QWidget* TForm1::buildLociPanel() {
     CheckListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
     CheckListBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CheckListBox1_->setModel(checkListModel_);
-    GroupBox5_ = Frame(QStringLiteral(" Name der Loci  "), "GroupBox5", CheckListBox1_);
+    auto* lociBox = new QWidget;
+    auto* lociLayout = new QVBoxLayout(lociBox);
+    lociLayout->setContentsMargins(0, 0, 0, 0);
+    lociLayout->setSpacing(2);
+    lociLayout->addWidget(buildLociFilter());
+    lociLayout->addWidget(CheckListBox1_, 1);
+    GroupBox5_ = Frame(QStringLiteral(" Name der Loci  "), "GroupBox5", lociBox);
     GroupBox5_->setVisible(false);
     leftLayout->addWidget(GroupBox5_);
 
@@ -468,6 +477,56 @@ QWidget* TForm1::buildLociPanel() {
         tickSinceMousePress_ = false;
     });
     return left;
+}
+
+QWidget* TForm1::buildLociFilter() {
+    // Typing shows only the loci whose name contains the text; the ticks and the selection
+    // stay as they are. "Alle", the last of the list, is reached here at once.
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    lociFilter_ = new QLineEdit;
+    lociFilter_->setObjectName("LociFilter");
+    lociFilter_->setAccessibleName(QStringLiteral("Loci suchen"));
+    lociFilter_->setPlaceholderText(QStringLiteral("Loci suchen \u2026"));
+    lociFilter_->setToolTip(QStringLiteral("zeigt nur die Loci, deren Name den Text enth\u00e4lt (Strg+F)"));
+    lociFilter_->setClearButtonEnabled(true);
+    connect(lociFilter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        checkListModel_->setFilter(text);
+        CheckListBox1_->scrollToTop();
+    });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName("SuchenTaste");
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!ws_.viewState.lociFrameVisible) return;
+        setFrontPage(TabbedNotebook1_, dv::pages::General);
+        lociFilter_->setFocus(Qt::ShortcutFocusReason);
+        lociFilter_->selectAll();
+    });
+    allButton_ = new QToolButton;
+    allButton_->setObjectName("AlleSchalter");
+    allButton_->setText(QStringLiteral("Alle"));
+    allButton_->setAccessibleName(QStringLiteral("Alle"));
+    allButton_->setToolTip(QStringLiteral("\u201eAlle\u201c ankreuzen oder abw\u00e4hlen (der letzte Eintrag der Liste)"));
+    allButton_->setCheckable(true);
+    allButton_->setEnabled(false);
+    // As a click on the tick box of "Alle" does.
+    connect(allButton_, &QToolButton::clicked, this, [this](bool ticked) {
+        const int all = checkListModel_->allEntry();
+        if (all < 0) return;
+        ws_.CheckListBox1.checked[static_cast<size_t>(all)] = ticked ? 1 : 0;
+        CheckListBox1Click();
+    });
+    layout->addWidget(lociFilter_, 1);
+    layout->addWidget(allButton_);
+    return row;
+}
+
+void TForm1::mirrorAllButton() {
+    const int all = checkListModel_->allEntry();
+    allButton_->setEnabled(all >= 0);
+    allButton_->setChecked(all >= 0 && ws_.CheckListBox1.checked[static_cast<size_t>(all)] != 0);
 }
 
 QWidget* TForm1::buildOptionsPanel() {
@@ -694,7 +753,14 @@ bool TForm1::perform(const std::function<void()>& operation, const std::vector<i
         // What the operation changed, also before a failure, is shown.
         for (int n : grids) models_[static_cast<size_t>(n - 1)]->refresh();
         fitColumns(grids);
-        if (listRefilled) checkListModel_->refresh();
+        if (listRefilled) {
+            // A new list is shown whole.
+            const QSignalBlocker quiet(lociFilter_);
+            lociFilter_->clear();
+            checkListModel_->setFilter(QString());
+            checkListModel_->refresh();
+            mirrorAllButton();
+        }
         mirrorView();
         emit resultsChanged();
     }
@@ -717,6 +783,9 @@ void TForm1::mirrorView() {
     setFrontPage(TabbedNotebook2_, a.lowerPage);
     // The status text is a path of the file system, in its encoding.
     QString status = QFile::decodeName(QByteArray::fromStdString(a.statusPath));
+    // The title bar names the data file, the dialogs start in its folder.
+    SetOpenDataFile(status);
+    setWindowTitle(status.isEmpty() ? kTitle : kTitle + QStringLiteral(" \u2013 ") + QFileInfo(status).fileName());
     if (a.incomplete) status += QStringLiteral(" (unvollst\u00e4ndig gelesen)");
     statusPanels_[0]->setText(status);
     statusPanels_[0]->setToolTip(status);
@@ -775,7 +844,7 @@ void TForm1::openFile(const QString& file) {
         return;
     }
     if (ResultsWindow_) ResultsWindow_->dataChanged();
-    lastFolder_ = QFileInfo(file).absolutePath();
+    RememberFolderOf(file);
     if (readOk) rememberFile(file);
     // The tables no longer come from an import.
     importedBytes_.clear();
@@ -786,9 +855,7 @@ void TForm1::openFile(const QString& file) {
 void TForm1::showHelp() {
     auto* help = findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!help) help = new HelpWindow(this);
-    help->show();
-    help->raise();
-    help->activateWindow();
+    ShowInFront(help);
 }
 
 void TForm1::Import1Click() {
@@ -834,6 +901,7 @@ void TForm1::Import1Click() {
                 allGrids(), true);
     if (ResultsWindow_) ResultsWindow_->dataChanged();
     if (!readOk) return;
+    RememberFolderOf(choice->file);
     importedBytes_ = std::move(imported.ownBytes);
     importedName_ = QFileInfo(choice->file).fileName();
     SaveAs1_->setEnabled(true);
@@ -876,9 +944,7 @@ void TForm1::Exportieren1Click() {
         [this] {
             delete Form2_.data();  // nothing of an earlier dialog survives
             Form2_ = new TForm2(ws_, this);
-            Form2_->show();
-            Form2_->raise();
-            Form2_->activateWindow();
+            ShowInFront(Form2_);
         },
         {});
 }
@@ -982,6 +1048,7 @@ std::optional<QString> TForm1::chooseResultFile(const QStringList& filters, QStr
     QFileDialog dialog(this, QStringLiteral("Ergebnis speichern"));
     dialog.setObjectName("SaveResultDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(StartFolder());
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filter);
     dialog.setDefaultSuffix(QStringLiteral("tsv"));
@@ -998,6 +1065,7 @@ std::optional<QString> TForm1::chooseResultFile(const QStringList& filters, QStr
 void TForm1::CheckListBox1Click() {
     perform([this] { dv::CheckListBox1Click(ws_); }, {});
     checkListModel_->ticksChanged();  // "Alle" ticks every entry
+    mirrorAllButton();
 }
 
 void TForm1::SpinEdit1Change() {
@@ -1077,8 +1145,7 @@ ExtendedResultsWindow* TForm1::ensureExtendedWindow() {
             if (job_) job_->progress.cancel = true;
         });
     }
-    ResultsWindow_->show();
-    ResultsWindow_->raise();
+    ShowInFront(ResultsWindow_);
     return ResultsWindow_;
 }
 
@@ -1247,7 +1314,7 @@ std::optional<QString> TForm1::chooseFile() {
         OpenDialog1_->setNameFilter(QStringLiteral("*.txt (*.txt)"));
         OpenDialog1_->setSizeGripEnabled(true);
     }
-    if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists()) OpenDialog1_->setDirectory(lastFolder_);
+    OpenDialog1_->setDirectory(StartFolder());
     const int answer = OpenDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
     // open when the dialog closes; the dialog is kept for the next time, so its list would
@@ -1267,9 +1334,10 @@ std::optional<ImportRequest> TForm1::chooseImport() {
 }
 
 std::optional<QString> TForm1::chooseSaveFile(const QString& suggested) {
-    const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), suggested,
+    const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), StartPath(suggested),
                                                    QStringLiteral("*.txt (*.txt)"));
     if (f.isEmpty()) return std::nullopt;
+    RememberFolderOf(f);  // the converted file is a data file of the own format
     return f;
 }
 

@@ -32,6 +32,8 @@ class QAction;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QListView;
 class QMenu;
 class QSpinBox;
@@ -176,8 +178,9 @@ private:
     void buildShortcuts();
     void buildRecentMenu();
     void rememberFile(const QString& path);
-    // Window size and place, both splitters and the last folder: restored at start
-    // (three quarters of the screen on the first start), saved on closing.
+    // Window size and place and the splitters: restored at start (three quarters of the
+    // screen on the first start), saved on closing. The folder of the last data file is
+    // remembered as the file is opened (start_folder.h).
     void restoreSettings();
     void saveSettings() const;
     // Label and number columns of the listed grids sized to their texts.
@@ -190,6 +193,10 @@ private:
     void buildStatusBar(QVBoxLayout* panelLayout);
     QWidget* buildPageGeneral();
     QWidget* buildLociPanel();
+    // The filter field and the button "Alle" above the checklist.
+    QWidget* buildLociFilter();
+    // The button "Alle" shows the tick of the entry "Alle".
+    void mirrorAllButton();
     QWidget* buildOptionsPanel();
     QWidget* buildPageBasicData();
     TextTableView* makeGrid(int n, dv::TextTable& table, int shadedColumns = 0);
@@ -228,6 +235,8 @@ private:
     QGroupBox* GroupBox5_ = nullptr;
     QListView* CheckListBox1_ = nullptr;
     CheckListModel* checkListModel_ = nullptr;
+    QLineEdit* lociFilter_ = nullptr;      // beside the checklist: shows the loci whose name holds its text
+    QToolButton* allButton_ = nullptr;     // ticks or unticks "Alle", the last entry of the checklist
     QSpinBox* SpinEdit1_ = nullptr;
     QLabel* Label1_ = nullptr;
     QStatusBar* StatusBar1_ = nullptr;
@@ -243,7 +252,6 @@ private:
     QSplitter* Splitter1_ = nullptr;
     QSplitter* Splitter2_ = nullptr;
     QSplitter* Splitter3_ = nullptr;
-    QString lastFolder_;          // folder of the last file opened
     QAction* SaveAs1_ = nullptr;
     // The last import: its converted file and its name, empty when the data were opened
     // from a file of the own format.

@@ -29,6 +29,7 @@
 #include "genotype_data/workspace.h"
 #include "gui/check_list_model.h"
 #include "gui/operation_qt.h"
+#include "gui/start_folder.h"
 #include "gui/text_table_model.h"
 
 namespace {
@@ -410,9 +411,8 @@ void TForm2::Button2Click() {
 
 std::optional<QString> TForm2::chooseSaveFile() {
     // The name chosen last is offered again; the first save of a dialog starts empty, in
-    // the folder of the last export (remembered between runs).
-    const QString folder = QSettings().value(QStringLiteral("dateien/exportordner")).toString();
-    if (lastFile_.isEmpty() && !folder.isEmpty() && QDir(folder).exists()) SaveDialog1_->setDirectory(folder);
+    // the folder of the data file (without one, of the last export).
+    if (lastFile_.isEmpty()) SaveDialog1_->setDirectory(StartFolder(QStringLiteral("dateien/exportordner")));
     SaveDialog1_->selectFile(lastFile_);
     const int answer = SaveDialog1_->exec();
     // A name typed and confirmed with Return leaves the completion list of the name field
