@@ -91,6 +91,8 @@ void PlotView::paintEvent(QPaintEvent*) {
         p.scale(zoom_, zoom_);
         plot_->paint(p, plot_->naturalSize());
     } else {
+        p.fillRect(rect(), Qt::white);
+        p.setPen(Qt::black);
         p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message_);
     }
 }
@@ -383,10 +385,15 @@ QString PlotWindow::sourceLine() const {
     if (source_.current) return source_.describe();
     const QString file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(ws_.viewState.statusPath))).fileName();
     const dv::AnalysisEntry& a = dv::plots::AnalysisFor(request_.kind);
+    return (file.isEmpty() ? QString() : QStringLiteral("Datei: %1 \u00b7 ").arg(file)) +
+           QStringLiteral("für diese Daten noch nicht berechnet");
+}
+
+QString PlotWindow::missingResult() const {
+    const dv::AnalysisEntry& a = dv::plots::AnalysisFor(request_.kind);
     QString where = DecodeText(a.caption);
     if (a.submenu) where = QStringLiteral("Analyse > ") + DecodeText(a.submenu) + QStringLiteral(" > ") + where;
-    return (file.isEmpty() ? QString() : QStringLiteral("Datei: %1 \u00b7 ").arg(file)) +
-           QStringLiteral("für diese Daten noch nicht berechnet (%1)").arg(where);
+    return QStringLiteral("Für die geöffneten Daten noch nicht berechnet: bitte \u201e%1\u201c ausführen.").arg(where);
 }
 
 void PlotWindow::showSource() {
@@ -425,7 +432,7 @@ void PlotWindow::refresh() {
         dropComputation();
         view_->setMessage(source_.current
                               ? QStringLiteral("Kein Ergebnis: die Analyse dieser Grafik ist noch nicht gelaufen.")
-                              : QStringLiteral("Kein Ergebnis für die geöffneten Daten: %1.").arg(sourceLine()));
+                              : missingResult());
         shown_ = key;
         return;
     }

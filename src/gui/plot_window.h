@@ -155,6 +155,8 @@ private:
     void showProgress(bool on);
     void draw();
     void showSource();
+    // The message of a window whose result is not that of the data open.
+    QString missingResult() const;
     QString caption() const;
     void fillLoci();
     // The steps of building the window: the zoom and save entries of the menu, the
