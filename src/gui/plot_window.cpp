@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,25 +17,35 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <new>
 
 #include "genotype_data/workspace.h"
 #include "gui/start_folder.h"
 #include "gui/text_table_model.h"
+#include "number_format/number_format.h"
 #include "plots/plot.h"
 #include "plots/plot_file.h"
 
 using dv::plots::PlotKind;
+
+namespace {
+const QString kCancelled = QStringLiteral("Die Berechnung wurde abgebrochen.");
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -80,6 +92,8 @@ void PlotView::paintEvent(QPaintEvent*) {
         p.scale(zoom_, zoom_);
         plot_->paint(p, plot_->naturalSize());
     } else {
+        p.fillRect(rect(), Qt::white);
+        p.setPen(Qt::black);
         p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message_);
     }
 }
@@ -177,8 +191,32 @@ void PlotSaveDialog::chooseFile() {
 
 // ---------------------------------------------------------------------------
 
-PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, QWidget* parent)
-    : QMainWindow(parent), ws_(ws), request_(request) {
+QString PlotSource::describe() const {
+    QString text = QStringLiteral("%1 von %2 Loci").arg(loci).arg(lociInFile);
+    if (!firstLoci.isEmpty())
+        text += QStringLiteral(": ") + firstLoci.join(QStringLiteral(", ")) +
+                (firstLoci.size() < loci ? QStringLiteral(", \u2026") : QString());
+    return QStringLiteral("Datei: %1 \u00b7 %2").arg(file, text);
+}
+
+bool PlotSource::over(std::int32_t count, const std::vector<dv::SelectionRow>& rows) const {
+    return count == selectionCount &&
+           std::equal(rows.begin(), rows.end(), selection.begin(), selection.end(),
+                      [](const dv::SelectionRow& a, const dv::SelectionRow& b) { return a.k == b.k && a.c == b.c; });
+}
+
+struct PlotWindow::Job {
+    dv::Workspace ws;  // the window goes on with its own data meanwhile
+    dv::plots::PlotRequest request;
+    DrawKey key;
+    dv::Progress progress;
+    dv::plots::ScratchPart part;
+    QString error;
+};
+
+PlotWindow::PlotWindow(const dv::Workspace& ws, const PlotSource& source, dv::plots::PlotRequest request,
+                       QWidget* parent)
+    : QMainWindow(parent), ws_(ws), source_(source), request_(request) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("PlotWindow");
     setWindowTitle(caption());
@@ -187,7 +225,19 @@ PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, 
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
-    setCentralWidget(scroll_);
+    sourceLabel_ = new QLabel;
+    sourceLabel_->setObjectName("Herkunft");
+    sourceLabel_->setAccessibleName(QStringLiteral("Herkunft"));
+    sourceLabel_->setWordWrap(true);
+    sourceLabel_->setContentsMargins(6, 4, 6, 4);
+    sourceLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sourceLabel_);
+    layout->addWidget(scroll_, 1);
+    setCentralWidget(central);
 
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Grafik"));
     menu->setObjectName("PlotMenu");
@@ -196,8 +246,13 @@ PlotWindow::PlotWindow(const dv::Workspace& ws, dv::plots::PlotRequest request, 
     if (request_.kind == PlotKind::Alleles) addLocusBar();
     addZoomLabel();
     refresh();
-    const QSize want = view_->size() + QSize(40, 80);
-    resize(want.boundedTo(QSize(1200, 900)).expandedTo(QSize(480, 320)));
+    const QSize want = view_->size() + QSize(40, 110);
+    resize(want.boundedTo(QSize(1200, 860)).expandedTo(QSize(480, 320)));
+}
+
+PlotWindow::~PlotWindow() {
+    // The computation running stops at its next replicate; worker_ waits for it.
+    if (job_) job_->progress.cancel = true;
 }
 
 void PlotWindow::addViewActions(QMenu* menu) {
@@ -245,9 +300,7 @@ void PlotWindow::addBootstrapAction(QMenu* menu) {
                                               QStringLiteral("Startwert des Zufallsgenerators:"),
                                               static_cast<int>(request_.seed), 0, INT_MAX, 1, &ok);
         if (!ok) return;
-        request_.bootstrap = b;
-        request_.seed = static_cast<std::uint32_t>(seed);
-        refresh();
+        setBootstrap(b, static_cast<std::uint32_t>(seed));
     });
     support->setObjectName("BootstrapUnterstuetzung");
 }
@@ -280,6 +333,24 @@ void PlotWindow::addLocusBar() {
 }
 
 void PlotWindow::addZoomLabel() {
+    // The progress of a computation beside the window and its "Abbrechen", while it runs.
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName("Fortschritt");
+    progressBar_->setAccessibleName(QStringLiteral("Fortschritt"));
+    progressBar_->setMaximumWidth(240);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"));
+    cancel_->setObjectName("Abbrechen");
+    cancel_->setAccessibleName(QStringLiteral("Abbrechen"));
+    connect(cancel_, &QPushButton::clicked, this, &PlotWindow::cancelComputation);
+    statusBar()->addWidget(progressBar_);
+    statusBar()->addWidget(cancel_);
+    progressBar_->hide();
+    cancel_->hide();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, [this] {
+        if (job_) progressBar_->setValue(job_->progress.done.load());
+    });
     zoomLabel_ = new QLabel;
     statusBar()->addPermanentWidget(zoomLabel_);
     connect(view_, &PlotView::zoomChanged, this, [this](double z) { zoomLabel_->setText(QStringLiteral("%1 %").arg(std::lround(z * 100))); });
@@ -311,26 +382,176 @@ void PlotWindow::fillLoci() {
     locus_->setCurrentIndex(request_.locus - 1);
 }
 
+QString PlotWindow::sourceLine() const {
+    if (source_.current) return source_.describe();
+    const QString file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(ws_.viewState.statusPath))).fileName();
+    return (file.isEmpty() ? QString() : QStringLiteral("Datei: %1 \u00b7 ").arg(file)) +
+           QStringLiteral("für diese Daten noch nicht berechnet");
+}
+
+QString PlotWindow::missingResult() const {
+    const dv::AnalysisEntry& a = dv::plots::AnalysisFor(request_.kind);
+    QString where = DecodeText(a.caption);
+    if (a.submenu) where = QStringLiteral("Analyse > ") + DecodeText(a.submenu) + QStringLiteral(" > ") + where;
+    return QStringLiteral("Für die geöffneten Daten noch nicht berechnet: bitte \u201e%1\u201c ausführen.").arg(where);
+}
+
+void PlotWindow::showSource() {
+    sourceLabel_->setText(sourceLine());
+    setWindowTitle(source_.current ? caption() + QStringLiteral(" \u2013 ") + source_.file : caption());
+}
+
+PlotWindow::DrawKey PlotWindow::keyNow() const {
+    DrawKey k;
+    k.version = source_.version;
+    k.present = source_.current && dv::plots::HasResultFor(ws_, request_.kind);
+    k.decimals = dv::DecimalPlaces(ws_.FormatMuster);
+    k.treeOrder = request_.treeOrder;
+    k.radial = request_.radial;
+    k.sizeWeights = request_.sizeWeights;
+    k.locus = request_.locus;
+    k.bootstrap = request_.bootstrap;
+    k.seed = request_.seed;
+    return k;
+}
+
+bool PlotWindow::scratchMatches(const DrawKey& key) const {
+    const auto same = [&](const DrawKey& k) {
+        return k.version == key.version && k.bootstrap == key.bootstrap && k.seed == key.seed &&
+               k.sizeWeights == key.sizeWeights;
+    };
+    return scratchKey_ && same(*scratchKey_);
+}
+
 void PlotWindow::refresh() {
-    if (!dv::plots::HasResultFor(ws_, request_.kind)) {
-        view_->setMessage(QStringLiteral("Kein Ergebnis: die Analyse dieser Grafik ist noch nicht gelaufen."));
+    showSource();
+    if (source_.current && dv::plots::HasResultFor(ws_, request_.kind)) fillLoci();
+    const DrawKey key = keyNow();
+    if (shown_ && *shown_ == key) return;
+    if (!key.present) {
+        dropComputation();
+        view_->setMessage(source_.current
+                              ? QStringLiteral("Kein Ergebnis: die Analyse dieser Grafik ist noch nicht gelaufen.")
+                              : missingResult());
+        shown_ = key;
         return;
     }
-    fillLoci();
-    // A bootstrap or the weights by size compute afresh; that can take a moment.
-    const bool long_ = request_.bootstrap > 0 || request_.sizeWeights;
-    if (long_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        bool on;
-        ~Restore() {
-            if (on) QGuiApplication::restoreOverrideCursor();
-        }
-    } restore{long_};
+    if (dv::plots::NeedsScratch(request_) && !scratchMatches(key)) {
+        // Already under way for these data and parameters: its outcome draws the plot.
+        if (job_ && job_->key.version == key.version && job_->key.bootstrap == key.bootstrap &&
+            job_->key.seed == key.seed && job_->key.sizeWeights == key.sizeWeights)
+            return;
+        startComputation(key);
+        return;
+    }
+    dropComputation();
+    shown_ = key;
+    if (dv::plots::NeedsScratch(request_) && !scratchError_.isEmpty()) {
+        view_->setMessage(scratchError_);
+        return;
+    }
+    draw();
+}
+
+void PlotWindow::draw() {
     try {
-        view_->setPlot(std::shared_ptr<const dv::plots::Plot>(dv::plots::BuildPlot(ws_, request_)));
+        view_->setPlot(std::shared_ptr<const dv::plots::Plot>(dv::plots::BuildPlot(ws_, request_, scratch_)));
     } catch (const std::exception& e) {
         view_->setMessage(DecodeText(e.what()));
     }
+}
+
+void PlotWindow::setBootstrap(int replicates, std::uint32_t seed) {
+    request_.bootstrap = std::max(0, replicates);
+    request_.seed = seed;
+    // A computation cancelled or refused before is tried again when asked for once more.
+    if (!scratchError_.isEmpty()) scratchKey_.reset();
+    refresh();
+}
+
+void PlotWindow::startComputation(const DrawKey& key) {
+    dropComputation();
+    auto job = std::make_shared<Job>();
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        job->ws = ws_;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    // Over the loci the result was computed over, also when the ticks changed since.
+    if (!source_.over(job->ws.AuswahlAnzahl, job->ws.AuswahlLoci)) {
+        job->ws.AuswahlLoci = source_.selection;
+        job->ws.AuswahlAnzahl = source_.selectionCount;
+        dv::ActivarCal(job->ws);
+    }
+    job->request = request_;
+    job->key = key;
+    job_ = job;
+    shown_.reset();
+    view_->setMessage(request_.bootstrap > 0
+                          ? QStringLiteral("Der Baum wird berechnet: Bootstrap mit %1 Wiederholungen über die Loci ...")
+                                .arg(request_.bootstrap)
+                          : QStringLiteral("Die Differenzierung mit Gewichten nach Größe wird berechnet ..."));
+    progressBar_->setRange(0, request_.kind == PlotKind::Tree ? request_.bootstrap : 0);
+    progressBar_->setValue(0);
+    showProgress(true);
+    worker_.add([this, job] {
+        try {
+            job->part = dv::plots::ComputeScratchPart(job->ws, job->request, &job->progress);
+        } catch (const std::bad_alloc&) {
+            job->error = QStringLiteral("Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {
+            job->error = DecodeText(e.what());
+        }
+        job->ws = dv::Workspace();  // its copy of the data is given back at once
+        // Taken up on the window's thread; a window closed meanwhile takes nothing.
+        QMetaObject::invokeMethod(this, [this, job] { finishComputation(job); }, Qt::QueuedConnection);
+    });
+}
+
+void PlotWindow::finishComputation(const std::shared_ptr<Job>& job) {
+    if (job != job_) return;  // cancelled, or replaced by a computation for other data
+    job_.reset();
+    showProgress(false);
+    // Kept with what it was computed for: it is drawn only while that is still what the
+    // window shows, a result of data that changed meanwhile never.
+    scratchKey_ = job->key;
+    scratchError_ = !job->error.isEmpty() ? job->error : job->part.cancelled ? kCancelled : QString();
+    scratch_ = std::move(job->part);
+    shown_.reset();
+    refresh();
+}
+
+void PlotWindow::dropComputation() {
+    if (!job_) return;
+    // It stops at its next replicate; its outcome, when it arrives, is not taken.
+    job_->progress.cancel = true;
+    job_.reset();
+    showProgress(false);
+}
+
+void PlotWindow::cancelComputation() {
+    if (!job_) return;
+    scratchKey_ = job_->key;
+    dropComputation();
+    scratch_ = dv::plots::ScratchPart{};
+    scratchError_ = kCancelled;
+    shown_.reset();
+    refresh();
+}
+
+void PlotWindow::waitForComputation() {
+    const std::shared_ptr<Job> job = job_;
+    worker_.wait();
+    if (job) finishComputation(job);
+}
+
+void PlotWindow::showProgress(bool on) {
+    progressBar_->setVisible(on);
+    cancel_->setVisible(on);
+    if (on)
+        progressTimer_->start();
+    else
+        progressTimer_->stop();
 }
 
 QString PlotWindow::save(const QString& path, QSize pixels, int dpi) const {

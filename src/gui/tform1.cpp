@@ -390,12 +390,64 @@ void TForm1::showPlot(PlotItem item) {
         r.kind = e.kind;
         r.neighborJoining = e.neighborJoining;
         // A window of its own (no parent widget), closed with the main window.
-        window = new PlotWindow(ws_, r);
+        window = new PlotWindow(ws_, plotSources_[static_cast<size_t>(item)], r);
         connect(this, &TForm1::resultsChanged, window, &PlotWindow::refresh);
+        placePlotWindow(window);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(window);  // whole on the screen, in front
+}
+
+void TForm1::placePlotWindow(PlotWindow* window) const {
+    int open = 0;
+    for (const QPointer<PlotWindow>& w : plotWindows_)
+        if (w && w != window) ++open;
+    // Each further window a little lower and to the right of the one before.
+    window->move(geometry().topLeft() + QPoint(60, 60) + open * QPoint(28, 28));
+}
+
+PlotSource TForm1::sourceNow() {
+    PlotSource s;
+    s.current = true;
+    s.version = ++plotSourceCount_;
+    s.file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(ws_.viewState.statusPath))).fileName();
+    s.loci = ws_.AuswahlAnzahl;
+    s.lociInFile = ws_.LociAnzahl;
+    for (int l = 1; l <= std::min(ws_.AuswahlAnzahl, 4); ++l) s.firstLoci << DecodeText(ws_.locusName(l));
+    s.selectionCount = ws_.AuswahlAnzahl;
+    s.selection = ws_.AuswahlLoci;
+    return s;
+}
+
+void TForm1::noteResult(const dv::AnalysisEntry& e, bool computed) {
+    for (int i = 0; i < PlotItemCount; ++i) {
+        const dv::plots::PlotKind kind = dv::plots::kPlotEntries[i].kind;
+        PlotSource& s = plotSources_[static_cast<size_t>(i)];
+        if (&dv::plots::AnalysisFor(kind) == &e) {
+            if (computed) {
+                s = sourceNow();
+            } else {
+                s.current = false;
+                s.version = ++plotSourceCount_;
+            }
+        } else if (kind == dv::plots::PlotKind::Alleles && ws_.RechenStand == dv::kStructureCurrent &&
+                   (!s.current || !s.over(ws_.AuswahlAnzahl, ws_.AuswahlLoci))) {
+            // The allelic structure, computed first by another analysis.
+            s = sourceNow();
+        }
+    }
+    refreshPlots();
+}
+
+void TForm1::forgetResults() {
+    for (PlotSource& s : plotSources_) {
+        s.current = false;
+        s.version = ++plotSourceCount_;
+    }
+}
+
+void TForm1::refreshPlots() {
+    for (const QPointer<PlotWindow>& w : plotWindows_)
+        if (w) w->refresh();
 }
 
 namespace {
@@ -836,9 +888,15 @@ void TForm1::Genotypen1Click() {
 void TForm1::openFile(const QString& file) {
     const std::string path = QFile::encodeName(file).toStdString();
     dv::ReadResult results = dv::ReadResult::Read;
+    // The plots' results stay those of the data read before: no longer shown.
+    const std::array<PlotSource, PlotItemCount> sourcesBefore = plotSources_;
+    forgetResults();
     const bool readOk = perform([&] { results = dv::ReadGenotypeFile(ws_, path); }, allGrids(),
                                     true, "Oeffnen");
     if (results == dv::ReadResult::Invalid) {
+        // Nothing was read: the plots show their results again.
+        plotSources_ = sourcesBefore;
+        refreshPlots();
         beep();
         showMessage(MessageKind::Notice, QStringLiteral("Datei nicht g\u00fcltig\nDatei: ") + file);
         return;
@@ -896,6 +954,7 @@ void TForm1::Import1Click() {
     }
 
     const QString status = QFileInfo(choice->file).absoluteFilePath();
+    forgetResults();
     const bool readOk =
         perform([&] { dv::ReadGenotypeText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
                 allGrids(), true);
@@ -1091,6 +1150,7 @@ void TForm1::runAnalysis(const dv::AnalysisEntry& e) {
             if (e.tables) tables = e.tables(ws_);
         },
         grids, false, e.caption);
+    noteResult(e, ran);
     if (!ran || tables.empty()) return;
     ExtendedResultsWindow* w = ensureExtendedWindow();
     for (dv::NamedTable& t : tables) w->addTablePage(QString::fromStdString(t.name), std::move(t.table));

@@ -65,6 +65,8 @@ public:
     enum PlotItem { Heatmap, UpgmaTree, NjTree, Differentiation, Allele, Heterozygosity, PlotItemCount };
     QAction* plotItem(PlotItem i) const { return plotItems_.at(static_cast<size_t>(i)); }
     PlotWindow* plotWindow(PlotItem i) const { return plotWindows_.at(static_cast<size_t>(i)); }
+    // Where the result of a plot comes from (file, loci), as its window shows it.
+    const PlotSource& plotSource(PlotItem i) const { return plotSources_.at(static_cast<size_t>(i)); }
 
     // Saves result grid n (3..9) as a file: its tidy table (TSV or CSV by the file's
     // ending) or, for the distance grid, a matrix form chosen in the dialog.
@@ -175,6 +177,15 @@ private:
     void buildAnalysisMenu(QMenu* analyse);
     void buildExtendedMenu();
     void buildPlotMenu();
+    // The plots' results: analysis e has run (computed: without a failure), its plots now
+    // come from the data and loci open; another file is being read, no plot's result is
+    // that of the data any longer. The plot windows follow.
+    void noteResult(const dv::AnalysisEntry& e, bool computed);
+    void forgetResults();
+    PlotSource sourceNow();
+    void refreshPlots();
+    // A new plot window: inside the screen of the main window, a little below its top left.
+    void placePlotWindow(PlotWindow* window) const;
     void buildShortcuts();
     void buildRecentMenu();
     void rememberFile(const QString& path);
@@ -246,6 +257,8 @@ private:
     static_assert(PlotItemCount == static_cast<int>(dv::plots::kPlotEntryCount), "one item per plot entry");
     std::array<QAction*, PlotItemCount> plotItems_{};
     std::array<QPointer<PlotWindow>, PlotItemCount> plotWindows_{};
+    std::array<PlotSource, PlotItemCount> plotSources_{};
+    std::uint64_t plotSourceCount_ = 0;
     QFileDialog* OpenDialog1_ = nullptr;
     QMenu* recent_ = nullptr;       // Datei > Zuletzt geöffnet
     QLabel* startHint_ = nullptr;  // the line of help in the empty work area

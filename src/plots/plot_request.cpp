@@ -34,7 +34,35 @@ int DistanceLoci(const Workspace& ws) { return ws.AbstandDo.d.cols() > 0 ? ws.Ab
 
 }  // namespace
 
+bool NeedsScratch(const PlotRequest& r) {
+    return (r.kind == PlotKind::Tree && r.bootstrap > 0) || (r.kind == PlotKind::Differentiation && r.sizeWeights);
+}
+
+ScratchPart ComputeScratchPart(Workspace& scratch, const PlotRequest& r, Progress* progress) {
+    ScratchPart part;
+    if (r.kind == PlotKind::Tree && r.bootstrap > 0) {
+        TreeRequest tr;
+        tr.method = r.neighborJoining ? TreeMethod::NeighborJoining : TreeMethod::Upgma;
+        tr.bootstrap = r.bootstrap;
+        tr.seed = r.seed;
+        tr.progress = progress;
+        TreeResult t = ComputeTree(scratch, tr);
+        part.tree = std::move(t.tree);
+        part.cancelled = t.cancelled;
+    } else if (r.kind == PlotKind::Differentiation && r.sizeWeights) {
+        const TotalDifferentiation td = ComputeTotalDifferentiation(scratch, DjWeights::Size);
+        part.differentiation = DifferentiationFromTotal(scratch, td);
+    }
+    return part;
+}
+
 std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
+    if (!NeedsScratch(r)) return BuildPlot(ws, r, ScratchPart{});
+    Workspace copy = ws;
+    return BuildPlot(ws, r, ComputeScratchPart(copy, r));
+}
+
+std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r, const ScratchPart& part) {
     switch (r.kind) {
     case PlotKind::Heatmap: {
         const DistanceMatrix m = MeanDistanceMatrix(ws);
@@ -46,16 +74,11 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
         return std::make_unique<HeatmapPlot>(std::move(d));
     }
     case PlotKind::Tree: {
-        const DistanceMatrix m = MeanDistanceMatrix(ws);
         TreePlotData d;
         if (r.bootstrap > 0) {
-            Workspace copy = ws;
-            TreeRequest tr;
-            tr.method = r.neighborJoining ? TreeMethod::NeighborJoining : TreeMethod::Upgma;
-            tr.bootstrap = r.bootstrap;
-            tr.seed = r.seed;
-            d.tree = ComputeTree(copy, tr).tree;
+            d.tree = part.tree;
         } else {
+            const DistanceMatrix m = MeanDistanceMatrix(ws);
             d.tree = r.neighborJoining ? NeighborJoining(m) : Upgma(m);
         }
         d.radial = r.neighborJoining && r.radial;
@@ -70,12 +93,9 @@ std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r) {
                       .arg(how, support);
         return std::make_unique<TreePlot>(std::move(d));
     }
-    case PlotKind::Differentiation: {
+    case PlotKind::Differentiation:
         if (!r.sizeWeights) return std::make_unique<DifferentiationPlot>(DifferentiationFromWorkspace(ws));
-        Workspace copy = ws;
-        const TotalDifferentiation td = ComputeTotalDifferentiation(copy, DjWeights::Size);
-        return std::make_unique<DifferentiationPlot>(DifferentiationFromTotal(copy, td));
-    }
+        return std::make_unique<DifferentiationPlot>(part.differentiation);
     case PlotKind::Alleles: return std::make_unique<AlleleFrequencyPlot>(AlleleFrequenciesFromWorkspace(ws, r.locus, r.legend));
     case PlotKind::Heterozygosity: return std::make_unique<HeterozygosityPlot>(HeterozygosityFromWorkspace(ws));
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "analyses/resampling.h"
 #include "export/result_registry.h"
 #include "plots/plot.h"
 #include "plots/plot_data.h"
@@ -68,6 +69,21 @@ struct PlotRequest {
     const AlleleLegend* legend = nullptr;  // alleles: original allele names of an import
 };
 
+// Whether drawing r resamples or recomputes (the bootstrap of a tree, the differentiation by
+// size), which ComputeScratchPart does on a copy of the workspace.
+bool NeedsScratch(const PlotRequest& r);
+
+// What such a plot draws beyond the workspace's results: the tree with the support of its
+// edges, or the differentiation by size. cancelled: the progress asked to stop first.
+struct ScratchPart {
+    Tree tree;
+    DifferentiationData differentiation;
+    bool cancelled = false;
+};
+// Computed on scratch, a copy of the workspace whose grids it refills, over its selection;
+// the bootstrap counts its replicates in progress (may be null) and stops when asked to.
+ScratchPart ComputeScratchPart(Workspace& scratch, const PlotRequest& r, Progress* progress = nullptr);
+
 // Whether the result a plot needs is in the workspace.
 bool HasResultFor(const Workspace& ws, PlotKind kind);
 
@@ -76,5 +92,7 @@ bool HasResultFor(const Workspace& ws, PlotKind kind);
 // the differentiation by size run on a copy of the workspace (their analyses refill the
 // grids), over its current selection; the workspace itself stays as it is.
 std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r);
+// The same with the part computed on a copy given (for a request that NeedsScratch).
+std::unique_ptr<Plot> BuildPlot(const Workspace& ws, const PlotRequest& r, const ScratchPart& part);
 
 }  // namespace dv::plots
