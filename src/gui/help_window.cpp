@@ -1,6 +1,7 @@
 #include "gui/help_window.h"
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     browser->setAccessibleName(QStringLiteral("Hilfetext"));
     browser->setHtml(text());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schlie\u00dfen"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(browser);
