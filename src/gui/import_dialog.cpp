@@ -59,16 +59,21 @@ QDialogButtonBox* ImportButtons() {
 
 }  // namespace
 
-QString FormatCaption(SourceFormat f) {
-    switch (f) {
-        case SourceFormat::Own: return QStringLiteral("Genotypdatei (eigenes Format)");
-        case SourceFormat::Dosage: return QStringLiteral("SNP-Dosis-Matrix");
-        case SourceFormat::Vcf: return QStringLiteral("VCF/BCF");
-        case SourceFormat::GenoDive: return QStringLiteral("GenoDive");
-        case SourceFormat::Spagedi: return QStringLiteral("SPAGeDi");
-        case SourceFormat::Unknown: break;
+QString FormatCaption(SourceFormat f) { return QString::fromUtf8(dv::import::GermanFormatName(f)); }
+
+QString ImportMessageText(const dv::import::Message& m) { return QString::fromUtf8(dv::import::German(m)); }
+
+QString LegendText(const dv::import::Imported& imported) {
+    QString text = QStringLiteral("Locus\tCode\tAllel\n");
+    const bool dosage = imported.format == SourceFormat::Dosage;
+    for (const dv::import::LegendEntry& e : imported.legend) {
+        const QString allele = !dosage          ? QString::fromUtf8(e.allele)
+                               : e.code == 2 ? QStringLiteral("gez\u00e4hlt")
+                                             : QStringLiteral("nicht gez\u00e4hlt");
+        text += QString::fromUtf8(e.locus) + QLatin1Char('\t') + QString::number(e.code) + QLatin1Char('\t') + allele +
+                QLatin1Char('\n');
     }
-    return QStringLiteral("nicht erkannt");
+    return text;
 }
 
 ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {

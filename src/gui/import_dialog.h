@@ -23,6 +23,12 @@ struct ImportRequest {
 
 // The name of a format as the dialog shows it.
 QString FormatCaption(dv::import::SourceFormat f);
+// A message of the importers as the window shows it: in German.
+QString ImportMessageText(const dv::import::Message& m);
+// The allele legend of an import as the window shows it: a heading line "Locus", "Code",
+// "Allel", then per locus and code its allele (of a dosage matrix "nicht gezählt" or
+// "gezählt"), separated by tabs.
+QString LegendText(const dv::import::Imported& imported);
 
 class ImportDialog : public QDialog {
     Q_OBJECT

@@ -932,6 +932,10 @@ void TForm1::Import1Click() {
         BusyCursor busy;
         try {
             imported = dv::import::ImportFile(path, options);
+        } catch (const dv::import::ImportError& e) {
+            error = ImportMessageText(e.message());
+        } catch (const dv::import::OptionError& e) {
+            error = ImportMessageText(e.message());
         } catch (const std::bad_alloc&) {
             error = QStringLiteral("Zu wenig Arbeitsspeicher");
         } catch (const std::exception& e) {
@@ -972,11 +976,11 @@ void TForm1::Import1Click() {
                        .arg(ws_.LociAnzahl)
                        .arg(samples)
                        .arg(populations);
-    if (!imported.warnings.empty()) {
+    if (!imported.warningMessages.empty()) {
         text += QStringLiteral("\n\nWarnungen:");
-        for (const std::string& w : imported.warnings) text += QStringLiteral("\n- ") + QString::fromUtf8(w);
+        for (const dv::import::Message& w : imported.warningMessages) text += QStringLiteral("\n- ") + ImportMessageText(w);
     }
-    showImportReport(text, QString::fromUtf8(dv::import::LegendTsv(imported.legend)));
+    showImportReport(text, LegendText(imported));
 }
 
 void TForm1::SaveAs1Click() {
@@ -1410,7 +1414,7 @@ void TForm1::showImportReport(const QString& text, const QString& legend) {
 }
 
 void TForm1::showMessage(MessageKind kind, const QString& text) {
-    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, kTitle, text,
+    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information, kTitle, text,
                     QMessageBox::Ok, this);
     box.setAccessibleName(kTitle);
     box.exec();

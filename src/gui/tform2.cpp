@@ -135,7 +135,7 @@ TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window)
     static const bool accessibleInstalled = (QAccessible::installFactory(DialogAccessible), true);
     (void)accessibleInstalled;
     setObjectName("Form2");
-    setWindowTitle(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Exportieren"));
     setAccessibleName(windowTitle());
     setFont(FontOfHeight(font(), 11));
     move(261, 147);
@@ -160,7 +160,8 @@ TForm2::TForm2(dv::Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window)
     SaveDialog1_->setAccessibleName("SaveDialog1");
     SaveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1_->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1_->setNameFilter(QStringLiteral("text files (*.txt)"));
+    SaveDialog1_->setWindowTitle(QStringLiteral("Speichern unter"));
+    SaveDialog1_->setNameFilter(QStringLiteral("Textdateien (*.txt)"));
     SaveDialog1_->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog1_->setOption(QFileDialog::DontConfirmOverwrite, true);
 
@@ -331,6 +332,65 @@ QWidget* TForm2::buildPage3() {
 }
 
 // ---------------------------------------------------------------------------
+// Texts the export file cuts
+
+CutTexts TextsCutByExport(const dv::TextTable& grid) {
+    CutTexts result;
+    std::vector<std::string> seen;      // the cut texts
+    std::vector<std::string_view> fit;  // the texts of exactly a field's width, which a cut one may become
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.colCount(); ++c) {
+            const std::string_view text = grid.cell(c, r);
+            if (text.size() == static_cast<size_t>(dv::kTextWidth)) fit.push_back(text);
+            if (text.size() <= static_cast<size_t>(dv::kTextWidth)) continue;
+            if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+            seen.emplace_back(text);
+        }
+    result.cut = seen;
+    // Texts that become one, in the order of their first appearance; a text that fits
+    // and equals what the others become stands first.
+    std::vector<bool> grouped(seen.size(), false);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (grouped[i]) continue;
+        const std::string_view head = std::string_view(seen[i]).substr(0, dv::kTextWidth);
+        std::vector<std::string> group;
+        if (std::find(fit.begin(), fit.end(), head) != fit.end()) group.emplace_back(head);
+        group.push_back(seen[i]);
+        for (size_t j = i + 1; j < seen.size(); ++j)
+            if (!grouped[j] && std::string_view(seen[j]).substr(0, dv::kTextWidth) == head) {
+                grouped[j] = true;
+                group.push_back(seen[j]);
+            }
+        if (group.size() > 1) result.equal.push_back(std::move(group));
+    }
+    return result;
+}
+
+QString CutWarning(const CutTexts& cut) {
+    if (cut.cut.empty()) return {};
+    constexpr size_t kShown = 8;
+    auto quoted = [](const std::string& t) { return QStringLiteral("\u201e%1\u201c").arg(DecodeText(t)); };
+    auto cutOf = [&](const std::string& t) { return quoted(t.substr(0, dv::kTextWidth)); };
+    QString text = QStringLiteral("Die Exportdatei hat Felder von %1 Zeichen; beim Speichern werden %2 Namen "
+                                  "gek\u00fcrzt:")
+                       .arg(dv::kTextWidth)
+                       .arg(cut.cut.size());
+    for (size_t i = 0; i < cut.cut.size() && i < kShown; ++i)
+        text += QStringLiteral("\n    %1 \u2192 %2").arg(quoted(cut.cut[i]), cutOf(cut.cut[i]));
+    if (cut.cut.size() > kShown) text += QStringLiteral("\n    ... und %1 weitere").arg(cut.cut.size() - kShown);
+    if (!cut.equal.empty()) {
+        text += QStringLiteral("\n\nDanach gleich:");
+        for (const std::vector<std::string>& group : cut.equal) {
+            QStringList names;
+            for (const std::string& t : group) names << quoted(t);
+            text += QStringLiteral("\n    %1 \u2192 %2").arg(names.join(QStringLiteral(", ")), cutOf(group.front()));
+        }
+    }
+    text += QStringLiteral("\n\nTrotzdem speichern?");
+    return text;
+}
+
+// ---------------------------------------------------------------------------
 // Showing the core's state
 
 void TForm2::ticksChanged() {
@@ -403,6 +463,8 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::Button2Click() {
+    const QString warning = CutWarning(TextsCutByExport(exportTable_));
+    if (!warning.isEmpty() && !confirmCut(warning)) return;
     const std::optional<QString> file = chooseSaveFile();
     if (!file) return;  // cancelled: nothing is touched
     const std::string path = QFile::encodeName(*file).toStdString();
@@ -426,6 +488,15 @@ std::optional<QString> TForm2::chooseSaveFile() {
     lastFile_ = files.first();
     QSettings().setValue(QStringLiteral("dateien/exportordner"), QFileInfo(lastFile_).absolutePath());
     return lastFile_;
+}
+
+bool TForm2::confirmCut(const QString& warning) {
+    QMessageBox box(QMessageBox::Warning, kTitle, warning, QMessageBox::Save | QMessageBox::Cancel, this);
+    box.setAccessibleName(kTitle);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Speichern"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(QMessageBox::Save);
+    return box.exec() == QMessageBox::Save;
 }
 
 void TForm2::showError(const QString& text) {

@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "export/export_grid.h"
 #include "export/export_lists.h"
@@ -30,6 +32,16 @@ class TextTableModel;
 class TextTableView;
 
 namespace dv { struct Workspace; }
+
+// The texts of an export grid that the file's fields cut (export_file.h), and which of
+// them become equal when cut.
+struct CutTexts {
+    std::vector<std::string> cut;                 // distinct texts longer than a field, row by row
+    std::vector<std::vector<std::string>> equal;  // groups of cut texts that become the same
+};
+CutTexts TextsCutByExport(const dv::TextTable& grid);
+// The warning before a save that cuts texts, in German; empty when nothing is cut.
+QString CutWarning(const CutTexts& cut);
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -82,6 +94,8 @@ protected:
     virtual std::optional<QString> chooseSaveFile();
     // The general error report: a message box with the failure's text.
     virtual void showError(const QString& text);
+    // The warning that names will be cut, asked before a save: true to save all the same.
+    virtual bool confirmCut(const QString& warning);
 
 private:
     QWidget* buildColumn(int k, int outerWidth, int innerHeight);

@@ -14,12 +14,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Up to five names, quoted and comma-separated, and how many there are in all.
-std::string FirstFive(const std::vector<std::string>& names) {
-    std::string s;
-    for (std::size_t i = 0; i < names.size() && i < 5; ++i) s += (i ? ", '" : "'") + names[i] + "'";
-    if (names.size() > 5) s += ", ... (" + std::to_string(names.size()) + " in all)";
-    return s;
+// Up to five names of a list, and how many there are in all, for %N.
+void FirstFive(Message& m, const std::vector<std::string>& names) {
+    m.names.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(names.size(), 5)));
+    m.total = names.size();
 }
 
 }  // namespace
@@ -38,18 +36,18 @@ std::vector<MapEntry> ReadPopulationMap(const std::string& path) {
         CheckUtf8(line, path, n);
         if (IsBlank(line) || TrimSpaces(line).front() == '#') continue;
         SplitAt(line, line.find('\t') != std::string_view::npos ? '\t' : ',', f);
-        if (f.size() < 2) throw ImportError(At(path, n, "a line needs SAMPLE and POPULATION, separated by a tab or a comma"));
+        if (f.size() < 2) throw ImportError(At(path, n, MessageId::MapLineNeedsTwoFields));
         const std::string_view sample = TrimSpaces(f[0]), population = TrimSpaces(f[1]);
         if (first) {
             first = false;
             if (EqualsNoCase(sample, "sample") && EqualsNoCase(population, "population")) continue;
         }
-        if (sample.empty()) throw ImportError(At(path, n, "the sample name is empty"));
-        if (population.empty()) throw ImportError(At(path, n, "the population name is empty"));
+        if (sample.empty()) throw ImportError(At(path, n, MessageId::MapSampleEmpty));
+        if (population.empty()) throw ImportError(At(path, n, MessageId::MapPopulationEmpty));
         auto [it, inserted] = lineOf.emplace(std::string(sample), n);
         if (!inserted)
-            throw ImportError(At(path, n, "sample '" + std::string(sample) + "' is named twice (first in line " +
-                                              std::to_string(it->second) + ")"));
+            throw ImportError(
+                At(path, n, MessageId::MapSampleTwice, {std::string(sample), std::to_string(it->second)}));
         map.push_back({std::string(sample), std::string(population)});
     }
     return map;
@@ -87,15 +85,19 @@ OwnFileContent Assemble(RawData& raw, const std::string& sourcePath, const std::
             else
                 of[s] = it->second;
         }
-        if (!lacking.empty())
-            throw ImportError(popmapPath + ": the population map lacks " + std::to_string(lacking.size()) +
-                              " sample(s) of " + FileName(sourcePath) + ": " + FirstFive(lacking));
+        if (!lacking.empty()) {
+            Message m = In(popmapPath, MessageId::MapLacksSamples, {std::to_string(lacking.size()), FileName(sourcePath)});
+            FirstFive(m, lacking);
+            throw ImportError(std::move(m));
+        }
         std::vector<std::string> extra;
         for (const MapEntry& e : map)
             if (!inData.count(e.sample)) extra.push_back(e.sample);
-        if (!extra.empty())
-            raw.warnings.push_back(popmapPath + ": " + std::to_string(extra.size()) +
-                                   " sample(s) of the population map are not in the data: " + FirstFive(extra));
+        if (!extra.empty()) {
+            Message m = In(popmapPath, MessageId::MapSamplesNotInData, {std::to_string(extra.size())});
+            FirstFive(m, extra);
+            raw.warnings.push_back(std::move(m));
+        }
     } else if (!raw.populations.empty()) {
         for (std::size_t s = 0; s < S; ++s) of[s] = place(raw.populations[s]);
     } else {

@@ -16,7 +16,7 @@ struct RawData {
     std::vector<std::string> loci;
     GenotypeMatrix genotypes;
     std::vector<LegendEntry> legend;
-    std::vector<std::string> warnings;
+    std::vector<Message> warnings;
 };
 
 // A population map: pairs in file order, the header and comments skipped. Throws

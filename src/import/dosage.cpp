@@ -31,8 +31,7 @@ const char* Code(std::string_view raw, const std::string& file, std::size_t line
     if (t.empty() || t == "." || t == "-9" ||
         (t.size() == 2 && (t[0] == 'N' || t[0] == 'n') && (t[1] == 'A' || t[1] == 'a')))
         return "xxxx";
-    throw ImportError(At(file, lineNo, "column " + std::to_string(column) + ": '" + std::string(t) +
-                                           "' is no dosage (0 to 4, or NA, ., -9, empty for missing)"));
+    throw ImportError(At(file, lineNo, MessageId::NoDosage, {std::to_string(column), std::string(t)}));
 }
 
 // The header names the columns (samples, or markers with samplesInRows); each row
@@ -56,7 +55,7 @@ DosageHeader ReadDosageHeader(Lines& lines, std::vector<std::string_view>& f, co
             break;
         }
     }
-    if (h.line == 0) throw ImportError(file + ": the file is empty");
+    if (h.line == 0) throw ImportError(In(file, MessageId::FileEmpty));
     h.sep = line.find('\t') != std::string_view::npos ? '\t' : ',';
     SplitQuoted(line, h.sep, f);
     h.width = f.size();
@@ -67,13 +66,14 @@ DosageHeader ReadDosageHeader(Lines& lines, std::vector<std::string_view>& f, co
         h.names.push_back(CellText(f[c]));
         h.columns.push_back(c);
     }
-    const char* columnKind = samplesInRows ? "marker" : "sample";
-    if (h.names.empty()) throw ImportError(At(file, h.line, std::string("the header names no ") + columnKind + "s"));
+    if (h.names.empty())
+        throw ImportError(
+            At(file, h.line, samplesInRows ? MessageId::HeaderNamesNoMarkers : MessageId::HeaderNamesNoSamples));
     if (!samplesInRows) {
         std::unordered_set<std::string_view> seen;
         for (const std::string& name : h.names)
             if (!seen.insert(name).second)
-                throw ImportError(At(file, h.line, "sample '" + name + "' appears twice in the header"));
+                throw ImportError(At(file, h.line, MessageId::SampleTwiceInHeader, {name}));
     }
     return h;
 }
@@ -94,11 +94,11 @@ void ReadDosageRows(std::string_view text, Lines& lines, std::vector<std::string
         if (IsBlank(line)) continue;
         SplitQuoted(line, h.sep, f);
         if (f.size() != h.width)
-            throw ImportError(At(file, n, "the row has " + std::to_string(f.size()) + " fields, the header " +
-                                              std::to_string(h.width)));
+            throw ImportError(
+                At(file, n, MessageId::RowFields, {std::to_string(f.size()), std::to_string(h.width)}));
         std::string name = CellText(f[0]);
         if (samplesInRows && !seenRows.insert(name).second)
-            throw ImportError(At(file, n, "sample '" + name + "' appears twice"));
+            throw ImportError(At(file, n, MessageId::SampleTwice, {name}));
         rowNames.push_back(std::move(name));
         const std::size_t at = codes.size();
         codes.resize(at + 4 * C);
@@ -118,8 +118,7 @@ RawData ReadDosage(std::string_view text, const std::string& file, bool samplesI
     std::vector<std::string>& rowNames = samplesInRows ? raw.samples : raw.loci;
     columnNames = header.names;
     ReadDosageRows(text, lines, f, header, file, samplesInRows, rowNames, raw.genotypes.codes);
-    const char* rowKind = samplesInRows ? "sample" : "marker";
-    if (rowNames.empty()) throw ImportError(file + ": the file holds no " + rowKind + "s");
+    if (rowNames.empty()) throw ImportError(In(file, samplesInRows ? MessageId::NoSamples : MessageId::NoMarkers));
     raw.genotypes.samples = raw.samples.size();
     raw.genotypes.loci = raw.loci.size();
     raw.genotypes.lociMajor = !samplesInRows;

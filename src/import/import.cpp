@@ -46,6 +46,14 @@ SourceFormat FromContent(std::string_view head) {
     return SourceFormat::Unknown;
 }
 
+// A message without a place naming the format the file is read as.
+Message FormatMessage(MessageId id, SourceFormat format) {
+    Message m;
+    m.id = id;
+    m.format = format;
+    return m;
+}
+
 }  // namespace
 
 const char* FormatName(SourceFormat f) {
@@ -89,16 +97,14 @@ Imported ImportFile(const std::string& path, const ImportOptions& options) {
     const SourceFormat found = Detect(path, result.compressed);
     result.format = options.from ? *options.from : found;
     if (options.samplesInRows && result.format != SourceFormat::Dosage)
-        throw std::invalid_argument(std::string("--samples-in-rows is for a dosage matrix, the file is read as ") +
-                                    FormatName(result.format));
+        throw OptionError(FormatMessage(MessageId::SamplesInRowsNeedsDosage, result.format));
     if (!options.popmap.empty() && (result.format == SourceFormat::Own || result.format == SourceFormat::Unknown))
-        throw std::invalid_argument(std::string("--popmap is for imported files, the file is read as ") +
-                                    FormatName(result.format));
+        throw OptionError(FormatMessage(MessageId::PopmapNeedsImport, result.format));
 
     if (result.format != SourceFormat::Own && result.format != SourceFormat::Unknown) {
         // A named format of a file that cannot be read: the system's reason.
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) throw ImportError(path + ": " + std::strerror(errno));
+        if (!f) throw ImportError(SystemFailure(path, errno));
         std::fclose(f);
     }
 
@@ -117,7 +123,7 @@ Imported ImportFile(const std::string& path, const ImportOptions& options) {
         default: {
             bool packed = false;
             const std::string text = ReadWholeFile(path, packed);
-            if (text.empty()) throw ImportError(path + ": the file is empty");
+            if (text.empty()) throw ImportError(In(path, MessageId::FileEmpty));
             if (result.format == SourceFormat::Dosage)
                 raw = ReadDosage(text, path, options.samplesInRows);
             else if (result.format == SourceFormat::GenoDive)
@@ -127,13 +133,22 @@ Imported ImportFile(const std::string& path, const ImportOptions& options) {
         }
     }
     OwnFileContent content = Assemble(raw, path, options.popmap);
-    result.warnings = std::move(raw.warnings);
+    result.warningMessages = std::move(raw.warnings);
     result.legend = std::move(raw.legend);
+    std::vector<std::string> repairs;
     try {
-        result.ownBytes = WriteOwnFormat(content, result.warnings);
+        result.ownBytes = WriteOwnFormat(content, repairs);
     } catch (const Error& e) {
-        throw ImportError(path + ": " + e.what());
+        throw ImportError(In(path, MessageId::WriterText, {e.what()}));
     }
+    // The writer's warnings of repaired names come after the importer's own.
+    for (std::string& r : repairs) {
+        Message m;
+        m.id = MessageId::WriterText;
+        m.args = {std::move(r)};
+        result.warningMessages.push_back(std::move(m));
+    }
+    for (const Message& m : result.warningMessages) result.warnings.push_back(English(m));
     return result;
 }
 

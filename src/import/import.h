@@ -1,26 +1,47 @@
 #pragma once
 // Import of foreign genotype files: a file is recognised by its content (or named by the
 // user), converted into the bytes of the own genotype file, and then read by the reader
-// like any file of the own format. Messages and warnings are UTF-8.
+// like any file of the own format. Messages and warnings are UTF-8, each a kind with its
+// arguments (messages.h) rendered in English for the command line and German for the
+// window.
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace dv::import {
+#include "import/import_format.h"
+#include "import/messages.h"
 
-enum class SourceFormat { Unknown, Own, Dosage, Vcf, GenoDive, Spagedi };
+namespace dv::import {
 
 // "own", "dosage", "vcf", "genodive", "spagedi" ("unknown" for Unknown).
 const char* FormatName(SourceFormat f);
 // The format of a --from value; nothing for an unknown name.
 std::optional<SourceFormat> FormatFromName(std::string_view name);
 
-// A failed import: the message names the file and, where there is one, the line.
-class ImportError : public std::runtime_error {
+// An exception whose what() is the English text of its message.
+template <class Base>
+class MessageError : public Base {
 public:
-    using std::runtime_error::runtime_error;
+    explicit MessageError(Message m) : Base(English(m)), message_(std::move(m)) {}
+    const Message& message() const { return message_; }
+
+private:
+    Message message_;
+};
+
+// A failed import: the message names the file and, where there is one, the line.
+class ImportError : public MessageError<std::runtime_error> {
+public:
+    using MessageError::MessageError;
+};
+
+// Options that do not fit the format of the file.
+class OptionError : public MessageError<std::invalid_argument> {
+public:
+    using MessageError::MessageError;
 };
 
 struct ImportOptions {
@@ -40,7 +61,8 @@ struct Imported {
     SourceFormat format = SourceFormat::Unknown;
     bool compressed = false;          // the file was gzip or BGZF compressed
     std::string ownBytes;             // the converted genotype file
-    std::vector<std::string> warnings;
+    std::vector<Message> warningMessages;
+    std::vector<std::string> warnings;  // the English texts of warningMessages
     std::vector<LegendEntry> legend;
 };
 
@@ -50,7 +72,7 @@ struct Imported {
 // fits or the file cannot be read. compressed tells whether the file was compressed.
 SourceFormat DetectFormat(const std::string& path, bool* compressed = nullptr);
 
-// Converts a foreign file. Throws ImportError; throws std::invalid_argument for options
+// Converts a foreign file. Throws ImportError; throws OptionError for options
 // that do not fit the format (samplesInRows with another format than a dosage matrix, a
 // population map for a file of the own format). An Own or Unknown format is not
 // converted: ownBytes stays empty and the caller reads the file with the reader.

@@ -74,8 +74,8 @@ RawData Code(SsrData& d, const std::string& file) {
                 for (long long a : g.alleles) values.emplace(a, 0);
         }
         if (values.size() > 9) {
-            raw.warnings.push_back(file + ": locus '" + d.loci[l] + "' has " + std::to_string(values.size()) +
-                                   " alleles, more than the nine that can be coded: left out");
+            raw.warnings.push_back(
+                In(file, MessageId::LocusTooManyAlleles, {d.loci[l], std::to_string(values.size())}));
             continue;
         }
         int code = 0;
@@ -96,8 +96,7 @@ RawData Code(SsrData& d, const std::string& file) {
             for (int i = 0; i < 4; ++i) out[i] = static_cast<char>('0' + codeOf[k].at(g.alleles[i]));
         }
     if (d.incomplete)
-        raw.warnings.push_back(file + ": " + std::to_string(d.incomplete) +
-                               " genotype(s) partly missing or of another ploidy than four were read as missing (xxxx)");
+        raw.warnings.push_back(In(file, MessageId::IncompleteGenotypes, {std::to_string(d.incomplete)}));
     return raw;
 }
 
@@ -138,9 +137,11 @@ bool Numbers(std::string_view line, std::size_t n, std::vector<long long>& v) {
     return f.size() == n;
 }
 
-[[noreturn]] void Fail(const std::string& file, std::size_t n, const std::string& what) {
-    throw ImportError(At(file, n, what));
+[[noreturn]] void Fail(const std::string& file, std::size_t n, MessageId id, std::vector<std::string> args = {}) {
+    throw ImportError(At(file, n, id, std::move(args)));
 }
+
+std::string Count(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -167,22 +168,22 @@ RawData ReadGenoDive(std::string_view text, const std::string& file) {
     std::string_view line;
     std::vector<long long> head;
     std::vector<std::string_view> f;
-    if (!lines.next(line)) throw ImportError(file + ": the file is empty");
+    if (!lines.next(line)) throw ImportError(In(file, MessageId::FileEmpty));
     CheckUtf8(line, file, 1);
     if (!lines.next(line) || !Numbers(line, 5, head))
-        Fail(file, 2, "expected the numbers of individuals, populations, loci, the largest ploidy and the digits per allele");
+        Fail(file, 2, MessageId::GenoDiveCounts);
     CheckUtf8(line, file, 2);
     const long long individuals = head[0], nPops = head[1], nLoci = head[2], digits = head[4];
     if (individuals < 0 || nPops < 1 || nLoci < 1 || digits < 1 || digits > 9)
-        Fail(file, 2, "the numbers of populations, loci and digits per allele must be positive");
+        Fail(file, 2, MessageId::GenoDiveNotPositive);
 
     SsrData d;
     std::vector<std::string> popNames;
     for (long long p = 0; p < nPops; ++p) {
-        if (!NextDataLine(lines, line, file, false)) throw ImportError(file + ": the file ends within the population names");
+        if (!NextDataLine(lines, line, file, false)) throw ImportError(In(file, MessageId::EndsInPopulationNames));
         popNames.emplace_back(TrimWhite(line));
     }
-    if (!NextDataLine(lines, line, file, false)) throw ImportError(file + ": the file ends before the header line");
+    if (!NextDataLine(lines, line, file, false)) throw ImportError(In(file, MessageId::EndsBeforeHeader));
     SplitAt(line, '\t', f);
     const std::size_t L = static_cast<std::size_t>(nLoci);
     std::size_t first;  // field of the first locus
@@ -191,9 +192,8 @@ RawData ReadGenoDive(std::string_view text, const std::string& file) {
     else if (f.size() == L + 2)
         first = 2;
     else
-        Fail(file, lines.number(), "the header has " + std::to_string(f.size()) + " fields; " + std::to_string(nLoci) +
-                                       " loci need " + std::to_string(L + 2) + " (or " + std::to_string(L + 3) +
-                                       " with a clone column)");
+        Fail(file, lines.number(), MessageId::GenoDiveHeaderFields,
+             {Count(f.size()), std::to_string(nLoci), Count(L + 2), Count(L + 3)});
     for (std::size_t l = 0; l < L; ++l) d.loci.emplace_back(TrimSpaces(f[first + l]));
 
     std::vector<long long> alleles;
@@ -201,22 +201,22 @@ RawData ReadGenoDive(std::string_view text, const std::string& file) {
         const std::size_t n = lines.number();
         SplitAt(line, '\t', f);
         if (f.size() != first + L)
-            Fail(file, n, "the line has " + std::to_string(f.size()) + " fields, the header " + std::to_string(first + L));
+            Fail(file, n, MessageId::LineFields, {Count(f.size()), Count(first + L)});
         long long pop;
         if (!ParseInt(TrimSpaces(f[0]), pop) || pop < 1 || pop > nPops)
-            Fail(file, n, "'" + std::string(f[0]) + "' is no population number from 1 to " + std::to_string(nPops));
+            Fail(file, n, MessageId::NoPopulationNumber, {std::string(f[0]), std::to_string(nPops)});
         d.populations.push_back(popNames[static_cast<std::size_t>(pop - 1)]);
         d.samples.emplace_back(TrimSpaces(f[first - 1]));
         for (std::size_t l = 0; l < L; ++l) {
             const std::string_view t = TrimSpaces(f[first + l]);
             if (!SplitDigits(t, digits, alleles))
-                Fail(file, n, "column " + std::to_string(first + l + 1) + ": '" + std::string(t) + "' is no genotype");
+                Fail(file, n, MessageId::NoGenotype, {Count(first + l + 1), std::string(t)});
             d.genotypes.push_back(FromAlleles(alleles, d.incomplete));
         }
     }
     if (static_cast<long long>(d.samples.size()) != individuals)
-        throw ImportError(file + ": line 2 gives " + std::to_string(individuals) + " individuals, the file holds " +
-                          std::to_string(d.samples.size()));
+        throw ImportError(
+            In(file, MessageId::IndividualsCount, {"2", std::to_string(individuals), Count(d.samples.size())}));
     return Code(d, file);
 }
 
@@ -225,21 +225,19 @@ RawData ReadSpagedi(std::string_view text, const std::string& file) {
     std::string_view line;
     std::vector<long long> head;
     std::vector<std::string_view> f;
-    if (!NextDataLine(lines, line, file, true)) throw ImportError(file + ": the file is empty");
+    if (!NextDataLine(lines, line, file, true)) throw ImportError(In(file, MessageId::FileEmpty));
     if (!Numbers(line, 6, head))
-        Fail(file, lines.number(),
-             "expected the numbers of individuals, categories, coordinates, loci, digits per allele and the ploidy");
+        Fail(file, lines.number(), MessageId::SpagediCounts);
     const long long individuals = head[0], categories = head[1], coords = head[2], nLoci = head[3], digits = head[4];
     if (individuals < 0 || categories < 0 || coords < 0 || nLoci < 1 || digits < 1 || digits > 9)
-        Fail(file, lines.number(), "the numbers of loci and digits per allele must be positive");
-    if (!NextDataLine(lines, line, file, true)) throw ImportError(file + ": the file ends before the distance classes");
-    if (!NextDataLine(lines, line, file, true)) throw ImportError(file + ": the file ends before the header line");
+        Fail(file, lines.number(), MessageId::SpagediNotPositive);
+    if (!NextDataLine(lines, line, file, true)) throw ImportError(In(file, MessageId::EndsBeforeDistanceClasses));
+    if (!NextDataLine(lines, line, file, true)) throw ImportError(In(file, MessageId::EndsBeforeHeader));
     SplitFields(line, f);
     const std::size_t first = 1 + (categories > 0 ? 1 : 0) + static_cast<std::size_t>(coords);
     const std::size_t L = static_cast<std::size_t>(nLoci);
     if (f.size() != first + L)
-        Fail(file, lines.number(), "the header has " + std::to_string(f.size()) + " fields, line 1 asks for " +
-                                       std::to_string(first + L));
+        Fail(file, lines.number(), MessageId::SpagediHeaderFields, {Count(f.size()), Count(first + L)});
     SsrData d;
     for (std::size_t l = 0; l < L; ++l) d.loci.emplace_back(f[first + l]);
 
@@ -250,7 +248,7 @@ RawData ReadSpagedi(std::string_view text, const std::string& file) {
         if (TrimWhite(line) == "END") break;
         SplitFields(line, f);
         if (f.size() != first + L)
-            Fail(file, n, "the line has " + std::to_string(f.size()) + " fields, the header " + std::to_string(first + L));
+            Fail(file, n, MessageId::LineFields, {Count(f.size()), Count(first + L)});
         d.samples.emplace_back(f[0]);
         if (categories > 0) d.populations.emplace_back(f[1]);
         for (std::size_t l = 0; l < L; ++l) {
@@ -267,13 +265,13 @@ RawData ReadSpagedi(std::string_view text, const std::string& file) {
             } else {
                 ok = SplitDigits(t, digits, alleles);
             }
-            if (!ok) Fail(file, n, "column " + std::to_string(first + l + 1) + ": '" + std::string(t) + "' is no genotype");
+            if (!ok) Fail(file, n, MessageId::NoGenotype, {Count(first + l + 1), std::string(t)});
             d.genotypes.push_back(FromAlleles(alleles, d.incomplete));
         }
     }
     if (static_cast<long long>(d.samples.size()) != individuals)
-        throw ImportError(file + ": line 1 gives " + std::to_string(individuals) + " individuals, the file holds " +
-                          std::to_string(d.samples.size()));
+        throw ImportError(
+            In(file, MessageId::IndividualsCount, {"1", std::to_string(individuals), Count(d.samples.size())}));
     return Code(d, file);
 }
 

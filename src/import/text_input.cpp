@@ -14,7 +14,7 @@ namespace dv::import {
 
 void CheckGzipComplete(const std::string& path) {
     gzFile g = gzopen(path.c_str(), "rb");
-    if (!g) throw ImportError(path + ": " + std::strerror(errno));
+    if (!g) throw ImportError(SystemFailure(path, errno));
     gzbuffer(g, 1 << 17);
     std::vector<char> block(1 << 20);
     int n;
@@ -23,13 +23,13 @@ void CheckGzipComplete(const std::string& path) {
     int err = Z_OK;
     gzerror(g, &err);
     gzclose(g);
-    if (n < 0 || err != Z_OK) throw ImportError(path + ": the compressed data are damaged or cut off");
+    if (n < 0 || err != Z_OK) throw ImportError(In(path, MessageId::CompressedDamaged));
 }
 
 std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t limit) {
     errno = 0;
     BGZF* f = bgzf_open(path.c_str(), "r");
-    if (!f) throw ImportError(path + ": " + (errno ? std::strerror(errno) : "cannot be opened"));
+    if (!f) throw ImportError(errno ? SystemFailure(path, errno) : In(path, MessageId::CannotOpen));
     compressed = bgzf_compression(f) != 0;
     // A plain gzip stream cut off at its end reads as shorter data without complaint.
     if (bgzf_compression(f) == 1 && limit == 0) {
@@ -53,7 +53,7 @@ std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t
         const ssize_t n = bgzf_read(f, text.data() + old, want);
         if (n < 0) {
             bgzf_close(f);
-            throw ImportError(path + ": the compressed data are damaged or cut off");
+            throw ImportError(In(path, MessageId::CompressedDamaged));
         }
         text.resize(old + static_cast<std::size_t>(n));
         if (n == 0) break;
@@ -125,16 +125,16 @@ void CheckUtf8(std::string_view s, const std::string& file, std::size_t lineNo) 
         } else if ((b >> 3) == 0x1E) {
             len = 4, cp = b & 0x07, min = 0x10000;
         } else {
-            throw ImportError(At(file, lineNo, "not valid UTF-8"));
+            throw ImportError(At(file, lineNo, MessageId::NotUtf8));
         }
-        if (i + len > n) throw ImportError(At(file, lineNo, "not valid UTF-8"));
+        if (i + len > n) throw ImportError(At(file, lineNo, MessageId::NotUtf8));
         for (std::size_t j = 1; j < len; ++j) {
             const unsigned char c = static_cast<unsigned char>(s[i + j]);
-            if ((c & 0xC0) != 0x80) throw ImportError(At(file, lineNo, "not valid UTF-8"));
+            if ((c & 0xC0) != 0x80) throw ImportError(At(file, lineNo, MessageId::NotUtf8));
             cp = (cp << 6) | (c & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            throw ImportError(At(file, lineNo, "not valid UTF-8"));
+            throw ImportError(At(file, lineNo, MessageId::NotUtf8));
         i += len;
     }
 }
@@ -213,8 +213,21 @@ bool ParseInt(std::string_view s, long long& value) {
     return true;
 }
 
-std::string At(const std::string& file, std::size_t lineNo, const std::string& what) {
-    return file + ", line " + std::to_string(lineNo) + ": " + what;
+Message At(const std::string& file, std::size_t lineNo, MessageId id, std::vector<std::string> args) {
+    Message m;
+    m.place.file = file;
+    m.place.line = lineNo;
+    m.id = id;
+    m.args = std::move(args);
+    return m;
+}
+
+Message In(const std::string& file, MessageId id, std::vector<std::string> args) {
+    return At(file, 0, id, std::move(args));
+}
+
+Message SystemFailure(const std::string& file, int err) {
+    return In(file, MessageId::SystemError, {std::strerror(err), std::to_string(err)});
 }
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "import/messages.h"
+
 namespace dv::import {
 
 // The whole content of a file, decompressed when it is gzip or BGZF compressed. At most
@@ -55,8 +57,12 @@ void SplitQuoted(std::string_view line, char sep, std::vector<std::string_view>&
 // A whole decimal number (optional minus sign); false when the text is none.
 bool ParseInt(std::string_view s, long long& value);
 
-// "FILE, line N: what"
-std::string At(const std::string& file, std::size_t lineNo, const std::string& what);
+// A message at a line of a file ("FILE, line N: what"), at the file alone ("FILE: what"),
+// or at a site of a VCF ("FILE, line N, site K (CHROM:POS): what"; line 0 for a BCF).
+Message At(const std::string& file, std::size_t lineNo, MessageId id, std::vector<std::string> args = {});
+Message In(const std::string& file, MessageId id, std::vector<std::string> args = {});
+// The system's reason for a failure of a file, by its error number.
+Message SystemFailure(const std::string& file, int err);
 
 // The file name without its folder.
 std::string FileName(const std::string& path);

@@ -30,9 +30,26 @@ struct RecordCloser {
     void operator()(bcf1_t* r) const { bcf_destroy(r); }
 };
 
-std::string SiteName(const bcf_hdr_t* hdr, const bcf1_t* rec, std::size_t number) {
-    return "site " + std::to_string(number) + " (" + bcf_seqname_safe(hdr, rec) + ":" + std::to_string(rec->pos + 1) + ")";
+// The place of a site in messages: its line (0 in a BCF), number and CHROM:POS; the file
+// is added when a message is made.
+MessagePlace SitePlace(std::size_t line, std::size_t number, std::string chromPos) {
+    MessagePlace p;
+    p.line = line;
+    p.site = number;
+    p.siteName = std::move(chromPos);
+    return p;
 }
+
+Message AtSite(const std::string& path, const MessagePlace& place, MessageId id, std::vector<std::string> args = {}) {
+    Message m;
+    m.place = place;
+    m.place.file = path;
+    m.id = id;
+    m.args = std::move(args);
+    return m;
+}
+
+std::string Count(std::size_t n) { return std::to_string(n); }
 
 
 // The sites as they come, whoever decoded them: the codes of every sample, the counts
@@ -43,7 +60,7 @@ public:
         : raw_(raw), path_(path), S_(raw.samples.size()), codes_(4 * S_, 'x') {}
 
     // Starts a site: its name and its alleles (REF first).
-    void begin(std::string name, std::vector<std::string> alleles, std::string where) {
+    void begin(std::string name, std::vector<std::string> alleles, MessagePlace where) {
         ++site_;
         name_ = std::move(name);
         alleles_ = std::move(alleles);
@@ -53,7 +70,7 @@ public:
         try {
             CheckUtf8(name_, path_, 0);
         } catch (const ImportError&) {
-            throw ImportError(path_ + ", " + where_ + ": the name is not valid UTF-8");
+            throw ImportError(AtSite(path_, where_, MessageId::SiteNameNotUtf8));
         }
     }
     // One sample's GT: n alleles, idx the indices of the first four (-1 missing); of more
@@ -65,8 +82,8 @@ public:
             if (a < 0) {
                 missing = true;
             } else if (a >= static_cast<int>(alleles_.size())) {
-                throw ImportError(path_ + ", " + where_ + ": sample '" + raw_.samples[sample] + "' has allele index " +
-                                  std::to_string(a) + ", the site has " + std::to_string(alleles_.size()) + " alleles");
+                throw ImportError(AtSite(path_, where_, MessageId::AlleleIndex,
+                                         {raw_.samples[sample], std::to_string(a), Count(alleles_.size())}));
             }
         }
         if (n == 4) {
@@ -91,20 +108,16 @@ public:
     const std::string& sample(std::size_t s) const { return raw_.samples[s]; }
 
     void finish() {
-        if (site_ == 0) throw ImportError(path_ + ": the VCF file holds no sites");
-        if (!anyTetraploid_)
-            throw ImportError(path_ + ": the file holds no tetraploid genotypes (no GT has four alleles); "
-                                      "is it a diploid file?");
+        if (site_ == 0) throw ImportError(In(path_, MessageId::NoSites));
+        if (!anyTetraploid_) throw ImportError(In(path_, MessageId::NoTetraploid));
         raw_.genotypes.loci = raw_.loci.size();
         if (otherPloidy_)
-            raw_.warnings.push_back(path_ + ": " + std::to_string(otherPloidy_) +
-                                    " genotype(s) with another number of alleles than four were read as missing (xxxx)");
+            raw_.warnings.push_back(In(path_, MessageId::OtherPloidy, {Count(otherPloidy_)}));
         if (tooMany_) {
-            std::string names;
-            for (std::size_t i = 0; i < tooManyNames_.size(); ++i) names += (i ? ", '" : "'") + tooManyNames_[i] + "'";
-            raw_.warnings.push_back(path_ + ": " + std::to_string(tooMany_) +
-                                    " site(s) with more than nine alleles cannot be coded and were left out: " + names +
-                                    (tooMany_ > 5 ? ", ..." : ""));
+            Message m = In(path_, MessageId::SitesTooManyAlleles, {Count(tooMany_)});
+            m.names = tooManyNames_;
+            m.total = tooMany_;
+            raw_.warnings.push_back(std::move(m));
         }
     }
 
@@ -113,7 +126,8 @@ private:
     const std::string& path_;
     std::size_t S_;
     std::string codes_;
-    std::string name_, where_;
+    std::string name_;
+    MessagePlace where_;
     std::vector<std::string> alleles_;
     bool keep_ = true;
     bool anyTetraploid_ = false;
@@ -135,16 +149,16 @@ void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std
         const int r = bcf_read(fp, hdr, rec.get());
         if (r == -1) break;
         if (r < 0 && rec->errcode == 0)
-            throw ImportError(path + ": the data after site " + std::to_string(sites.sites()) + " are damaged or cut off");
-        const std::string where = SiteName(hdr, rec.get(), sites.sites() + 1);
+            throw ImportError(In(path, MessageId::DamagedAfterSite, {Count(sites.sites())}));
+        MessagePlace where = SitePlace(0, sites.sites() + 1,
+                                       std::string(bcf_seqname_safe(hdr, rec.get())) + ":" + std::to_string(rec->pos + 1));
         if (r < 0 || rec->errcode)
-            throw ImportError(path + ", " + where + ": the site cannot be read (htslib error code " +
-                              std::to_string(rec->errcode) + ")");
+            throw ImportError(AtSite(path, where, MessageId::SiteUnreadable, {std::to_string(rec->errcode)}));
         bcf_unpack(rec.get(), BCF_UN_STR);
         const std::string id = rec->d.id ? rec->d.id : ".";
         std::vector<std::string> alleles(rec->d.allele, rec->d.allele + rec->n_allele);
         sites.begin(id == "." ? std::string(bcf_seqname_safe(hdr, rec.get())) + "_" + std::to_string(rec->pos + 1) : id,
-                    std::move(alleles), where);
+                    std::move(alleles), std::move(where));
         const int ngt = bcf_get_genotypes(hdr, rec.get(), &gt, &ngtArr);
         if (ngt > 0) {
             const int per = ngt / S;
@@ -237,7 +251,7 @@ bool ParseGt(std::string_view g, int& n, int (&idx)[4]) {
 
 // Every sample's GT of one line (f: its fields); without GT among the FORMAT keys every
 // genotype is missing.
-void ReadLineGenotypes(const std::vector<std::string_view>& f, SiteCollector& sites, const std::string& where,
+void ReadLineGenotypes(const std::vector<std::string_view>& f, SiteCollector& sites, const MessagePlace& where,
                        const std::string& path) {
     const int gtAt = GtPosition(f[8]);
     if (gtAt < 0) return;
@@ -246,8 +260,7 @@ void ReadLineGenotypes(const std::vector<std::string_view>& f, SiteCollector& si
         if (!GtValue(f[9 + s], gtAt, g)) continue;
         int n = 0, idx[4] = {-1, -1, -1, -1};
         if (!ParseGt(g, n, idx))
-            throw ImportError(path + ", " + where + ": sample '" + std::string(sites.sample(s)) + "': GT '" +
-                              std::string(g) + "' cannot be read");
+            throw ImportError(AtSite(path, where, MessageId::GtUnreadable, {sites.sample(s), std::string(g)}));
         sites.genotype(s, n, idx);
     }
 }
@@ -255,13 +268,11 @@ void ReadLineGenotypes(const std::vector<std::string_view>& f, SiteCollector& si
 // One site line (f: its fields) of a text VCF with S samples in the header.
 void ReadSiteLine(const std::vector<std::string_view>& f, std::size_t lineNo, std::size_t S, SiteCollector& sites,
                   std::vector<std::string>& alleles, const std::string& path) {
-    const std::string where = "line " + std::to_string(lineNo) + ", site " + std::to_string(sites.sites() + 1) +
-                              " (" + std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : "") + ")";
+    const MessagePlace where = SitePlace(lineNo, sites.sites() + 1,
+                                         std::string(f[0]) + ":" + std::string(f.size() > 1 ? f[1] : ""));
     if (f.size() < 8 || (S > 0 && f.size() < 9))
-        throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields");
-    if (f.size() > 9 + S)
-        throw ImportError(path + ", " + where + ": the line has " + std::to_string(f.size()) + " fields, the header " +
-                          std::to_string(9 + S));
+        throw ImportError(AtSite(path, where, MessageId::SiteLineFields, {Count(f.size())}));
+    if (f.size() > 9 + S) throw ImportError(AtSite(path, where, MessageId::LineFields, {Count(f.size()), Count(9 + S)}));
     SplitAlleles(f[3], f[4], alleles);
     sites.begin(f[2] == "." ? std::string(f[0]) + "_" + std::string(f[1]) : std::string(f[2]), alleles, where);
     ReadLineGenotypes(f, sites, where, path);
@@ -280,7 +291,7 @@ void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size
     for (;;) {
         const int r = bgzf_getline(in, '\n', &line);
         if (r == -1) break;
-        if (r < -1) throw ImportError(At(path, lineNo + 1, "the data are damaged or cut off"));
+        if (r < -1) throw ImportError(At(path, lineNo + 1, MessageId::DataDamaged));
         ++lineNo;
         std::string_view text(line.s, line.l);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -302,8 +313,8 @@ bcf_hdr_t* ReadTextHeader(BGZF* in, std::size_t& lineNo, const std::string& path
     std::string header;
     for (;;) {
         const int r = bgzf_getline(in, '\n', &line);
-        if (r < -1) throw ImportError(At(path, lineNo + 1, "the data are damaged or cut off"));
-        if (r == -1) throw ImportError(path + ": no VCF header (the ## lines and the #CHROM line)");
+        if (r < -1) throw ImportError(At(path, lineNo + 1, MessageId::DataDamaged));
+        if (r == -1) throw ImportError(In(path, MessageId::NoVcfHeader));
         ++lineNo;
         std::string_view text(line.s, line.l);
         if (lineNo == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -314,21 +325,21 @@ bcf_hdr_t* ReadTextHeader(BGZF* in, std::size_t& lineNo, const std::string& path
             header.append(text).append("\n");
             continue;
         }
-        if (text.substr(0, 6) != "#CHROM") throw ImportError(At(path, lineNo, "no VCF header before the first site"));
+        if (text.substr(0, 6) != "#CHROM") throw ImportError(At(path, lineNo, MessageId::NoHeaderBeforeSite));
         std::vector<std::string_view> f;
         SplitAt(text, '\t', f);
         std::unordered_set<std::string_view> seen;
         for (std::size_t i = 9; i < f.size(); ++i)
             if (!seen.insert(f[i]).second)
-                throw ImportError(At(path, lineNo, "sample '" + std::string(f[i]) + "' appears twice in the header"));
-        if (f.size() <= 9) throw ImportError(At(path, lineNo, "the VCF file holds no samples"));
+                throw ImportError(At(path, lineNo, MessageId::SampleTwiceInHeader, {std::string(f[i])}));
+        if (f.size() <= 9) throw ImportError(At(path, lineNo, MessageId::VcfNoSamples));
         header.append(text).append("\n");
         break;
     }
     bcf_hdr_t* hdr = bcf_hdr_init("r");
     if (!hdr || bcf_hdr_parse(hdr, header.data()) != 0) {
         if (hdr) bcf_hdr_destroy(hdr);
-        throw ImportError(At(path, lineNo, "the VCF header cannot be read"));
+        throw ImportError(At(path, lineNo, MessageId::VcfHeaderUnreadable));
     }
     return hdr;
 }
@@ -337,7 +348,7 @@ bcf_hdr_t* ReadTextHeader(BGZF* in, std::size_t& lineNo, const std::string& path
 
 RawData ReadVcf(const std::string& path) {
     std::unique_ptr<htsFile, HtsFileCloser> fp(hts_open(path.c_str(), "r"));
-    if (!fp) throw ImportError(path + ": cannot be opened as VCF or BCF");
+    if (!fp) throw ImportError(In(path, MessageId::NotVcfOrBcf));
     const htsFormat* format = hts_get_format(fp.get());
     const bool isBcf = format->format == bcf;
     if (format->compression == gzip) CheckGzipComplete(path);
@@ -352,22 +363,22 @@ RawData ReadVcf(const std::string& path) {
     std::size_t lineNo = 0;
     if (isBcf) {
         hdr.reset(bcf_hdr_read(fp.get()));
-        if (!hdr) throw ImportError(path + ": the BCF header cannot be read");
+        if (!hdr) throw ImportError(In(path, MessageId::BcfHeaderUnreadable));
     } else {
         fp.reset();
         text.reset(bgzf_open(path.c_str(), "r"));
-        if (!text) throw ImportError(path + ": cannot be opened");
+        if (!text) throw ImportError(In(path, MessageId::CannotOpen));
         hdr.reset(ReadTextHeader(text.get(), lineNo, path));
     }
     const int S = bcf_hdr_nsamples(hdr.get());
-    if (S <= 0) throw ImportError(path + ": the VCF file holds no samples");
+    if (S <= 0) throw ImportError(In(path, MessageId::VcfNoSamples));
 
     RawData raw;
     for (int s = 0; s < S; ++s) raw.samples.emplace_back(hdr->samples[s]);
     {
         std::unordered_set<std::string_view> seen;
         for (const std::string& s : raw.samples)
-            if (!seen.insert(s).second) throw ImportError(path + ": sample '" + s + "' appears twice in the header");
+            if (!seen.insert(s).second) throw ImportError(In(path, MessageId::SampleTwiceInHeader, {s}));
     }
     raw.genotypes.samples = static_cast<std::size_t>(S);
     raw.genotypes.lociMajor = true;

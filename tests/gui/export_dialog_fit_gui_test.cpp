@@ -77,6 +77,20 @@ TEST(ExportDialogFit, ButtonsOfPageOneShowTheirCaptionsInsideTheirColumns) {
     }
 }
 
+// The dialog whose warning about cut names is answered "Speichern" (the headings
+// "Population_i" and "Population_j" of do are cut); the save dialog is the real one.
+class SavingAllTheSame : public TForm2 {
+public:
+    using TForm2::TForm2;
+    int cutWarnings = 0;
+
+protected:
+    bool confirmCut(const QString&) override {
+        ++cutWarnings;
+        return true;
+    }
+};
+
 TEST(ExportDialogFit, SavingUnderATypedNameLeavesNoCompletionListBehind) {
     const fs::path folder = fs::temp_directory_path() /
                             ("dv_export_fit_" + std::to_string(QCoreApplication::applicationPid()));
@@ -86,7 +100,7 @@ TEST(ExportDialogFit, SavingUnderATypedNameLeavesNoCompletionListBehind) {
     std::ofstream(target) << "alt\r\n";  // saving again under the name of an earlier export
 
     dv::Workspace ws = WithDistanceAndDifferentiation();
-    TForm2 form(ws);
+    SavingAllTheSame form(ws);
     form.show();
     ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
     // Tick "Alle" in the do list and accept: four columns, "Speichern " enabled.
@@ -101,6 +115,7 @@ TEST(ExportDialogFit, SavingUnderATypedNameLeavesNoCompletionListBehind) {
     QTimer::singleShot(0, &form, [&] { listSeen = TypeNameAndConfirm(QString::fromStdString(target.string())); });
     save->click();
     EXPECT_TRUE(listSeen) << "the completion list never showed";
+    EXPECT_EQ(form.cutWarnings, 1);
     EXPECT_EQ(FileContent(target),
               "Paar        Population  Population  Mittelwert  \r\n"
               "1           Nord        S\xfc" "d         0.30000     \r\n");

@@ -62,6 +62,8 @@ public:
     std::optional<QString> file;
     int saveDialogs = 0;
     QStringList error;
+    QStringList cutWarnings;  // the warnings that names will be cut, as asked
+    bool saveCut = true;      // the answer to them
 
 protected:
     std::optional<QString> chooseSaveFile() override {
@@ -69,6 +71,10 @@ protected:
         return file;
     }
     void showError(const QString& text) override { error << text; }
+    bool confirmCut(const QString& warning) override {
+        cutWarnings << warning;
+        return saveCut;
+    }
 };
 
 template <class W>
@@ -138,7 +144,7 @@ struct DialogTempFolder : dv::test::TempFolder {
 TEST(ExportDialog, LayoutAndStateAtCreation) {
     dv::Workspace ws = FullWorkspace();
     Dialog form(ws);
-    EXPECT_EQ(form.windowTitle(), "Form2");
+    EXPECT_EQ(form.windowTitle(), "Exportieren");
     EXPECT_TRUE(form.isWindow());
     EXPECT_FALSE(form.isVisible());  // the launch shows it
     auto* tabs = Child<QTabWidget>(form, "TabbedNotebook1");
@@ -337,6 +343,11 @@ TEST(ExportDialog, SaveWritesWhatTheGridShowsAfterEditsAndMoves) {
               "0.4         S\xfc" "d         .           0.4         \r\n");
     EXPECT_EQ(form.exportedTable().cell(1, 2), "Nordh\xe4nge am Berg");
     EXPECT_EQ(form.saveDialogs, 2);
+    // The long name was announced before the save; the first save cut nothing.
+    ASSERT_EQ(form.cutWarnings.size(), 1);
+    EXPECT_TRUE(form.cutWarnings[0].contains(QStringLiteral("\u201eNordh\u00e4nge am Berg\u201c \u2192 \u201eNordh\u00e4nge \u201c")))
+        << form.cutWarnings[0].toStdString();
+    EXPECT_FALSE(form.cutWarnings[0].contains(QStringLiteral("Danach gleich")));
     EXPECT_TRUE(form.error.isEmpty());
 
     // A cancelled choice touches nothing.
@@ -346,6 +357,76 @@ TEST(ExportDialog, SaveWritesWhatTheGridShowsAfterEditsAndMoves) {
     EXPECT_EQ(form.saveDialogs, 3);
     EXPECT_EQ(FileContent(path), before);
     EXPECT_TRUE(form.error.isEmpty());
+}
+
+TEST(ExportDialog, SaveSaysWhichNamesAreCutAndWhichBecomeEqual) {
+    DialogTempFolder t;
+    dv::Workspace ws = FullWorkspace();
+    Fill(ws.StringGrid9, {{"Population", "L1", "Mittelwert"},
+                            {"Zuchtlinie Emsland A", "0.1", "0.1"},
+                            {"Zuchtlinie Emsland B", "0.2", "0.2"},
+                            {"Nord", "0.3", "0.3"}});
+    Dialog form(ws);
+    ShowAndWait(form);
+    Click(form.checkListBox(7), 3, true);  // "Alle"
+    Child<QPushButton>(form, "Button13")->click();
+    QApplication::processEvents();
+
+    // Cancelled at the warning: no file dialog, no file.
+    form.file = t.file("dj.txt");
+    form.saveCut = false;
+    Child<QPushButton>(form, "Button2")->click();
+    ASSERT_EQ(form.cutWarnings.size(), 1);
+    EXPECT_EQ(form.saveDialogs, 0);
+    EXPECT_FALSE(fs::exists(t.p / "dj.txt"));
+    EXPECT_EQ(form.cutWarnings[0],
+              QStringLiteral("Die Exportdatei hat Felder von 10 Zeichen; beim Speichern werden 2 Namen gek\u00fcrzt:\n"
+                             "    \u201eZuchtlinie Emsland A\u201c \u2192 \u201eZuchtlinie\u201c\n"
+                             "    \u201eZuchtlinie Emsland B\u201c \u2192 \u201eZuchtlinie\u201c\n\n"
+                             "Danach gleich:\n"
+                             "    \u201eZuchtlinie Emsland A\u201c, \u201eZuchtlinie Emsland B\u201c \u2192 "
+                             "\u201eZuchtlinie\u201c\n\n"
+                             "Trotzdem speichern?"));
+
+    // Saved all the same: the file holds the cut names.
+    form.saveCut = true;
+    Child<QPushButton>(form, "Button2")->click();
+    EXPECT_EQ(form.cutWarnings.size(), 2);
+    EXPECT_EQ(form.saveDialogs, 1);
+    EXPECT_EQ(FileContent(t.file("dj.txt").toStdString()),
+              "Population  L1          Mittelwert  \r\n"
+              "Zuchtlinie  0.1         0.1         \r\n"
+              "Zuchtlinie  0.2         0.2         \r\n"
+              "Nord        0.3         0.3         \r\n");
+}
+
+TEST(ExportDialog, TextsCutByTheFieldsAndThoseTheyMakeEqual) {
+    struct Case {
+        const char* what;
+        Rows grid;
+        std::vector<std::string> cut;
+        std::vector<std::vector<std::string>> equal;
+    };
+    const Case cases[] = {
+        {"all fit", {{"Population", "L1"}, {"Nord", "0.5"}}, {}, {}},
+        {"one cut, none equal", {{"Population", "L1"}, {"Nordh\xe4nge am Berg", "0.5"}}, {"Nordh\xe4nge am Berg"}, {}},
+        {"headings of the pairs", {{"Paar", "Population_i", "Population_j"}, {"1", "Nord", "S\xfc" "d"}},
+         {"Population_i", "Population_j"}, {{"Population_i", "Population_j"}}},
+        {"a cut name becomes one that fits", {{"Population"}, {"Zuchtlinie"}, {"Zuchtlinie Emsland"}},
+         {"Zuchtlinie Emsland"}, {{"Zuchtlinie", "Zuchtlinie Emsland"}}},
+        {"a name in two cells is named once", {{"Population", "X"}, {"Sehr lange Linie", "Sehr lange Linie"}},
+         {"Sehr lange Linie"}, {}},
+        {"exactly ten bytes are not cut", {{"0123456789", "01234567890"}}, {"01234567890"}, {{"0123456789", "01234567890"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dv::TextTable grid;
+        Fill(grid, c.grid);
+        const CutTexts cut = TextsCutByExport(grid);
+        EXPECT_EQ(cut.cut, c.cut);
+        EXPECT_EQ(cut.equal, c.equal);
+        EXPECT_EQ(CutWarning(cut).isEmpty(), c.cut.empty());
+    }
 }
 
 TEST(ExportDialog, FailedSaveIsReportedAndTheDialogStaysUsable) {

@@ -105,10 +105,16 @@ TEST(ImportWindow, ImportShowsTheTablesOfItsConvertedFileAndSavesIt) {
     EXPECT_EQ(f.workspace().StringGrid2.cell(0, 1), "Agria");
     EXPECT_TRUE(f.workspace().viewState.panel3Visible);
 
-    // Each warning once, and the legend on request.
-    ASSERT_EQ(im.warnings.size(), 2u);
-    for (const std::string& w : im.warnings) EXPECT_EQ(f.reports[0].count(QString::fromUtf8(w)), 1) << w;
-    EXPECT_TRUE(f.legends[0].startsWith("locus\tcode\tallele\nsnp1\t1\tA\n"));
+    // Each warning once, in German, and the legend on request.
+    ASSERT_EQ(im.warningMessages.size(), 2u);
+    for (const dv::import::Message& w : im.warningMessages) {
+        const QString german = ImportMessageText(w);
+        EXPECT_EQ(f.reports[0].count(german), 1) << german.toStdString();
+        EXPECT_FALSE(f.reports[0].contains(QString::fromUtf8(dv::import::English(w)))) << german.toStdString();
+    }
+    EXPECT_TRUE(f.reports[0].contains(QStringLiteral("Genotyp(en) mit einer anderen Anzahl Allele als vier")))
+        << f.reports[0].toStdString();
+    EXPECT_TRUE(f.legends[0].startsWith("Locus\tCode\tAllel\nsnp1\t1\tA\n"));
 
     ASSERT_TRUE(f.action("SpeichernUnter1")->isEnabled());
     const fs::path target = fs::path(::testing::TempDir()) / "dv_import_gespeichert.txt";
@@ -131,15 +137,37 @@ TEST(ImportWindow, FailedImportLeavesTheOpenDataAsTheyWere) {
 
     f.importFile(kDiploid);
     f.importFile(kVcf, QStringLiteral(DV_TEST_DATA "/import/dosage_markers.popmap"));
-    ASSERT_EQ(f.messages.size(), 2u);
-    EXPECT_TRUE(f.messages[0].contains("no tetraploid genotypes")) << f.messages[0].toStdString();
-    EXPECT_TRUE(f.messages[1].contains("lacks 3 sample(s)")) << f.messages[1].toStdString();
+    // A file of the own format with a population map: the options do not fit.
+    f.importFile(kThreeLoci, QStringLiteral(DV_TEST_DATA "/import/dosage_markers.popmap"));
+    ASSERT_EQ(f.messages.size(), 3u);
+    // In German, with the file first.
+    EXPECT_EQ(f.messages[0], kDiploid + QStringLiteral(": die Datei enth\u00e4lt keine tetraploiden Genotypen (kein GT "
+                                                       "hat vier Allele); ist sie diploid?"));
+    EXPECT_TRUE(f.messages[1].startsWith(QStringLiteral(DV_TEST_DATA "/import/dosage_markers.popmap: der "
+                                                        "Populationskarte fehlen 3 Probe(n) von tetraploid.vcf: ")))
+        << f.messages[1].toStdString();
+    EXPECT_EQ(f.messages[2], QStringLiteral("eine Populationskarte gilt nur f\u00fcr importierte Dateien, die Datei "
+                                            "wird als Genotypdatei (eigenes Format) gelesen"));
     EXPECT_TRUE(f.reports.empty());
     EXPECT_EQ(Cells(f.workspace().StringGrid1), samples);
     EXPECT_EQ(Cells(f.workspace().StringGrid2), pops);
     EXPECT_EQ(f.workspace().viewState.statusPath, status);
     EXPECT_FALSE(f.action("SpeichernUnter1")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ImportWindow, LegendOfADosageMatrixNamesTheAllelesInGerman) {
+    ImportForm f;
+    f.importFile(QStringLiteral(DV_TEST_DATA "/import/dosage_markers.tsv"));
+    ASSERT_TRUE(f.messages.empty()) << f.messages.front().toStdString();
+    ASSERT_EQ(f.legends.size(), 1u);
+    const QStringList lines = f.legends[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Locus\tCode\tAllel");
+    const QString locus = lines[1].section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(lines[1], locus + QStringLiteral("\t1\tnicht gez\u00e4hlt"));
+    EXPECT_EQ(lines[2], locus + QStringLiteral("\t2\tgez\u00e4hlt"));
+    EXPECT_FALSE(f.legends[0].contains(QStringLiteral("counted")));
 }
 
 TEST(ImportWindow, DialogRecognisesTheFormatAndOffersRowsOnlyForDosage) {
