@@ -158,7 +158,9 @@ TEST_F(Import, FixturesGiveTheirOwnFiles) {
             const LegendEntry& e = im.legend[i];
             EXPECT_EQ(e.locus + " " + std::to_string(e.code) + " " + e.allele, c.legend[i]);
         }
-        if (c.warningsHave.empty()) EXPECT_TRUE(im.warnings.empty()) << AllWarnings(im);
+        if (c.warningsHave.empty()) {
+            EXPECT_TRUE(im.warnings.empty()) << AllWarnings(im);
+        }
         for (const std::string& w : c.warningsHave) EXPECT_NE(AllWarnings(im).find(w), std::string::npos) << AllWarnings(im);
 
         // The reader takes the converted bytes.

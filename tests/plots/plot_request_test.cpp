@@ -49,7 +49,9 @@ TEST(PlotEntries, MenuItemsCommandsAndTheAnalysisEachNeedsInOneOrder) {
             if (r.plots & p.feed) fed.push_back(r.number);
         EXPECT_EQ(fed, e.grids);
         // A command's entry is the one its kind is found by.
-        if (p.command) EXPECT_EQ(&PlotEntryOf(p.kind), &p);
+        if (p.command) {
+            EXPECT_EQ(&PlotEntryOf(p.kind), &p);
+        }
     }
 }
 
