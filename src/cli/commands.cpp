@@ -27,6 +27,7 @@
 #include "cli/analyse_support.h"
 #include "cli/arguments.h"
 #include "cli/background_writer.h"
+#include "cli/output_room.h"
 #include "cli/process_start.h"
 #include "export/export_file.h"
 #include "export/export_grid.h"
@@ -349,6 +350,12 @@ int RunAnalyseGrid(Workspace& ws, const AnalyseOptions& o, const AnalysisFlags& 
         }},
         [&](const AnalysisEntry&) {
             if (ws.RechenStand != kStructureCurrent) writer.wait();
+            // The room for its grids' text, checked with the analysis's size.
+            SetOutputRoom(GridOutputRoom(o.outputDir, [&] {
+                writer.wait();
+                out.flush();
+                std::fflush(stdout);
+            }));
         });
     writer.wait();
     bool failed = !ran || writeFailed;

@@ -32,7 +32,7 @@ void AddInputOptions(CLI::App* cmd, InputOptions& in) {
            },
            "Memory the results may take, e.g. 512M or 4G (K, M, G, T: binary multiples); an analysis "
            "or export that would need more stops with a message. Default: DORNAVELTIS_MAX_MEMORY, "
-           "else the physical memory.")
+           "else the memory the system has available.")
         ->type_name("SIZE");
 }
 

@@ -988,10 +988,12 @@ TEST_F(Cli, ExportPastTheFileSizeLimitIsReported) {
     for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"export.txt"});
 
-    // A grid file of --output-dir is written whole or not at all.
+    // A grid file of --output-dir is written whole or not at all. The limit (512 KiB) lets
+    // the fewest bytes of the distance's text pass the check before the analysis (438 kB),
+    // not the text the grid then takes (1.1 MB).
     const fs::path grids = dir_ / "grids";
     const RunResult g = Run({"analyse", file, "--only", "diversity,distance", "--output-dir", grids.string()},
-                            "ulimit -f 64");
+                            "ulimit -f 1024");
     EXPECT_EQ(g.status, 1);
     EXPECT_NE(g.err.find("distance.txt: "), std::string::npos) << g.err;
     names.clear();
