@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/analyse_support.h"
@@ -80,32 +82,37 @@ void WriteRows(Sink& sink, TidyFormat format, int decimals, bool heading, bool d
     pass();
 }
 
-// Opens every file of the run, whole or not at all (WriteWholeFile) one inside the
-// other, and calls body with their sinks; a failure of any removes all that are not yet
-// complete. A failure to write is reported with its file and ends the run.
+// Opens every file of the run (WholeFiles), calls body with their sinks, and replaces
+// the targets only when every file is complete: a failure of any leaves none of them. A
+// failure to write is reported with its file and ends the run.
 template <class Body>
-void WriteFiles(const std::vector<std::string>& paths, size_t i, std::vector<Sink*>& sinks, Body& body) {
-    if (i == paths.size()) {
-        body();
-        return;
-    }
+void WriteFiles(const std::vector<std::string>& paths, std::vector<Sink*>& sinks, Body& body) {
+    WholeFiles files;
+    std::vector<std::unique_ptr<Sink>> open;  // flushed and gone before the files close
+    size_t i = 0;  // the file a failure is reported with; while body runs, the last
+    auto stop = [&](std::string_view message) {
+        Report(paths.empty() ? std::string() : paths[std::min(i, paths.size() - 1)], message);
+        return Stopped{};
+    };
     try {
-        WriteWholeFile(paths[i], [&](std::FILE* f) {
-            Sink sink(f);
-            sinks[i] = &sink;
-            WriteFiles(paths, i + 1, sinks, body);
+        for (; i < paths.size(); ++i) {
+            open.push_back(std::make_unique<Sink>(files.open(paths[i])));
+            sinks[i] = open.back().get();
+        }
+        body();
+        for (i = 0; i < paths.size(); ++i) {
             // A failed write leaves its error number; the last one is reported.
-            return sink.finish() ? 0 : errno ? errno : EIO;
-        });
+            const int err = open[i]->finish() ? 0 : errno ? errno : EIO;
+            open[i].reset();
+            files.close(i, err);
+        }
+        for (i = 0; i < paths.size(); ++i) files.replace(i);
     } catch (const std::bad_alloc&) {
-        Report(paths[i], OutOfMemoryMessage(""));
-        throw Stopped{};
+        throw stop(OutOfMemoryMessage(""));
     } catch (const Error& e) {
-        Report(paths[i], e.what());
-        throw Stopped{};
+        throw stop(e.what());
     } catch (const std::system_error& e) {
-        Report(paths[i], e.what());
-        throw Stopped{};
+        throw stop(e.what());
     }
 }
 
@@ -299,7 +306,7 @@ int RunAnalyseStream(const AnalyseOptions& o) {
         if (!o.outputDir.empty()) {
             std::vector<std::string> paths;
             for (const Table& t : plan.tables) paths.push_back(PathIn(o.outputDir, t.name, TidyExtension(run.format())));
-            WriteFiles(paths, 0, sinks, run);
+            WriteFiles(paths, sinks, run);
         } else {
             run();
         }

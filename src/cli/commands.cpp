@@ -77,6 +77,21 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
     return std::nullopt;
 }
 
+// Reads a genotype file of the own format; false (reported with the reader's message)
+// when it is not one.
+bool ReadOwnFile(Workspace& ws, const std::string& path) {
+    try {
+        if (ReadGenotypeFile(ws, path) == ReadResult::Invalid) {
+            Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Report(path, MessageOf(e));
+        return false;
+    }
+}
+
 }  // namespace
 
 bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::LegendEntry>* legend) {
@@ -90,17 +105,11 @@ bool ReadInput(Workspace& ws, const InputOptions& in, std::vector<import::Legend
     const std::optional<import::Imported> imported = Convert(in);
     if (!imported) return false;
     if (legend) *legend = imported->legend;
+    if (imported->ownBytes.empty()) return ReadOwnFile(ws, path);
     try {
-        if (!imported->ownBytes.empty()) {
-            std::error_code ec;
-            const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-            ReadGenotypeText(ws, imported->ownBytes, ec ? path : absolute.string());
-            return true;
-        }
-        if (ReadGenotypeFile(ws, path) == ReadResult::Invalid) {
-            Report(path, "Datei nicht g\xfcltig\nDatei: " + path);
-            return false;
-        }
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        ReadGenotypeText(ws, imported->ownBytes, ec ? path : absolute.string());
         return true;
     } catch (const std::exception& e) {
         Report(path, MessageOf(e));
@@ -674,7 +683,11 @@ int RunConvert(const ConvertOptions& o) {
             Report(o.input.file, "the format is not recognised; name it with --from");
             return kExitFailure;
         }
-        try {  // already the own format: written as it is (decompressed)
+        {  // already the own format: read as such first, so that only a valid file is copied
+            Workspace check;
+            if (!ReadOwnFile(check, o.input.file)) return kExitFailure;
+        }
+        try {  // and then written as it is
             std::FILE* f = std::fopen(o.input.file.c_str(), "rb");
             if (!f) throw Error(std::strerror(errno));
             char block[1 << 16];

@@ -1,5 +1,7 @@
 #include "plots/plot_file.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -8,7 +10,12 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <new>
+#include <string_view>
+
+#include "export/export_file.h"
 #include "plots/plot.h"
+#include "plots/plot_data.h"
 
 namespace dv::plots {
 
@@ -39,13 +46,16 @@ QString SavePlot(const Plot& plot, const QString& path, QSize pixels, int dpi) {
     if (!kind) return Failure(path, QStringLiteral("Unbekanntes Format: die Datei muss auf .svg, .pdf oder .png enden."));
     if (pixels.width() < 1 || pixels.height() < 1 || dpi < 1)
         return Failure(path, QStringLiteral("Größe und Auflösung müssen positiv sein."));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Failure(path, file.errorString());
+    // The picture is drawn into memory and written whole as the exports are (through a
+    // temporary file renamed over the target): a failure leaves the old file as it was.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool ok = true;
     switch (*kind) {
     case FileKind::Svg: {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(pixels);
         svg.setViewBox(QRect(QPoint(0, 0), pixels));
         svg.setResolution(dpi);
@@ -56,7 +66,7 @@ QString SavePlot(const Plot& plot, const QString& path, QSize pixels, int dpi) {
         break;
     }
     case FileKind::Pdf: {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(dpi);
         pdf.setPageSize(QPageSize(QSizeF(pixels.width() * 72.0 / dpi, pixels.height() * 72.0 / dpi), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -76,18 +86,20 @@ QString SavePlot(const Plot& plot, const QString& path, QSize pixels, int dpi) {
             QPainter p(&image);
             Draw(plot, p, pixels, dpi);
         }
-        ok = image.save(&file, "PNG");
+        ok = image.save(&buffer, "PNG");
         break;
     }
     }
-    if (ok && file.error() == QFileDevice::NoError) {
-        file.close();
-        if (file.error() == QFileDevice::NoError) return {};
+    buffer.close();
+    if (!ok) return Failure(path, QStringLiteral("Schreibfehler"));
+    try {
+        WriteFileReplacing(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const std::bad_alloc&) {
+        return Failure(path, QStringLiteral("Zu wenig Arbeitsspeicher"));
+    } catch (const std::exception& e) {
+        return Failure(path, FromFileText(e.what()));
     }
-    const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("Schreibfehler");
-    file.close();
-    file.remove();
-    return Failure(path, reason);
+    return {};
 }
 
 }  // namespace dv::plots

@@ -653,6 +653,11 @@ TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
         {{"analyse", vcf, "--from", "plink"}, 2, "--from"},
         {{"convert", File("x.txt", "no format here\n"), "--output", out}, 1, "--from"},
         {{"convert", vcf, "--popmap", (dir_ / "none.map").string(), "--output", out}, 1, "none.map"},
+        // A file named as the own format is read as such before it is copied.
+        {{"convert", vcf, "--from", "own", "--output", out}, 1, "tetraploid.vcf: Datei nicht g\xc3\xbcltig\n"},
+        {{"convert", File("bad.txt", "Dornaveltis\r\nT\r\n1\r\nA\r\nNord\r\n2x     1111\r\n"), "--output", out},
+         1,
+         "bad.txt: '2x' ist kein g\xc3\xbcltiger Integerwert\nZeile 6\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args[2]);
@@ -666,6 +671,11 @@ TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_TRUE(ReadAll(out).starts_with("Dornaveltis\r\ntetraploid.vcf\r\n4\r\nsnp1\r\n"));
     EXPECT_TRUE(ReadAll(legend).starts_with("locus\tcode\tallele\nsnp1\t1\tA\nsnp1\t2\tG\nchr01_5300\t1\tC\n"));
+
+    // A valid file of the own format is copied as it is.
+    const RunResult copied = Run({"convert", File("own.txt", kTwoPopulations), "--from", "own", "--output", out});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(ReadAll(out), kTwoPopulations);
 }
 
 // ---- Tidy tables (--layout long) and distance matrices ----

@@ -278,4 +278,33 @@ TEST_F(Cli, StreamFailsOnABadFileAsTheWholeRunFails) {
               Run({"analyse", (dir_ / "none.txt").string(), "--layout", "long"}).err);
 }
 
+// The files of --output-dir are written whole and together: when one of them cannot be
+// written (here past the file size limit, the loci's tables being large and the summaries
+// small), none is left, neither a table finished before nor one after, and a file of the
+// same name already there stays as it was.
+TEST_F(Cli, StreamWriteFailureLeavesNoFileOfTheFolder) {
+    const Shape shape = {"many loci", 5, 8, 200, 4, 0.1, 5, false, false, {}};
+    const std::string file = File("many.txt", Generate(shape));
+    for (const char* block : {"1", "50"}) {
+        SCOPED_TRACE(std::string("blocks of ") + block);
+        const fs::path out = dir_ / ("out" + std::string(block));
+        fs::create_directory(out);
+        WriteAll(out / "pair-summary.tsv", "alt");
+        const RunResult r = Run({"analyse", file, "--layout", "long", "--stream", "--stream-block", block,
+                                 "--output-dir", out.string()},
+                                "ulimit -f 16");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("allele-frequencies.tsv: "), std::string::npos) << r.err;
+        EXPECT_EQ(FilesIn(out), (std::map<std::string, std::string>{{"pair-summary.tsv", "alt"}}));
+
+        // Without the limit the same run writes every table.
+        ASSERT_EQ(Run({"analyse", file, "--layout", "long", "--stream", "--stream-block", block, "--output-dir",
+                       out.string()})
+                      .status,
+                  0);
+        EXPECT_GT(FilesIn(out).size(), 3u);
+        EXPECT_NE(FilesIn(out).at("pair-summary.tsv"), "alt");
+    }
+}
+
 }  // namespace

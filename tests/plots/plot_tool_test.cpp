@@ -1,5 +1,6 @@
 // dornaveltis-plot run as a user would: each plot of the example file as a file of the size
 // asked for, and the refusals with their exit status.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -15,9 +16,14 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun Plot(const QStringList& args) {
+// With limits, the tool runs under a shell that sets them first ("ulimit -f 1").
+ToolRun Plot(const QStringList& args, const QString& limits = {}) {
     QProcess p;
-    p.start(QStringLiteral(DV_PLOT), args);
+    if (limits.isEmpty())
+        p.start(QStringLiteral(DV_PLOT), args);
+    else
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{"-c", limits + QStringLiteral("; exec \"$0\" \"$@\""), QStringLiteral(DV_PLOT)} + args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
 }
@@ -106,6 +112,33 @@ TEST(PlotTool, Refusals) {
         EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("x.png")));
+    }
+}
+
+// Past the file size limit each kind of file fails with a message (the tool is not ended
+// by the signal), and the picture of an earlier run stays as it was, with nothing left
+// beside it.
+TEST(PlotTool, WritePastTheFileSizeLimitKeepsTheOldPicture) {
+    for (const char* name : {"h.svg", "h.pdf", "h.png"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QString::fromLatin1(name));
+        {
+            QFile old(out);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("altes Bild");
+        }
+        const ToolRun r = Plot({"heatmap", kExample, "--width", "500", "--height", "400", "--output", out},
+                               QStringLiteral("ulimit -f 1"));
+        EXPECT_EQ(r.status, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("dornaveltis-plot: Die Grafik konnte nicht gespeichert werden: ") +
+                                     out + QStringLiteral("\nSpeichern fehlgeschlagen: Datei zu groß")))
+            << r.err.toStdString();
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("altes Bild"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(name)});
     }
 }
 

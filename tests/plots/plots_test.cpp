@@ -3,6 +3,7 @@
 // out in the size asked for.
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
@@ -587,6 +588,24 @@ TEST(PlotFile, RefusesWhatItCannotWrite) {
         EXPECT_TRUE(message.startsWith(QStringLiteral("Die Grafik konnte nicht gespeichert werden"))) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
         EXPECT_FALSE(QFile::exists(c.path));
+    }
+}
+
+// A link to the file is followed and stays a link, also when writing through it fails
+// (a full device): the message says why, and the link is not removed.
+TEST(PlotFile, LinkToAFailingDeviceStays) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    const TreePlot plot = SmallTreePlot();
+    QTemporaryDir dir;
+    for (const char* name : {"voll.svg", "voll.pdf", "voll.png"}) {
+        SCOPED_TRACE(name);
+        const QString link = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), link));
+        EXPECT_EQ(SavePlot(plot, link, {100, 100}),
+                  QStringLiteral("Die Grafik konnte nicht gespeichert werden: ") + link +
+                      QStringLiteral("\nSpeichern fehlgeschlagen: Kein Platz mehr auf dem Datenträger"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/dev/full"));
     }
 }
 

@@ -88,6 +88,10 @@ std::string FailureReason(int err) {
 }
 
 [[noreturn]] void Fail(int err) { throw Error("Speichern fehlgeschlagen: " + FailureReason(err)); }
+// The same for the file at path, which the message names on its second line.
+[[noreturn]] void FailFor(const std::string& path, int err) {
+    throw Error("Speichern fehlgeschlagen: " + FailureReason(err), "Datei: " + path);
+}
 
 // Writes every line of the grid to an open file; returns 0 or the error number.
 int WriteLines(const TextTable& grid, std::FILE* f) {
@@ -105,29 +109,6 @@ int WriteLines(const TextTable& grid, std::FILE* f) {
     errno = 0;
     if (std::fflush(f) != 0) return errno ? errno : EIO;
     return 0;
-}
-
-// A file of a kind that cannot be replaced by renaming (a device, a pipe) is written
-// in place, as it is.
-// Writes an open file and closes it, also when the writing throws; returns 0 or the error
-// number of the writing, else of the closing.
-int WriteAndClose(std::FILE* f, const std::function<int(std::FILE*)>& writer) {
-    int err;
-    try {
-        err = writer(f);
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
-    errno = 0;
-    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
-    return err;
-}
-
-void WriteInPlace(const fs::path& target, const std::function<int(std::FILE*)>& writer) {
-    std::FILE* f = std::fopen(target.c_str(), "wb");
-    if (!f) Fail(errno);
-    if (const int err = WriteAndClose(f, writer)) Fail(err);
 }
 
 // Creates a new, not yet existing file beside the target; returns it open for writing,
@@ -154,15 +135,6 @@ std::FILE* CreateTemporaryFile(const fs::path& target, fs::path& tmp) {
     return nullptr;
 }
 
-// Removes the temporary file on every way out of a save that did not rename it.
-struct TemporaryFileRemover {
-    fs::path filePath;
-    ~TemporaryFileRemover() {
-        std::error_code ec;
-        if (!filePath.empty()) fs::remove(filePath, ec);
-    }
-};
-
 // A write past the file size limit fails with EFBIG, which is reported, instead of
 // ending the program by the signal.
 void ReportWriteErrors() { ::signal(SIGXFSZ, SIG_IGN); }
@@ -170,15 +142,15 @@ void ReportWriteErrors() { ::signal(SIGXFSZ, SIG_IGN); }
 // The file a path names: a symbolic link is followed, link after link, to the file it
 // points to, which need not exist yet (it is then created). A chain of more links than
 // the system follows (a loop) is refused as opening it would be.
-fs::path ResolveLinks(const fs::path& filePath) {
+fs::path ResolveLinks(const fs::path& filePath, const std::string& path) {
     constexpr int kMaxLinks = 40;
     fs::path p = filePath;
     for (int n = 0;; ++n) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
-        if (n == kMaxLinks) Fail(ELOOP);
+        if (n == kMaxLinks) FailFor(path, ELOOP);
         const fs::path target = fs::read_symlink(p, ec);
-        if (ec) Fail(ec.value());
+        if (ec) FailFor(path, ec.value());
         p = target.is_absolute() ? target : p.parent_path() / target;
     }
 }
@@ -203,71 +175,115 @@ void WriteExport(const TextTable& grid, std::ostream& out) {
     if (!out) Fail(errno);
 }
 
-namespace {
+// One file of the set: its temporary file beside the target, or the target itself where
+// it is written in place.
+struct WholeFiles::File {
+    std::string path;      // as given, for the messages
+    fs::path target;       // the links followed
+    fs::path temporary;    // empty when written in place, or once renamed
+    fs::file_status status;
+    bool present = false;
+    std::FILE* f = nullptr;
+};
 
-// Writes a file through a temporary one renamed over it, or (inPlace) in place where the
-// directory takes no new file but the file itself may be written.
-void ReplaceFile(const std::string& path, const std::function<int(std::FILE*)>& writer, bool inPlace) {
-    ReportWriteErrors();
-    const fs::path target = ResolveLinks(path);
-    std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
-    const bool present = fs::exists(status);
-    if (present) {
-        // Refuse what opening the file for writing would refuse (no right to write,
-        // a directory), without changing it.
-        std::FILE* probe = std::fopen(target.c_str(), "ab");
-        if (!probe) Fail(errno);
-        std::fclose(probe);
-        if (!fs::is_regular_file(status)) {
-            WriteInPlace(target, writer);
-            return;
-        }
-    }
+WholeFiles::WholeFiles() = default;
 
-    fs::path tmp;
-    std::FILE* f = CreateTemporaryFile(target, tmp);
-    if (!f) {
-        // The directory takes no new file, but the file itself may be written: it is
-        // written in place (not atomic: a failure half way leaves it cut short).
-        if (inPlace && present && (errno == EACCES || errno == EPERM)) {
-            WriteInPlace(target, writer);
-            return;
-        }
-        Fail(errno);
+WholeFiles::~WholeFiles() {
+    for (File& file : files_) {
+        if (file.f) std::fclose(file.f);
+        std::error_code ec;
+        if (!file.temporary.empty()) fs::remove(file.temporary, ec);
     }
-    TemporaryFileRemover remover{tmp};
-    int err = WriteAndClose(f, writer);
-    if (err == 0 && present) {
-        // The replaced file keeps its permissions.
-        fs::permissions(tmp, status.permissions(), fs::perm_options::replace, ec);
-    }
-    if (err == 0) {
-        fs::rename(tmp, target, ec);
-        if (ec) err = ec.value() ? ec.value() : EIO;
-    }
-    if (err != 0) Fail(err);
-    remover.filePath.clear();  // renamed: nothing to remove
 }
 
-// The same; a failure names the file on its second line.
-void WriteReplacing(const std::string& path, const std::function<int(std::FILE*)>& writer, bool inPlace) {
+std::FILE* WholeFiles::open(const std::string& path, bool inPlaceInLockedFolder) {
+    ReportWriteErrors();
+    files_.push_back(File{path, {}, {}, {}, false, nullptr});
+    File& file = files_.back();
+    file.target = ResolveLinks(path, path);
+    std::error_code ec;
+    file.status = fs::status(file.target, ec);
+    file.present = fs::exists(file.status);
+    if (file.present && !fs::is_regular_file(file.status)) {
+        // A file of a kind that cannot be replaced by renaming (a device, a pipe, a
+        // directory, which refuses) is written in place, opened once: a reader of a
+        // pipe takes its closing for the end of the data.
+        file.f = std::fopen(file.target.c_str(), "wb");
+        if (!file.f) FailFor(file.path, errno);
+        return file.f;
+    }
+    if (file.present) {
+        // Refuse what opening the file for writing would refuse (no right to write),
+        // without changing it.
+        std::FILE* probe = std::fopen(file.target.c_str(), "ab");
+        if (!probe) FailFor(file.path, errno);
+        std::fclose(probe);
+    }
+    file.f = CreateTemporaryFile(file.target, file.temporary);
+    if (!file.f) {
+        const int err = errno;
+        file.temporary.clear();
+        // The directory takes no new file, but the file itself may be written: it is
+        // written in place (not atomic: a failure half way leaves it cut short).
+        if (inPlaceInLockedFolder && file.present && (err == EACCES || err == EPERM)) {
+            file.f = std::fopen(file.target.c_str(), "wb");
+            if (!file.f) FailFor(file.path, errno);
+            return file.f;
+        }
+        FailFor(file.path, err);
+    }
+    return file.f;
+}
+
+void WholeFiles::close(size_t i, int err) {
+    File& file = files_.at(i);
+    if (file.f) {
+        errno = 0;
+        if (std::fclose(file.f) != 0 && err == 0) err = errno ? errno : EIO;
+        file.f = nullptr;
+    }
+    if (err != 0) FailFor(file.path, err);
+}
+
+void WholeFiles::replace(size_t i) {
+    File& file = files_.at(i);
+    if (file.f) throw std::logic_error("WholeFiles::replace: the file is still open");
+    if (file.temporary.empty()) return;  // written in place
+    std::error_code ec;
+    // The replaced file keeps its permissions.
+    if (file.present) fs::permissions(file.temporary, file.status.permissions(), fs::perm_options::replace, ec);
+    fs::rename(file.temporary, file.target, ec);
+    if (ec) FailFor(file.path, ec.value() ? ec.value() : EIO);
+    file.temporary.clear();
+}
+
+namespace {
+
+// Writes one file whole through WholeFiles: writer writes the open file and returns 0
+// or the error number of its failure.
+// A dv::Error of the writer names the file too.
+void WriteOneFile(const std::string& path, const std::function<int(std::FILE*)>& writer, bool inPlaceInLockedFolder) {
+    WholeFiles files;
+    std::FILE* f = files.open(path, inPlaceInLockedFolder);
+    int err;
     try {
-        ReplaceFile(path, writer, inPlace);
+        err = writer(f);
     } catch (Error& e) {
         e.setPlace("Datei: " + path);
         throw;
     }
+    files.close(0, err);
+    files.replace(0);
 }
 
 }  // namespace
 
 void WriteExportFile(const TextTable& grid, const std::string& path) {
-    WriteReplacing(path, [&grid](std::FILE* f) { return WriteLines(grid, f); }, true);
+    WriteOneFile(path, [&grid](std::FILE* f) { return WriteLines(grid, f); }, true);
 }
 
 void WriteWholeFile(const std::string& path, const std::function<int(std::FILE*)>& writer) {
-    WriteReplacing(path, writer, false);
+    WriteOneFile(path, writer, false);
 }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {

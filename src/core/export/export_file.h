@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "genotype_data/text_table.h"
 
@@ -41,6 +42,37 @@ void WriteExport(const TextTable& grid, std::ostream& out);
 // file size limit fails with the system's text (the signal that would end the program
 // is ignored).
 void WriteExportFile(const TextTable& grid, const std::string& path);
+
+// Files written whole and together, by the rules of the export file: each is opened as
+// a new temporary file beside its target (open), written and closed (close), and only
+// when every one of them is complete are they renamed over their targets (replace), so
+// that a failure of any leaves all targets as they were. What is not renamed when the
+// set ends is removed. A target that is not a regular file (a device, a named pipe) is
+// opened once and written in place; so is an existing file in a directory that takes no
+// new file, where inPlaceInLockedFolder allows it (the export file). The rename of one
+// file after another is the one step that is not whole: a rename that fails (the
+// directory changed meanwhile) leaves the files renamed before it replaced.
+// Every failure throws dv::Error as WriteExportFile does, naming the file.
+class WholeFiles {
+public:
+    WholeFiles();
+    WholeFiles(const WholeFiles&) = delete;
+    WholeFiles& operator=(const WholeFiles&) = delete;
+    ~WholeFiles();
+
+    // Opens the next file of the set (number 0, 1, ... in the order of opening); the
+    // set owns it.
+    std::FILE* open(const std::string& path, bool inPlaceInLockedFolder = false);
+    // Closes file i after it was written; err is 0 or the error number of the writing,
+    // which fails it as a failed closing does.
+    void close(size_t i, int err);
+    // Renames file i over its target; called for each file once all are closed.
+    void replace(size_t i);
+
+private:
+    struct File;
+    std::vector<File> files_;
+};
 
 // Any other file the program writes: whole or not at all, through a temporary file
 // renamed over the target, with the links, permissions and failures of the export file

@@ -1,8 +1,11 @@
 // The export: which results are present, the check lists and their ticking rules, the
 // five accepts that build the export grid, and the export file writer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/export_file.h"
@@ -744,6 +749,71 @@ TEST(ExportFile, DeviceTargetIsWrittenInPlaceAndItsErrorReported) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     WriteExportFile(g, "/dev/null");  // a device that takes everything
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A named pipe is opened once: a reader that reads until the end of the data gets all of
+// it, as it would from any program writing to the pipe (a second opening would show it an
+// end of the data after the first, and then wait for a reader for ever).
+TEST(ExportFile, PipeTargetIsOpenedOnceSoItsReaderGetsEverything) {
+    TempDir t;
+    const std::string pipe = t.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    auto signalBefore = ::signal(SIGPIPE, SIG_IGN);  // a write without reader fails instead
+    TextTable g;
+    FillGrid(g, {{"A", "B"}, {"1", "-"}});
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::string expected;
+    };
+    const std::string blanks(11, ' ');
+    const Case cases[] = {
+        {"export file", [&] { WriteExportFile(g, pipe); },
+         "A" + blanks + "B" + blanks + "\r\n" + "1" + blanks + "." + blanks + "\r\n"},
+        {"file written whole", [&] { WriteFileReplacing(pipe, "Dornaveltis\r\nT\r\n"); }, "Dornaveltis\r\nT\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every closing of the pipe after writing is noted, one per opening for writing (the
+        // openings and the reader's closings are watched too, so that no two closings after
+        // writing come one after the other, which the system would note as one).
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0) << std::strerror(errno);
+        ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0)
+            << std::strerror(errno);
+        std::string failure;
+        std::thread writer([&] {
+            try {
+                c.write();
+            } catch (const std::exception& e) {
+                failure = MessageOf(e);
+            }
+        });
+        std::string got;
+        const int fd = ::open(pipe.c_str(), O_RDONLY);  // waits for the writer
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        char block[4096];
+        ssize_t n;
+        while ((n = ::read(fd, block, sizeof block)) > 0) got.append(block, static_cast<size_t>(n));
+        ::close(fd);
+        // A writer that opens the pipe again waits for a reader: one that takes what comes
+        // lets it end, so that the test ends either way.
+        const int rescue = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (rescue >= 0) ::close(rescue);
+        int openings = 0;
+        alignas(inotify_event) char events[4096];
+        while ((n = ::read(watch, events, sizeof events)) > 0)
+            for (char* e = events; e < events + n; e += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(e)->len)
+                openings += (reinterpret_cast<inotify_event*>(e)->mask & IN_CLOSE_WRITE) != 0;
+        ::close(watch);
+        EXPECT_EQ(openings, 1);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(fs::is_fifo(pipe));
+    }
+    ::signal(SIGPIPE, signalBefore);
+    EXPECT_EQ(t.contents(), (std::vector<std::string>{"pipe"}));
 }
 
 }  // namespace
