@@ -83,8 +83,11 @@ void ReadDosageRows(std::string_view text, Lines& lines, std::vector<std::string
                     const std::string& file, bool samplesInRows, std::vector<std::string>& rowNames,
                     std::string& codes) {
     const std::size_t C = h.names.size();
-    // Room for every row at once: the rows are counted by their line ends.
-    const std::size_t rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // Room for every row at once: the rows are counted by their line ends, but never
+    // more than the text can hold, each row having a separator per column (blank lines
+    // are line ends without a row).
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::size_t rows = std::min(lineEnds, text.size() / (h.width - 1)) + 1;
     codes.reserve(4 * C * rows);
     std::unordered_set<std::string> seenRows;  // samples named in rows must differ
     std::string_view line;

@@ -59,8 +59,9 @@ constexpr MessageText kTexts[] = {
      "expected the numbers of individuals, populations, loci, the largest ploidy and the digits per allele",
      "erwartet: die Anzahlen der Individuen, Populationen und Loci, die gr\u00f6\u00dfte Ploidie und die Ziffern "
      "je Allel"},
-    {MessageId::GenoDiveNotPositive, "the numbers of populations, loci and digits per allele must be positive",
-     "die Anzahlen der Populationen, Loci und Ziffern je Allel m\u00fcssen positiv sein"},
+    {MessageId::GenoDiveNotPositive,
+     "the numbers of populations and loci must be positive, that of individuals not negative",
+     "die Anzahlen der Populationen und Loci m\u00fcssen positiv sein, die der Individuen darf nicht negativ sein"},
     {MessageId::EndsInPopulationNames, "the file ends within the population names",
      "die Datei endet innerhalb der Populationsnamen"},
     {MessageId::EndsBeforeHeader, "the file ends before the header line", "die Datei endet vor der Kopfzeile"},
@@ -76,8 +77,9 @@ constexpr MessageText kTexts[] = {
      "expected the numbers of individuals, categories, coordinates, loci, digits per allele and the ploidy",
      "erwartet: die Anzahlen der Individuen, Kategorien, Koordinaten und Loci, die Ziffern je Allel und die "
      "Ploidie"},
-    {MessageId::SpagediNotPositive, "the numbers of loci and digits per allele must be positive",
-     "die Anzahlen der Loci und Ziffern je Allel m\u00fcssen positiv sein"},
+    {MessageId::SpagediNotPositive,
+     "the number of loci must be positive, those of individuals, categories and coordinates not negative",
+     "die Anzahl der Loci muss positiv sein, die der Individuen, Kategorien und Koordinaten darf nicht negativ sein"},
     {MessageId::EndsBeforeDistanceClasses, "the file ends before the distance classes",
      "die Datei endet vor den Abstandsklassen"},
     {MessageId::SpagediHeaderFields, "the header has %1 fields, line 1 asks for %2",
@@ -107,6 +109,13 @@ constexpr MessageText kTexts[] = {
     {MessageId::VcfHeaderUnreadable, "the VCF header cannot be read", "der VCF-Kopf l\u00e4sst sich nicht lesen"},
     {MessageId::BcfHeaderUnreadable, "the BCF header cannot be read", "der BCF-Kopf l\u00e4sst sich nicht lesen"},
     {MessageId::NotVcfOrBcf, "cannot be opened as VCF or BCF", "l\u00e4sst sich nicht als VCF oder BCF \u00f6ffnen"},
+    {MessageId::DigitsPerAllele, "%1 digits per allele: allowed are 1 to 9", "%1 Ziffern je Allel: erlaubt sind 1 bis 9"},
+    {MessageId::MoreAllelesThanPloidy, "column %1: '%2' has %3 alleles, more than the ploidy %4 of line %5",
+     "Spalte %1: '%2' hat %3 Allele, mehr als die Ploidie %4 aus Zeile %5"},
+    {MessageId::PloidyNotReached, "the ploidy is %1, but no genotype has more than %2 alleles",
+     "die Ploidie ist %1, aber kein Genotyp hat mehr als %2 Allele"},
+    {MessageId::SpagediNoEnd, "the file ends without the line END after the individuals",
+     "die Datei endet ohne die Zeile END nach den Individuen"},
     {MessageId::WriterText, "%1", "%1"},
 };
 constexpr bool OneTextPerKindInOrder() {

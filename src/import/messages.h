@@ -64,6 +64,10 @@ enum class MessageId {
     VcfHeaderUnreadable,
     BcfHeaderUnreadable,
     NotVcfOrBcf,
+    DigitsPerAllele,        // %1 digits
+    MoreAllelesThanPloidy,  // %1 column, %2 cell, %3 alleles, %4 ploidy, %5 its line
+    PloidyNotReached,       // %1 ploidy, %2 most alleles of a genotype (warning)
+    SpagediNoEnd,
     WriterText,  // %1 a text of the genotype file's writer, in English
 };
 inline constexpr int kMessageIdCount = static_cast<int>(MessageId::WriterText) + 1;

@@ -22,21 +22,45 @@ struct SsrData {
     std::vector<std::string> samples, populations, loci;
     std::vector<SsrGenotype> genotypes;  // samples x loci
     std::size_t incomplete = 0;          // partly missing or of another ploidy
+    long long ploidy = 0;                // as the counts line gives it; below 1: not compared
+    std::size_t countsLine = 0;
+    std::size_t mostAlleles = 0;  // of the genotypes not missing
 };
 
-// Reads one genotype from its alleles; a genotype whose alleles are all 0 is missing.
-SsrGenotype FromAlleles(const std::vector<long long>& a, std::size_t& incomplete) {
+[[noreturn]] void Fail(const std::string& file, std::size_t n, MessageId id, std::vector<std::string> args = {}) {
+    throw ImportError(At(file, n, id, std::move(args)));
+}
+
+std::string Count(std::size_t n) { return std::to_string(n); }
+
+// Adds one genotype from its alleles, the text t in the column of line n; a genotype
+// whose alleles are all 0 is missing. A genotype of more alleles than the ploidy of the
+// counts line is refused.
+void AddGenotype(SsrData& d, const std::vector<long long>& a, const std::string& file, std::size_t n,
+                 std::size_t column, std::string_view t) {
     SsrGenotype g;
     const bool allMissing = std::all_of(a.begin(), a.end(), [](long long v) { return v == 0; });
-    if (allMissing) return g;
-    const bool anyMissing = std::any_of(a.begin(), a.end(), [](long long v) { return v == 0; });
-    if (anyMissing || a.size() != 4) {
-        ++incomplete;
-        return g;
+    if (!allMissing) {
+        if (d.ploidy >= 1 && static_cast<long long>(a.size()) > d.ploidy)
+            Fail(file, n, MessageId::MoreAllelesThanPloidy,
+                 {Count(column), std::string(t), Count(a.size()), std::to_string(d.ploidy), Count(d.countsLine)});
+        d.mostAlleles = std::max(d.mostAlleles, a.size());
+        const bool anyMissing = std::any_of(a.begin(), a.end(), [](long long v) { return v == 0; });
+        if (anyMissing || a.size() != 4) {
+            ++d.incomplete;
+        } else {
+            std::copy(a.begin(), a.end(), g.alleles.begin());
+            g.complete = true;
+        }
     }
-    std::copy(a.begin(), a.end(), g.alleles.begin());
-    g.complete = true;
-    return g;
+    d.genotypes.push_back(g);
+}
+
+// The counts line's ploidy and digits per allele, at line n.
+void TakePloidyAndDigits(SsrData& d, long long ploidy, long long digits, const std::string& file, std::size_t n) {
+    if (digits < 1 || digits > 9) Fail(file, n, MessageId::DigitsPerAllele, {std::to_string(digits)});
+    d.ploidy = ploidy;
+    d.countsLine = n;
 }
 
 // Alleles written at `digits` digits each without separator; leading zeros of the first
@@ -61,6 +85,9 @@ bool SplitDigits(std::string_view t, long long digits, std::vector<long long>& o
 // genotypes, ascending, get the codes 1 to 9; a locus with more is left out.
 RawData Code(SsrData& d, const std::string& file) {
     RawData raw;
+    if (d.ploidy >= 1 && d.mostAlleles > 0 && static_cast<long long>(d.mostAlleles) < d.ploidy)
+        raw.warnings.push_back(
+            At(file, d.countsLine, MessageId::PloidyNotReached, {std::to_string(d.ploidy), Count(d.mostAlleles)}));
     raw.samples = std::move(d.samples);
     raw.populations = std::move(d.populations);
     const std::size_t S = raw.samples.size(), L = d.loci.size();
@@ -137,12 +164,6 @@ bool Numbers(std::string_view line, std::size_t n, std::vector<long long>& v) {
     return f.size() == n;
 }
 
-[[noreturn]] void Fail(const std::string& file, std::size_t n, MessageId id, std::vector<std::string> args = {}) {
-    throw ImportError(At(file, n, id, std::move(args)));
-}
-
-std::string Count(std::size_t n) { return std::to_string(n); }
-
 }  // namespace
 
 bool LooksLikeSpagedi(std::string_view text) {
@@ -174,10 +195,10 @@ RawData ReadGenoDive(std::string_view text, const std::string& file) {
         Fail(file, 2, MessageId::GenoDiveCounts);
     CheckUtf8(line, file, 2);
     const long long individuals = head[0], nPops = head[1], nLoci = head[2], digits = head[4];
-    if (individuals < 0 || nPops < 1 || nLoci < 1 || digits < 1 || digits > 9)
-        Fail(file, 2, MessageId::GenoDiveNotPositive);
-
+    if (individuals < 0 || nPops < 1 || nLoci < 1) Fail(file, 2, MessageId::GenoDiveNotPositive);
     SsrData d;
+    TakePloidyAndDigits(d, head[3], digits, file, 2);
+
     std::vector<std::string> popNames;
     for (long long p = 0; p < nPops; ++p) {
         if (!NextDataLine(lines, line, file, false)) throw ImportError(In(file, MessageId::EndsInPopulationNames));
@@ -211,7 +232,7 @@ RawData ReadGenoDive(std::string_view text, const std::string& file) {
             const std::string_view t = TrimSpaces(f[first + l]);
             if (!SplitDigits(t, digits, alleles))
                 Fail(file, n, MessageId::NoGenotype, {Count(first + l + 1), std::string(t)});
-            d.genotypes.push_back(FromAlleles(alleles, d.incomplete));
+            AddGenotype(d, alleles, file, n, first + l + 1, t);
         }
     }
     if (static_cast<long long>(d.samples.size()) != individuals)
@@ -229,8 +250,10 @@ RawData ReadSpagedi(std::string_view text, const std::string& file) {
     if (!Numbers(line, 6, head))
         Fail(file, lines.number(), MessageId::SpagediCounts);
     const long long individuals = head[0], categories = head[1], coords = head[2], nLoci = head[3], digits = head[4];
-    if (individuals < 0 || categories < 0 || coords < 0 || nLoci < 1 || digits < 1 || digits > 9)
+    if (individuals < 0 || categories < 0 || coords < 0 || nLoci < 1)
         Fail(file, lines.number(), MessageId::SpagediNotPositive);
+    SsrData d;
+    TakePloidyAndDigits(d, head[5], digits, file, lines.number());
     if (!NextDataLine(lines, line, file, true)) throw ImportError(In(file, MessageId::EndsBeforeDistanceClasses));
     if (!NextDataLine(lines, line, file, true)) throw ImportError(In(file, MessageId::EndsBeforeHeader));
     SplitFields(line, f);
@@ -238,14 +261,17 @@ RawData ReadSpagedi(std::string_view text, const std::string& file) {
     const std::size_t L = static_cast<std::size_t>(nLoci);
     if (f.size() != first + L)
         Fail(file, lines.number(), MessageId::SpagediHeaderFields, {Count(f.size()), Count(first + L)});
-    SsrData d;
     for (std::size_t l = 0; l < L; ++l) d.loci.emplace_back(f[first + l]);
 
     std::vector<long long> alleles;
     std::vector<std::string_view> parts;
+    bool ended = false;  // the line END after the individuals
     while (NextDataLine(lines, line, file, true)) {
         const std::size_t n = lines.number();
-        if (TrimWhite(line) == "END") break;
+        if (TrimWhite(line) == "END") {
+            ended = true;
+            break;
+        }
         SplitFields(line, f);
         if (f.size() != first + L)
             Fail(file, n, MessageId::LineFields, {Count(f.size()), Count(first + L)});
@@ -266,9 +292,10 @@ RawData ReadSpagedi(std::string_view text, const std::string& file) {
                 ok = SplitDigits(t, digits, alleles);
             }
             if (!ok) Fail(file, n, MessageId::NoGenotype, {Count(first + l + 1), std::string(t)});
-            d.genotypes.push_back(FromAlleles(alleles, d.incomplete));
+            AddGenotype(d, alleles, file, n, first + l + 1, t);
         }
     }
+    if (!ended) throw ImportError(In(file, MessageId::SpagediNoEnd));
     if (static_cast<long long>(d.samples.size()) != individuals)
         throw ImportError(
             In(file, MessageId::IndividualsCount, {"1", std::to_string(individuals), Count(d.samples.size())}));

@@ -3,6 +3,7 @@
 #include <htslib/bgzf.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,15 +27,21 @@ void CheckGzipComplete(const std::string& path) {
     if (n < 0 || err != Z_OK) throw ImportError(In(path, MessageId::CompressedDamaged));
 }
 
+void CheckBgzfEnd(BGZF* f, const std::string& path) {
+    if (bgzf_compression(f) == 2 && bgzf_check_EOF(f) == 0) throw ImportError(In(path, MessageId::CompressedDamaged));
+}
+
 std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t limit) {
     errno = 0;
     BGZF* f = bgzf_open(path.c_str(), "r");
     if (!f) throw ImportError(errno ? SystemFailure(path, errno) : In(path, MessageId::CannotOpen));
     compressed = bgzf_compression(f) != 0;
-    // A plain gzip stream cut off at its end reads as shorter data without complaint.
-    if (bgzf_compression(f) == 1 && limit == 0) {
+    // A plain gzip stream cut off at its end reads as shorter data without complaint, so
+    // does a BGZF file cut off after a block.
+    if (limit == 0) {
         try {
-            CheckGzipComplete(path);
+            if (bgzf_compression(f) == 1) CheckGzipComplete(path);
+            CheckBgzfEnd(f, path);
         } catch (...) {
             bgzf_close(f);
             throw;
@@ -64,21 +71,22 @@ std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t
 
 Lines::Lines(std::string_view text) : text_(text) {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    lf_ = std::min(text_.find('\n', pos_), text_.size());
 }
 
 bool Lines::next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', pos_);
-    std::size_t after;
-    if (end == std::string_view::npos) {
-        end = text_.size();
-        after = end;
-    } else {
-        after = end + 1;
+    // The next LF is looked for once and kept, so that a text of CR ends alone is not
+    // searched to its end for every line.
+    if (lf_ < pos_) lf_ = std::min(text_.find('\n', pos_), text_.size());
+    const char* d = text_.data();
+    const void* cr = std::memchr(d + pos_, '\r', lf_ - pos_);
+    std::size_t end = lf_, after = lf_ + 1;
+    if (cr) {
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) - d);
+        after = end + 1 == lf_ ? lf_ + 1 : end + 1;  // CR LF is one line end
     }
-    std::size_t stop = end;
-    if (stop > pos_ && text_[stop - 1] == '\r') --stop;
-    line = text_.substr(pos_, stop - pos_);
+    line = text_.substr(pos_, end - pos_);
     pos_ = after;
     ++number_;
     return true;

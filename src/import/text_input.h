@@ -1,6 +1,6 @@
 #pragma once
 // The text layer shared by the importers: whole files read through htslib's BGZF layer
-// (plain, gzip or BGZF alike), lines with LF or CR LF ends, a byte-order mark skipped,
+// (plain, gzip or BGZF alike), lines with LF, CR LF or CR ends, a byte-order mark skipped,
 // UTF-8 checked line by line, fields split and trimmed.
 #include <cstddef>
 #include <string>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "import/messages.h"
+
+struct BGZF;
 
 namespace dv::import {
 
@@ -18,9 +20,12 @@ std::string ReadWholeFile(const std::string& path, bool& compressed, std::size_t
 // Reads a plain gzip file to its end; throws ImportError when the stream is damaged or
 // cut off.
 void CheckGzipComplete(const std::string& path);
+// Throws ImportError when a BGZF file lacks the empty block that ends every one: it was
+// cut off after a block. Other files, and those that cannot seek, pass.
+void CheckBgzfEnd(BGZF* f, const std::string& path);
 
-// The lines of a text, numbered from 1: the byte-order mark at the start skipped, LF or
-// CR LF ends. Blank lines (spaces only) are passed on too; see IsBlank.
+// The lines of a text, numbered from 1: the byte-order mark at the start skipped, LF,
+// CR LF or CR alone ending a line. Blank lines (spaces only) are passed on too; see IsBlank.
 class Lines {
 public:
     explicit Lines(std::string_view text);
@@ -32,6 +37,7 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t lf_ = 0;  // the next LF from pos_ on (the text's size: none); below pos_: to be looked for
     std::size_t number_ = 0;
 };
 

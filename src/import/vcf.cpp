@@ -9,6 +9,7 @@
 #include <htslib/vcf.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 
@@ -82,8 +83,7 @@ public:
             if (a < 0) {
                 missing = true;
             } else if (a >= static_cast<int>(alleles_.size())) {
-                throw ImportError(AtSite(path_, where_, MessageId::AlleleIndex,
-                                         {raw_.samples[sample], std::to_string(a), Count(alleles_.size())}));
+                refuseIndex(sample, std::to_string(a));
             }
         }
         if (n == 4) {
@@ -93,6 +93,11 @@ public:
         } else if (!(n == 1 && missing) && keep_) {
             ++otherPloidy_;
         }
+    }
+    // Refuses a sample's allele index beyond the site's alleles, given as its digits.
+    [[noreturn]] void refuseIndex(std::size_t sample, std::string index) const {
+        throw ImportError(
+            AtSite(path_, where_, MessageId::AlleleIndex, {raw_.samples[sample], std::move(index), Count(alleles_.size())}));
     }
     void end() {
         if (!keep_) {
@@ -167,6 +172,10 @@ void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std
                 int n = 0;
                 int idx[4];
                 for (; n < per && a[n] != bcf_int32_vector_end; ++n) {
+                    // An index of 2^31 - 1 or more does not fit the field: its value is negative.
+                    if (a[n] < 0 && a[n] != bcf_int32_missing)
+                        sites.refuseIndex(static_cast<std::size_t>(s),
+                                          std::to_string((static_cast<std::uint32_t>(a[n]) >> 1) - 1));
                     const int v = (a[n] == bcf_int32_missing || bcf_gt_is_missing(a[n])) ? -1 : bcf_gt_allele(a[n]);
                     if (n < 4) idx[n] = v;
                     else if (v >= rec->n_allele) idx[3] = v;  // still checked against the site
@@ -219,10 +228,14 @@ bool GtValue(std::string_view cell, int gtAt, std::string_view& g) {
     return true;
 }
 
+// An allele index above this is beyond every site, whatever number its digits make.
+constexpr int kLargestIndex = 1000000000;
+
 // The alleles of a GT value, split at '/' or '|': n of them, the indices of the first
 // four in idx (-1 missing), the fourth raised to the largest after it so that every index
-// is checked. False where the value cannot be read.
-bool ParseGt(std::string_view g, int& n, int (&idx)[4]) {
+// is checked. The digits of the first index above kLargestIndex go to tooLarge, without
+// leading zeros. False where the value cannot be read.
+bool ParseGt(std::string_view g, int& n, int (&idx)[4], std::string_view& tooLarge) {
     n = 0;
     int over = -1;
     std::size_t i = 0;
@@ -232,8 +245,17 @@ bool ParseGt(std::string_view g, int& n, int (&idx)[4]) {
             v = -1;
             ++i;
         } else if (i < g.size() && g[i] >= '0' && g[i] <= '9') {
+            const std::size_t start = i;
             long long x = 0;
-            while (i < g.size() && g[i] >= '0' && g[i] <= '9' && x < 1000000000) x = x * 10 + (g[i++] - '0');
+            for (; i < g.size() && g[i] >= '0' && g[i] <= '9'; ++i)
+                if (x <= kLargestIndex) x = x * 10 + (g[i] - '0');
+            if (x > kLargestIndex) {
+                if (tooLarge.empty()) {
+                    const std::size_t first = g.find_first_not_of('0', start);
+                    tooLarge = g.substr(first, i - first);
+                }
+                x = kLargestIndex;
+            }
             v = static_cast<int>(x);
         } else {
             return false;
@@ -259,8 +281,10 @@ void ReadLineGenotypes(const std::vector<std::string_view>& f, SiteCollector& si
         std::string_view g;
         if (!GtValue(f[9 + s], gtAt, g)) continue;
         int n = 0, idx[4] = {-1, -1, -1, -1};
-        if (!ParseGt(g, n, idx))
+        std::string_view tooLarge;
+        if (!ParseGt(g, n, idx, tooLarge))
             throw ImportError(AtSite(path, where, MessageId::GtUnreadable, {sites.sample(s), std::string(g)}));
+        if (!tooLarge.empty()) sites.refuseIndex(s, std::string(tooLarge));
         sites.genotype(s, n, idx);
     }
 }
@@ -279,6 +303,15 @@ void ReadSiteLine(const std::vector<std::string_view>& f, std::size_t lineNo, st
     sites.end();
 }
 
+// The next line of a text VCF into line; false at the end of the data. A block that
+// cannot be read ends the data with the error code set, and the part of a line read
+// before it is given as a line: then, as on any damage, it throws naming the line.
+bool NextLine(BGZF* in, kstring_t& line, std::size_t lineNo, const std::string& path) {
+    const int r = bgzf_getline(in, '\n', &line);
+    if (r < -1 || in->errcode) throw ImportError(At(path, lineNo + 1, MessageId::DataDamaged));
+    return r != -1;
+}
+
 // The lines of a text VCF after the header, split here; lineNo counts the lines read.
 void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size_t S, const std::string& path) {
     kstring_t line = KS_INITIALIZE;
@@ -288,10 +321,7 @@ void ReadVcfLines(BGZF* in, std::size_t& lineNo, SiteCollector& sites, std::size
     } lineBuffer{line};
     std::vector<std::string_view> f;
     std::vector<std::string> alleles;
-    for (;;) {
-        const int r = bgzf_getline(in, '\n', &line);
-        if (r == -1) break;
-        if (r < -1) throw ImportError(At(path, lineNo + 1, MessageId::DataDamaged));
+    while (NextLine(in, line, lineNo, path)) {
         ++lineNo;
         std::string_view text(line.s, line.l);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -312,9 +342,7 @@ bcf_hdr_t* ReadTextHeader(BGZF* in, std::size_t& lineNo, const std::string& path
     } lineBuffer{line};
     std::string header;
     for (;;) {
-        const int r = bgzf_getline(in, '\n', &line);
-        if (r < -1) throw ImportError(At(path, lineNo + 1, MessageId::DataDamaged));
-        if (r == -1) throw ImportError(In(path, MessageId::NoVcfHeader));
+        if (!NextLine(in, line, lineNo, path)) throw ImportError(In(path, MessageId::NoVcfHeader));
         ++lineNo;
         std::string_view text(line.s, line.l);
         if (lineNo == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -362,12 +390,14 @@ RawData ReadVcf(const std::string& path) {
     std::unique_ptr<bcf_hdr_t, HeaderCloser> hdr;
     std::size_t lineNo = 0;
     if (isBcf) {
+        CheckBgzfEnd(fp->fp.bgzf, path);
         hdr.reset(bcf_hdr_read(fp.get()));
         if (!hdr) throw ImportError(In(path, MessageId::BcfHeaderUnreadable));
     } else {
         fp.reset();
         text.reset(bgzf_open(path.c_str(), "r"));
         if (!text) throw ImportError(In(path, MessageId::CannotOpen));
+        CheckBgzfEnd(text.get(), path);
         hdr.reset(ReadTextHeader(text.get(), lineNo, path));
     }
     const int S = bcf_hdr_nsamples(hdr.get());

@@ -7,6 +7,8 @@
 #include <htslib/vcf.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,16 @@ TEST_F(Import, FixturesGiveTheirOwnFiles) {
         {"dosage_markers.tsv", {{}, Data("dosage_markers.popmap"), false}, SourceFormat::Dosage, kDosageOwn,
          {"solcap_1 1 uncounted", "solcap_1 2 counted", "solcap_2 1 uncounted"}, {}},
         // Map order gives the population order (Laura first), the data order the samples.
+        // The same map with CR line ends alone.
+        {"dosage_markers.tsv", {{}, Data("dosage_markers_cr.popmap"), false}, SourceFormat::Dosage, kDosageOwn,
+         {"solcap_1 1 uncounted"}, {}},
+        // Blank lines, one of spaces and CR LF among them, are skipped.
+        {"dosage_blank_lines.tsv", {}, SourceFormat::Dosage,
+         Own({"Dornaveltis", "dosage_blank_lines.tsv", "3", "solcap_1", "solcap_2", "solcap_3", "dosage_blank_lines",
+              "      11111 2222 xxxx ", "      21112 1222 1122 ", "      31122 xxxx 1122 ",
+              "      4xxxx xxxx 1111 "}),
+         {},
+         {}},
         {"dosage_markers.tsv", {{}, Data("dosage_markers_comma.popmap"), false}, SourceFormat::Dosage,
          Own({"Dornaveltis", "dosage_markers.tsv", "3", "solcap_1", "solcap_2", "solcap_3", "Laura",
               "      11112 1222 1122 ", "      2xxxx xxxx 1111 ", "Agria", "      31111 2222 xxxx ",
@@ -257,6 +269,23 @@ TEST_F(Import, BadInputFailsWithItsPlace) {
         {Data("dosage_markers.tsv"), {{}, File("lacks.map", "K2\tA\n"), false}, "lacks 3 sample(s)"},
         {File("gd.txt", "c\n2\t1\t1\t4\t2\nP\npop\tind\tL\n1\tA\t01020304\n"), {}, "gives 2 individuals"},
         {File("sp.txt", "2\t0\t0\t1\t2\t4\n0\nInd\tL\nA\t01/02\tx\n"), {}, "line 4: the line has 3 fields"},
+        {Data("spagedi_no_end.txt"), {}, "the file ends without the line END after the individuals"},
+        // The ploidy of the counts line against the alleles of a genotype.
+        {File("gd5.txt", "c\n1\t1\t1\t4\t2\nP\npop\tind\tL\n1\tA\t0102030405\n"), {},
+         "line 5: column 3: '0102030405' has 5 alleles, more than the ploidy 4 of line 2"},
+        {File("gd2.txt", "c\n1\t1\t1\t2\t2\nP\npop\tind\tL\n1\tA\t01020304\n"), {},
+         "line 5: column 3: '01020304' has 4 alleles, more than the ploidy 2 of line 2"},
+        {File("sp5.txt", "// c\n1\t0\t0\t1\t2\t4\n0\nInd\tL\nA\t1/2/3/4/5\nEND\n"), {},
+         "line 5: column 2: '1/2/3/4/5' has 5 alleles, more than the ploidy 4 of line 2"},
+        {File("sp3.txt", "1\t0\t0\t1\t3\t4\n0\nInd\tL\nA\t101102103104105\nEND\n"), {},
+         "line 4: column 2: '101102103104105' has 5 alleles, more than the ploidy 4 of line 1"},
+        // The digits per allele out of their range.
+        {File("gd20.txt", "c\n1\t1\t1\t4\t20\nP\npop\tind\tL\n1\tA\t1\n"), {},
+         "line 2: 20 digits per allele: allowed are 1 to 9"},
+        {File("gd0.txt", "c\n1\t1\t1\t4\t0\nP\npop\tind\tL\n1\tA\t1\n"), {},
+         "line 2: 0 digits per allele: allowed are 1 to 9"},
+        {File("sp20.txt", "1\t0\t0\t1\t20\t4\n0\nInd\tL\nA\t1\nEND\n"), {},
+         "line 1: 20 digits per allele: allowed are 1 to 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -268,6 +297,170 @@ TEST_F(Import, BadInputFailsWithItsPlace) {
             EXPECT_NE(m.find(c.messageHas), std::string::npos) << m;
             const std::string named = c.options.popmap.empty() ? c.path : c.options.popmap;
             EXPECT_EQ(m.rfind(named, 0), 0u) << m;
+        }
+    }
+}
+
+// An allele index of 2^31, 2^32 or more is beyond every site, however many digits it has:
+// it must not wrap around to a small index or to a negative one read as missing.
+TEST_F(Import, AlleleIndicesBeyondTheSiteAreRefusedHoweverLarge) {
+    const std::string head =
+        "##fileformat=VCFv4.2\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"G\">\n##contig=<ID=chr1>\n"
+        "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\n";
+    struct Case {
+        const char* gt;
+        const char* index;  // as the message gives it
+    };
+    const Case cases[] = {
+        {"0/0/1/4294967296", "4294967296"},  // 2^32: was read as allele 0
+        {"0/0/1/4294967297", "4294967297"},  // 2^32 + 1: was read as allele 1
+        {"0/0/1/2147483648", "2147483648"},  // 2^31: was read as missing
+        {"4294967296/0/0/1", "4294967296"},
+        {"0|0|1|1|0|4294967296", "4294967296"},  // beyond the fourth allele
+        {"0/0/1/004294967297", "4294967297"},
+        {"0/0/1/99999999999999999999999999", "99999999999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gt);
+        const std::string path = File("wide_index.vcf", head + "chr1\t7\ts7\tA\tG\t.\t.\t.\tGT\t" + c.gt + "\t0/0/1/1\n");
+        try {
+            ImportFile(path, {});
+            ADD_FAILURE() << "no failure";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ", line 5, site 1 (chr1:7): sample 'A' has allele index " +
+                                                 c.index + ", the site has 2 alleles");
+        }
+    }
+
+    // In a BCF an index of 2^31 - 1 or more does not fit the signed field of GT: its
+    // value is negative and is no missing allele.
+    const std::string bcf = (dir_ / "wide_index.bcf").string();
+    {
+        bcf_hdr_t* h = bcf_hdr_init("w");
+        ASSERT_EQ(bcf_hdr_append(h, "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"G\">"), 0);
+        ASSERT_EQ(bcf_hdr_append(h, "##contig=<ID=chr1>"), 0);
+        ASSERT_EQ(bcf_hdr_add_sample(h, "A"), 0);
+        ASSERT_EQ(bcf_hdr_add_sample(h, "B"), 0);
+        ASSERT_EQ(bcf_hdr_sync(h), 0);
+        htsFile* out = hts_open(bcf.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(bcf_hdr_write(out, h), 0);
+        bcf1_t* r = bcf_init();
+        r->rid = bcf_hdr_name2id(h, "chr1");
+        r->pos = 6;
+        ASSERT_EQ(bcf_update_id(h, r, "s7"), 0);
+        ASSERT_EQ(bcf_update_alleles_str(h, r, "A,G"), 0);
+        int32_t gt[8] = {bcf_gt_unphased(0), bcf_gt_unphased(0), bcf_gt_unphased(1), -6,
+                         bcf_gt_unphased(0), bcf_gt_unphased(0), bcf_gt_unphased(1), bcf_gt_unphased(1)};
+        ASSERT_EQ(bcf_update_genotypes(h, r, gt, 8), 0);
+        ASSERT_EQ(bcf_write(out, h, r), 0);
+        bcf_destroy(r);
+        bcf_hdr_destroy(h);
+        ASSERT_EQ(hts_close(out), 0);
+    }
+    try {
+        ImportFile(bcf, {});
+        ADD_FAILURE() << "no failure";
+    } catch (const ImportError& e) {
+        // -6 is the 32 bits of 0xFFFFFFFA: index (0xFFFFFFFA >> 1) - 1.
+        EXPECT_EQ(std::string(e.what()), bcf + ", site 1 (chr1:7): sample 'A' has allele index 2147483644, the site has 2 alleles");
+    }
+}
+
+// A compressed file cut off, at the end of a block (its end-of-file block lost) or
+// within one (also with an end-of-file block after the cut), is refused naming the file:
+// VCF text, BCF and a dosage matrix alike; each reads whole before it is cut.
+TEST_F(Import, CutCompressedFilesAreRefusedNamingTheFile) {
+    // Genotypes from a fixed sequence, so that the blocks compress little and are many.
+    std::uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 16;
+    };
+    std::string vcf =
+        "##fileformat=VCFv4.2\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"G\">\n##contig=<ID=chr1>\n"
+        "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\n";
+    for (int site = 1; site <= 20000; ++site) {
+        vcf += "chr1\t" + std::to_string(site) + "\t.\tA\tG\t.\t.\t.\tGT";
+        for (int s = 0; s < 3; ++s) {
+            vcf += '\t';
+            for (int a = 0; a < 4; ++a) vcf += std::string(a ? "/" : "") + static_cast<char>('0' + next() % 2);
+        }
+        vcf += '\n';
+    }
+    std::string dosage = "marker\tA\tB\tC\n";
+    for (int m = 1; m <= 50000; ++m) {
+        dosage += "m" + std::to_string(m);
+        for (int s = 0; s < 3; ++s) dosage += "\t" + std::to_string(next() % 5);
+        dosage += '\n';
+    }
+    const std::string vcfPath = Bgzip("cut.vcf.bgz", vcf);
+    const std::string wholes[] = {vcfPath, Bcf("cut.bcf", vcfPath), Bgzip("cut.tsv.bgz", dosage)};
+    constexpr std::uintmax_t kEofBlock = 28;  // the empty block that ends a BGZF file
+    for (const std::string& whole : wholes) {
+        SCOPED_TRACE(whole);
+        ASSERT_FALSE(ImportFile(whole, {}).ownBytes.empty());
+        const std::uintmax_t size = fs::file_size(whole);
+        ASSERT_GT(size, 3 * kEofBlock + 200);
+        const std::string bytes = ReadAll(whole);
+        const std::string eofBlock = bytes.substr(bytes.size() - kEofBlock);
+        const std::string cuts[] = {bytes.substr(0, size - kEofBlock), bytes.substr(0, size - kEofBlock - 200),
+                                    bytes.substr(0, size - kEofBlock - 200) + eofBlock};
+        for (std::size_t k = 0; k < std::size(cuts); ++k) {
+            const std::string cut = File(fs::path(whole).filename().string() + "." + std::to_string(k), cuts[k]);
+            try {
+                ImportFile(cut, {});
+                ADD_FAILURE() << "no failure at " << cuts[k].size() << " of " << size << " bytes";
+            } catch (const ImportError& e) {
+                const std::string m = e.what();
+                EXPECT_EQ(m.rfind(cut, 0), 0u) << m;
+                EXPECT_NE(m.find("cut off"), std::string::npos) << m;
+            }
+        }
+    }
+}
+
+// Blank lines are skipped; they do not count as rows when room for the codes is set
+// aside, which a wide header times many blank lines would make far too much.
+TEST_F(Import, BlankLinesOfAWideDosageMatrixNeedNoRoom) {
+    constexpr std::size_t kSamples = 200000, kBlankLines = 2000000;
+    std::string text = "marker";
+    for (std::size_t s = 0; s < kSamples; ++s) text += ",s" + std::to_string(s);
+    text += "\nm1";
+    for (std::size_t s = 0; s < kSamples; ++s) text += s % 2 ? ",4" : ",0";
+    text += "\n" + std::string(kBlankLines, '\n');
+    const Imported im = ImportFile(File("wide.csv", text), {});
+    const std::string head = Own({"Dornaveltis", "wide.csv", "1", "m1", "wide", "      11111 ", "      22222 "});
+    EXPECT_EQ(im.ownBytes.substr(0, head.size()), head);
+    EXPECT_EQ(std::count(im.ownBytes.begin(), im.ownBytes.end(), '\n'), static_cast<std::ptrdiff_t>(5 + kSamples));
+}
+
+// The ploidy of the counts line that no genotype reaches is named in a warning; a
+// genotype of more alleles is refused (BadInputFailsWithItsPlace).
+TEST_F(Import, DeclaredPloidyIsComparedWithTheGenotypes) {
+    struct Case {
+        std::string path;
+        std::string warning;  // empty: no warning of the ploidy
+    };
+    const Case cases[] = {
+        {File("gd6.txt", "c\n2\t1\t1\t6\t2\nP\npop\tind\tL\n1\tA\t01020304\n1\tB\t0102\n"),
+         "gd6.txt, line 2: the ploidy is 6, but no genotype has more than 4 alleles"},
+        {File("sp8.txt", "2\t0\t0\t1\t2\t8\n0\nInd\tL\nA\t1/2/3/4\nB\t0/0/0/0/0/0/0/0\nEND\n"),
+         "sp8.txt, line 1: the ploidy is 8, but no genotype has more than 4 alleles"},
+        {File("gd2of4.txt", "c\n1\t1\t1\t4\t2\nP\npop\tind\tL\n1\tA\t0102\n"),
+         "gd2of4.txt, line 2: the ploidy is 4, but no genotype has more than 2 alleles"},
+        {File("gd4.txt", "c\n2\t1\t1\t4\t2\nP\npop\tind\tL\n1\tA\t01020304\n1\tB\t0102\n"), ""},
+        // Missing genotypes hold no ploidy, whatever their number of zeros.
+        {File("sp4.txt", "2\t0\t0\t1\t2\t4\n0\nInd\tL\nA\t1/2/3/4\nB\t0/0/0/0/0/0\nEND\n"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Imported im = ImportFile(c.path, {});
+        const std::string all = AllWarnings(im);
+        if (c.warning.empty()) {
+            EXPECT_EQ(all.find("ploidy is"), std::string::npos) << all;
+        } else {
+            EXPECT_NE(all.find(dir_.string() + "/" + c.warning), std::string::npos) << all;
         }
     }
 }

@@ -88,8 +88,10 @@ std::vector<Case> EveryKind() {
          "per allele",
          "f.txt, Zeile 3: erwartet: die Anzahlen der Individuen, Populationen und Loci, die gr\u00f6\u00dfte Ploidie "
          "und die Ziffern je Allel"},
-        {At(I::GenoDiveNotPositive), "f.txt, line 3: the numbers of populations, loci and digits per allele must be positive",
-         "f.txt, Zeile 3: die Anzahlen der Populationen, Loci und Ziffern je Allel m\u00fcssen positiv sein"},
+        {At(I::GenoDiveNotPositive),
+         "f.txt, line 3: the numbers of populations and loci must be positive, that of individuals not negative",
+         "f.txt, Zeile 3: die Anzahlen der Populationen und Loci m\u00fcssen positiv sein, die der Individuen darf "
+         "nicht negativ sein"},
         {At(I::EndsInPopulationNames), "f.txt, line 3: the file ends within the population names",
          "f.txt, Zeile 3: die Datei endet innerhalb der Populationsnamen"},
         {At(I::EndsBeforeHeader), "f.txt, line 3: the file ends before the header line",
@@ -110,8 +112,11 @@ std::vector<Case> EveryKind() {
          "the ploidy",
          "f.txt, Zeile 3: erwartet: die Anzahlen der Individuen, Kategorien, Koordinaten und Loci, die Ziffern je "
          "Allel und die Ploidie"},
-        {At(I::SpagediNotPositive), "f.txt, line 3: the numbers of loci and digits per allele must be positive",
-         "f.txt, Zeile 3: die Anzahlen der Loci und Ziffern je Allel m\u00fcssen positiv sein"},
+        {At(I::SpagediNotPositive),
+         "f.txt, line 3: the number of loci must be positive, those of individuals, categories and coordinates not "
+         "negative",
+         "f.txt, Zeile 3: die Anzahl der Loci muss positiv sein, die der Individuen, Kategorien und Koordinaten darf "
+         "nicht negativ sein"},
         {At(I::EndsBeforeDistanceClasses), "f.txt, line 3: the file ends before the distance classes",
          "f.txt, Zeile 3: die Datei endet vor den Abstandsklassen"},
         {At(I::SpagediHeaderFields, {"a", "b"}), "f.txt, line 3: the header has a fields, line 1 asks for b",
@@ -154,6 +159,15 @@ std::vector<Case> EveryKind() {
          "f.txt, Zeile 3: der BCF-Kopf l\u00e4sst sich nicht lesen"},
         {At(I::NotVcfOrBcf), "f.txt, line 3: cannot be opened as VCF or BCF",
          "f.txt, Zeile 3: l\u00e4sst sich nicht als VCF oder BCF \u00f6ffnen"},
+        {At(I::DigitsPerAllele, {"a"}), "f.txt, line 3: a digits per allele: allowed are 1 to 9",
+         "f.txt, Zeile 3: a Ziffern je Allel: erlaubt sind 1 bis 9"},
+        {At(I::MoreAllelesThanPloidy, {"a", "b", "c", "d", "e"}),
+         "f.txt, line 3: column a: 'b' has c alleles, more than the ploidy d of line e",
+         "f.txt, Zeile 3: Spalte a: 'b' hat c Allele, mehr als die Ploidie d aus Zeile e"},
+        {At(I::PloidyNotReached, {"a", "b"}), "f.txt, line 3: the ploidy is a, but no genotype has more than b alleles",
+         "f.txt, Zeile 3: die Ploidie ist a, aber kein Genotyp hat mehr als b Allele"},
+        {At(I::SpagediNoEnd), "f.txt, line 3: the file ends without the line END after the individuals",
+         "f.txt, Zeile 3: die Datei endet ohne die Zeile END nach den Individuen"},
         {At(I::WriterText, {"Too many samples for the genotype file: 10000000 (at most 9999999)"}),
          "f.txt, line 3: Too many samples for the genotype file: 10000000 (at most 9999999)",
          "f.txt, Zeile 3: Zu viele Proben f\u00fcr die Genotypdatei: 10000000 (h\u00f6chstens 9999999)"},
