@@ -17,6 +17,9 @@ namespace dv::cli {
 // One line on stderr: "<what>: <message>", the message turned from Windows-1252 into
 // UTF-8 (the context is the user's own text, a path or an option, and stays as given).
 void Report(std::string_view context, std::string_view cp1252Message);
+// Writes the text as it is, NUL bytes and all (every message goes out by its length,
+// never as a C string).
+void WriteToStderr(std::string_view text);
 
 // Runs one analysis of the list of results (its menu handler); a failure is reported under
 // the analysis's name.

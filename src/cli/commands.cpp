@@ -46,8 +46,10 @@ void Report(std::string_view context, std::string_view cp1252Message) {
     line += ": ";
     AppendUtf8(line, cp1252Message);
     line += '\n';
-    std::fputs(line.c_str(), stderr);
+    WriteToStderr(line);
 }
+
+void WriteToStderr(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 namespace {
 
@@ -64,12 +66,12 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
     options.samplesInRows = in.samplesInRows;
     try {
         import::Imported imported = import::ImportFile(in.file, options);
-        for (const std::string& w : imported.warnings) std::fputs(("warning: " + w + "\n").c_str(), stderr);
+        for (const std::string& w : imported.warnings) WriteToStderr("warning: " + w + "\n");
         return imported;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
     } catch (const import::ImportError& e) {
-        std::fputs((std::string(e.what()) + "\n").c_str(), stderr);
+        WriteToStderr(import::English(e.message()) + "\n");
     } catch (const std::bad_alloc&) {
         Report(in.file, "not enough memory to import the file");
     }

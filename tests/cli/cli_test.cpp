@@ -668,6 +668,33 @@ TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
     EXPECT_TRUE(ReadAll(legend).starts_with("locus\tcode\tallele\nsnp1\t1\tA\nsnp1\t2\tG\nchr01_5300\t1\tC\n"));
 }
 
+// A message quotes a short excerpt of what the file holds: a field of 100 MB without a
+// line end gives a line of message, and a NUL or an escape sequence in a quoted name or
+// GT shows as \xNN without cutting the message short.
+TEST_F(Cli, ImportMessagesQuoteAShortPrintableExcerpt) {
+    const std::string header = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // after "FILE, "
+    };
+    const Case cases[] = {
+        {"a field of 100 MB without a line end", header + "S1\n" + std::string(100'000'000, 'A'),
+         "line 3, site 1 (" + std::string(60, 'A') + "...): the line has 1 fields\n"},
+        {"a NUL in a sample name", header + std::string("S\0" "1\tS\0" "1\n", 8),
+         "line 2: sample 'S\\x001' appears twice in the header\n"},
+        {"a NUL and an escape sequence in a GT", header + "S1\n1\t5\t.\tA\tC\t.\t.\t.\tGT\t0/1/\x1b[2J" + std::string(1, '\0') + "/1\n",
+         "line 3, site 1 (1:5): sample 'S1': GT '0/1/\\x1B[2J\\x00/1' cannot be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = File("m.vcf", c.text);
+        const RunResult r = Run({"analyse", file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, file + ", " + c.message);
+    }
+}
+
 // ---- Tidy tables (--layout long) and distance matrices ----
 
 TEST_F(Cli, LongLayoutWritesTidyTablesWithTheirSummaries) {
