@@ -94,17 +94,17 @@ void WriteFiles(const std::vector<std::string>& paths, size_t i, std::vector<Sin
             Sink sink(f);
             sinks[i] = &sink;
             WriteFiles(paths, i + 1, sinks, body);
-            // A failed write leaves its error number; the last one is reported.
-            return sink.finish() ? 0 : errno ? errno : EIO;
+            // The error number of the first failed write is reported.
+            return sink.finish() ? 0 : sink.error();
         });
     } catch (const std::bad_alloc&) {
         Report(paths[i], OutOfMemoryMessage(""));
         throw Stopped{};
     } catch (const Error& e) {
-        Report(paths[i], e.what());
+        if (!ReportFailedWrite(paths[i], e)) Report(paths[i], e.what());
         throw Stopped{};
     } catch (const std::system_error& e) {
-        Report(paths[i], e.what());
+        ReportFailedWrite(paths[i], e);
         throw Stopped{};
     }
 }

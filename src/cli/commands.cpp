@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "analyses/differentiation.h"
 #include "analyses/distance_matrix.h"
@@ -50,6 +51,19 @@ void Report(std::string_view context, std::string_view cp1252Message) {
 }
 
 void WriteToStderr(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+void ReportCannotWrite(std::string_view target, int err) {
+    WriteToStderr("cannot write " + std::string(target) + ": " + std::strerror(err ? err : EIO) + "\n");
+}
+
+bool ReportFailedWrite(std::string_view path, const std::exception& e) {
+    int err = 0;
+    if (const auto* f = dynamic_cast<const Error*>(&e)) err = f->systemError();
+    if (const auto* f = dynamic_cast<const std::system_error*>(&e)) err = f->code().value();
+    if (err == 0) return false;
+    ReportCannotWrite(path, err);
+    return true;
+}
 
 namespace {
 
@@ -194,14 +208,14 @@ bool WriteFile(const std::string& path, Write write) {
         WriteWholeFile(path, [&](std::FILE* f) {
             Sink sink(f);
             write(sink);
-            // A failed write leaves its error number; the last one is reported.
-            return sink.finish() ? 0 : errno ? errno : EIO;
+            // The error number of the first failed write is reported.
+            return sink.finish() ? 0 : sink.error();
         });
         return true;
     } catch (const std::bad_alloc&) {
         Report(path, OutOfMemoryMessage(""));
     } catch (const std::exception& e) {
-        Report(path, e.what());
+        if (!ReportFailedWrite(path, e)) Report(path, e.what());
     }
     return false;
 }
@@ -256,7 +270,7 @@ bool MakeOutputDir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        Report(dir, ec.message());
+        WriteToStderr("cannot create the folder " + dir + ": " + ec.message() + "\n");
         return false;
     }
     return true;
@@ -264,7 +278,7 @@ bool MakeOutputDir(const std::string& dir) {
 
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
-    Report("standard output", "writing failed");
+    ReportCannotWrite("to standard output", out.error());
     return false;
 }
 
@@ -491,7 +505,7 @@ bool WriteExportTo(const std::string& output, const TextTable& exportTable) {
         if (output == "-") {
             WriteExport(exportTable, std::cout);
             std::cout.flush();
-            if (!std::cout) throw Error("writing failed");
+            if (!std::cout) throw Error("writing failed", {}, errno ? errno : EIO);
         } else {
             WriteExportFile(exportTable, output);
         }
@@ -499,7 +513,8 @@ bool WriteExportTo(const std::string& output, const TextTable& exportTable) {
         Report(output == "-" ? "standard output" : output, OutOfMemoryMessage("Exportieren"));
         return false;
     } catch (const std::exception& e) {
-        Report(output == "-" ? "standard output" : output, MessageOf(e));
+        if (!ReportFailedWrite(output == "-" ? "to standard output" : output, e))
+            Report(output == "-" ? "standard output" : output, MessageOf(e));
         return false;
     }
     return true;
@@ -530,7 +545,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
     try {
         WriteFileReplacing(path, bytes);
     } catch (const std::exception& e) {
-        Report(path, e.what());
+        if (!ReportFailedWrite(path, e)) Report(path, e.what());
         return false;
     }
     return true;
@@ -559,14 +574,15 @@ int RunDistance(const DistanceOptions& o) {
     try {
         matrix = FormatDistanceMatrix(MeanDistanceMatrix(ws), o.matrix, o.decimals.value_or(-1));
     } catch (const MatrixRefused& e) {
-        std::fputs(("dornaveltis-cli distance: " + std::string(e.what()) + "\n").c_str(), stderr);
+        WriteToStderr("dornaveltis-cli distance: " + PrintableText(e.what()) + "\n");
         return kExitFailure;
     }
     if (!matrix.renamed.empty()) {
         std::string warning = "dornaveltis-cli distance: warning: names made unique:";
-        for (const auto& [from, to] : matrix.renamed) warning += " '" + from + "' -> '" + to + "'";
+        for (const auto& [from, to] : matrix.renamed)
+            warning += " '" + PrintableText(from) + "' -> '" + PrintableText(to) + "'";
         warning += '\n';
-        std::fputs(warning.c_str(), stderr);
+        WriteToStderr(warning);
     }
     return WriteOutput(o.output, std::move(matrix.text));
 }
@@ -686,7 +702,7 @@ int RunConvert(const ConvertOptions& o) {
     try {
         if (!o.legend.empty()) WriteFileReplacing(o.legend, import::LegendTsv(imported->legend));
     } catch (const std::exception& e) {
-        Report(o.legend, e.what());
+        if (!ReportFailedWrite(o.legend, e)) Report(o.legend, e.what());
         return kExitFailure;
     }
     return ReplaceFile(o.output, bytes) ? kExitOk : kExitFailure;

@@ -87,7 +87,7 @@ std::string FailureReason(int err) {
     }
 }
 
-[[noreturn]] void Fail(int err) { throw Error("Speichern fehlgeschlagen: " + FailureReason(err)); }
+[[noreturn]] void Fail(int err) { throw Error("Speichern fehlgeschlagen: " + FailureReason(err), {}, err); }
 
 // Writes every line of the grid to an open file; returns 0 or the error number.
 int WriteLines(const TextTable& grid, std::FILE* f) {
