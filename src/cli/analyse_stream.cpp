@@ -90,10 +90,7 @@ void WriteFiles(const std::vector<std::string>& paths, std::vector<Sink*>& sinks
     WholeFiles files;
     std::vector<std::unique_ptr<Sink>> open;  // flushed and gone before the files close
     size_t i = 0;  // the file a failure is reported with; while body runs, the last
-    auto stop = [&](std::string_view message) {
-        Report(paths.empty() ? std::string() : paths[std::min(i, paths.size() - 1)], message);
-        return Stopped{};
-    };
+    auto target = [&] { return paths.empty() ? std::string() : paths[std::min(i, paths.size() - 1)]; };
     try {
         for (; i < paths.size(); ++i) {
             open.push_back(std::make_unique<Sink>(files.open(paths[i])));
@@ -101,18 +98,21 @@ void WriteFiles(const std::vector<std::string>& paths, std::vector<Sink*>& sinks
         }
         body();
         for (i = 0; i < paths.size(); ++i) {
-            // A failed write leaves its error number; the last one is reported.
-            const int err = open[i]->finish() ? 0 : errno ? errno : EIO;
+            // The error number of the first failed write is reported.
+            const int err = open[i]->finish() ? 0 : open[i]->error();
             open[i].reset();
             files.close(i, err);
         }
         for (i = 0; i < paths.size(); ++i) files.replace(i);
     } catch (const std::bad_alloc&) {
-        throw stop(OutOfMemoryMessage(""));
+        Report(target(), OutOfMemoryMessage(""));
+        throw Stopped{};
     } catch (const Error& e) {
-        throw stop(e.what());
+        if (!ReportFailedWrite(target(), e)) Report(target(), e.what());
+        throw Stopped{};
     } catch (const std::system_error& e) {
-        throw stop(e.what());
+        ReportFailedWrite(target(), e);
+        throw Stopped{};
     }
 }
 

@@ -3,6 +3,7 @@
 // reports on stderr and the output folder; and "analyse --layout long --stream", which
 // reads the file in blocks of loci.
 #include <array>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,17 @@ namespace dv::cli {
 // One line on stderr: "<what>: <message>", the message turned from Windows-1252 into
 // UTF-8 (the context is the user's own text, a path or an option, and stays as given).
 void Report(std::string_view context, std::string_view cp1252Message);
+// Writes the text as it is, NUL bytes and all (every message goes out by its length,
+// never as a C string).
+void WriteToStderr(std::string_view text);
+// The tool's own failures of its folders and writes, in its language with the system's
+// reason: "cannot write DIR/x.tsv: No space left on device". The messages of the
+// reader and the analyses stay the German ones the window shows.
+void ReportCannotWrite(std::string_view target, int err);
+// Reports a failed file operation (a dv::Error with its system error number, or a
+// std::system_error) as ReportCannotWrite does; false, reporting nothing, for any other
+// failure.
+bool ReportFailedWrite(std::string_view path, const std::exception& e);
 
 // Runs one analysis of the list of results (its menu handler); a failure is reported under
 // the analysis's name.

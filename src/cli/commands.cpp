@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "analyses/differentiation.h"
 #include "analyses/distance_matrix.h"
@@ -47,7 +48,22 @@ void Report(std::string_view context, std::string_view cp1252Message) {
     line += ": ";
     AppendUtf8(line, cp1252Message);
     line += '\n';
-    std::fputs(line.c_str(), stderr);
+    WriteToStderr(line);
+}
+
+void WriteToStderr(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+void ReportCannotWrite(std::string_view target, int err) {
+    WriteToStderr("cannot write " + std::string(target) + ": " + std::strerror(err ? err : EIO) + "\n");
+}
+
+bool ReportFailedWrite(std::string_view path, const std::exception& e) {
+    int err = 0;
+    if (const auto* f = dynamic_cast<const Error*>(&e)) err = f->systemError();
+    if (const auto* f = dynamic_cast<const std::system_error*>(&e)) err = f->code().value();
+    if (err == 0) return false;
+    ReportCannotWrite(path, err);
+    return true;
 }
 
 namespace {
@@ -65,12 +81,12 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
     options.samplesInRows = in.samplesInRows;
     try {
         import::Imported imported = import::ImportFile(in.file, options);
-        for (const std::string& w : imported.warnings) std::fputs(("warning: " + w + "\n").c_str(), stderr);
+        for (const std::string& w : imported.warnings) WriteToStderr("warning: " + w + "\n");
         return imported;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
     } catch (const import::ImportError& e) {
-        std::fputs((std::string(e.what()) + "\n").c_str(), stderr);
+        WriteToStderr(import::English(e.message()) + "\n");
     } catch (const std::bad_alloc&) {
         Report(in.file, "not enough memory to import the file");
     }
@@ -202,14 +218,14 @@ bool WriteFile(const std::string& path, Write write) {
         WriteWholeFile(path, [&](std::FILE* f) {
             Sink sink(f);
             write(sink);
-            // A failed write leaves its error number; the last one is reported.
-            return sink.finish() ? 0 : errno ? errno : EIO;
+            // The error number of the first failed write is reported.
+            return sink.finish() ? 0 : sink.error();
         });
         return true;
     } catch (const std::bad_alloc&) {
         Report(path, OutOfMemoryMessage(""));
     } catch (const std::exception& e) {
-        Report(path, e.what());
+        if (!ReportFailedWrite(path, e)) Report(path, e.what());
     }
     return false;
 }
@@ -264,7 +280,7 @@ bool MakeOutputDir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        Report(dir, ec.message());
+        WriteToStderr("cannot create the folder " + dir + ": " + ec.message() + "\n");
         return false;
     }
     return true;
@@ -272,7 +288,7 @@ bool MakeOutputDir(const std::string& dir) {
 
 bool FinishStdout(Sink& out) {
     if (out.finish()) return true;
-    Report("standard output", "writing failed");
+    ReportCannotWrite("to standard output", out.error());
     return false;
 }
 
@@ -505,7 +521,7 @@ bool WriteExportTo(const std::string& output, const TextTable& exportTable) {
         if (output == "-") {
             WriteExport(exportTable, std::cout);
             std::cout.flush();
-            if (!std::cout) throw Error("writing failed");
+            if (!std::cout) throw Error("writing failed", {}, errno ? errno : EIO);
         } else {
             WriteExportFile(exportTable, output);
         }
@@ -513,7 +529,8 @@ bool WriteExportTo(const std::string& output, const TextTable& exportTable) {
         Report(output == "-" ? "standard output" : output, OutOfMemoryMessage("Exportieren"));
         return false;
     } catch (const std::exception& e) {
-        Report(output == "-" ? "standard output" : output, MessageOf(e));
+        if (!ReportFailedWrite(output == "-" ? "to standard output" : output, e))
+            Report(output == "-" ? "standard output" : output, MessageOf(e));
         return false;
     }
     return true;
@@ -544,7 +561,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
     try {
         WriteFileReplacing(path, bytes);
     } catch (const std::exception& e) {
-        Report(path, e.what());
+        if (!ReportFailedWrite(path, e)) Report(path, e.what());
         return false;
     }
     return true;
@@ -573,14 +590,15 @@ int RunDistance(const DistanceOptions& o) {
     try {
         matrix = FormatDistanceMatrix(MeanDistanceMatrix(ws), o.matrix, o.decimals.value_or(-1));
     } catch (const MatrixRefused& e) {
-        std::fputs(("dornaveltis-cli distance: " + std::string(e.what()) + "\n").c_str(), stderr);
+        WriteToStderr("dornaveltis-cli distance: " + PrintableText(e.what()) + "\n");
         return kExitFailure;
     }
     if (!matrix.renamed.empty()) {
         std::string warning = "dornaveltis-cli distance: warning: names made unique:";
-        for (const auto& [from, to] : matrix.renamed) warning += " '" + from + "' -> '" + to + "'";
+        for (const auto& [from, to] : matrix.renamed)
+            warning += " '" + PrintableText(from) + "' -> '" + PrintableText(to) + "'";
         warning += '\n';
-        std::fputs(warning.c_str(), stderr);
+        WriteToStderr(warning);
     }
     return WriteOutput(o.output, std::move(matrix.text));
 }
@@ -704,7 +722,7 @@ int RunConvert(const ConvertOptions& o) {
     try {
         if (!o.legend.empty()) WriteFileReplacing(o.legend, import::LegendTsv(imported->legend));
     } catch (const std::exception& e) {
-        Report(o.legend, e.what());
+        if (!ReportFailedWrite(o.legend, e)) Report(o.legend, e.what());
         return kExitFailure;
     }
     return ReplaceFile(o.output, bytes) ? kExitOk : kExitFailure;

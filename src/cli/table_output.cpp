@@ -21,11 +21,14 @@ CellEscape EscapeOf(Format f) {
 }
 
 // Columns a cell takes in the text format: one per byte (each Windows-1252 byte is one
-// character) and one more for each escaped tab, CR or LF.
+// character), one more for each tab, CR or LF written \t, \r or \n, three more for any
+// other control byte written \xNN.
 size_t TextWidth(std::string_view cell) {
     size_t w = cell.size();
-    for (char ch : cell)
-        if (ch == '\t' || ch == '\r' || ch == '\n') ++w;
+    for (char ch : cell) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        if (b < 32 || b == 127) w += ch == '\t' || ch == '\r' || ch == '\n' ? 1 : 3;
+    }
     return w;
 }
 
@@ -344,19 +347,22 @@ void Sink::write(std::string_view text) {
         return;
     }
     flush();
-    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) failed_ = true;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) fail();
 }
 
 void Sink::flush() {
     if (buf_.empty()) return;
-    if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) failed_ = true;
+    errno = 0;
+    if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) fail();
     buf_.clear();
 }
 
 bool Sink::finish() {
     flush();
-    if (std::fflush(f_) != 0) failed_ = true;
-    if (std::ferror(f_)) failed_ = true;
+    errno = 0;
+    if (std::fflush(f_) != 0) fail();
+    if (std::ferror(f_)) fail();
     return !failed_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Output of the tool: the grids of the workspace as aligned text, TSV or CSV, always in
 // UTF-8 (the grids hold Windows-1252 bytes as the data file had them).
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ public:
     void write(std::string_view text);
     // Flushes everything; false when any write failed.
     bool finish();
+    // The system's error number of the first failed write (0: none yet).
+    int error() const { return error_; }
 
     // Number of blocks written so far (the text format separates blocks by a blank line).
     int blocks = 0;
@@ -50,6 +53,11 @@ private:
     std::FILE* f_;
     std::string buf_;
     bool failed_ = false;
+    int error_ = 0;
+    void fail() {
+        if (!failed_) error_ = errno ? errno : EIO;
+        failed_ = true;
+    }
 };
 
 // Writes all cells of a grid within its counts. With a heading, a TSV or CSV block starts
@@ -63,7 +71,7 @@ private:
 //      quote, CR or LF is quoted and its quotes doubled. A record of one empty field is
 //      written as "" so that no record is an empty line.
 // Text: columns left-aligned, two blanks apart, LF line ends; a tab, CR or LF inside a
-//      cell is shown as \t, \r or \n.
+//      cell is shown as \t, \r or \n, any other control byte as \xNN.
 void WriteGrid(Sink& sink, const TextTable& grid, Format format, std::string_view name, bool heading);
 
 // The grid is large enough for WriteGrid to build its rows on two threads (last: as

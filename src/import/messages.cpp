@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "genotype_data/errors.h"
 #include "import/import.h"
 
 namespace dv::import {
@@ -194,7 +195,7 @@ constexpr Language kGerman{", Zeile ", ", Position ", ", ... (insgesamt ", ")", 
 // The names quoted and comma-separated; a cut list ends in "..." (and the count of all).
 std::string Names(const Message& m, bool withTotal, const Language& lang) {
     std::string s;
-    for (std::size_t i = 0; i < m.names.size(); ++i) s += (i ? ", '" : "'") + m.names[i] + "'";
+    for (std::size_t i = 0; i < m.names.size(); ++i) s += (i ? ", '" : "'") + Excerpt(m.names[i]) + "'";
     if (m.total > m.names.size())
         s += withTotal ? lang.allBefore + std::to_string(m.total) + lang.allAfter : std::string(", ...");
     return s;
@@ -205,7 +206,7 @@ std::string Render(const Message& m, const char* pattern, const Language& lang) 
     if (!m.place.file.empty()) {
         out = m.place.file;
         if (m.place.line) out += lang.line + std::to_string(m.place.line);
-        if (m.place.site) out += lang.site + std::to_string(m.place.site) + " (" + m.place.siteName + ")";
+        if (m.place.site) out += lang.site + std::to_string(m.place.site) + " (" + Excerpt(m.place.siteName) + ")";
         out += ": ";
     }
     const std::string_view p = pattern;
@@ -217,7 +218,9 @@ std::string Render(const Message& m, const char* pattern, const Language& lang) 
         const char c = p[++i];
         if (c >= '1' && c <= '9') {
             const std::size_t k = static_cast<std::size_t>(c - '1');
-            if (k < m.args.size()) out += m.args[k];
+            // An argument between quotes is a text of the file.
+            const bool quoted = i >= 2 && p[i - 2] == '\'' && i + 1 < p.size() && p[i + 1] == '\'';
+            if (k < m.args.size()) out += quoted ? Excerpt(m.args[k]) : m.args[k];
         } else if (c == 'N' || c == 'M') {
             out += Names(m, c == 'N', lang);
         } else if (c == 'F') {
@@ -233,6 +236,14 @@ std::string Render(const Message& m, const char* pattern, const Language& lang) 
 const MessageText& TextOf(MessageId id) { return kTexts[static_cast<std::size_t>(id)]; }
 
 }  // namespace
+
+std::string Excerpt(std::string_view text) {
+    if (text.size() <= kExcerptBytes) return PrintableText(text);
+    // A byte 10xxxxxx continues a UTF-8 letter: the cut goes before the letter's first byte.
+    std::size_t cut = kExcerptBytes;
+    while (cut > kExcerptBytes - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return PrintableText(text.substr(0, cut)) + "...";
+}
 
 const char* EnglishPattern(MessageId id) { return TextOf(id).english; }
 const char* GermanPattern(MessageId id) { return TextOf(id).german; }

@@ -4,6 +4,7 @@
 // table holds both texts of every kind (messages.cpp).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/import_format.h"
@@ -91,8 +92,18 @@ struct Message {
 };
 
 // "FILE, line N, site K (CHROM:POS): what" and its German "FILE, Zeile N, Position K ...".
+// What the message quotes of the file (an argument between quotes in its pattern, the
+// names of %N and %M, CHROM:POS) stands in it as an Excerpt.
 std::string English(const Message& m);
 std::string German(const Message& m);
+
+// How many bytes of a text taken from the file a message quotes at most.
+inline constexpr std::size_t kExcerptBytes = 60;
+// A text taken from the file as a message quotes it: its first kExcerptBytes bytes (fewer
+// where the cut would split a UTF-8 letter) and "..." when it was cut, every control
+// byte as \xNN. A field of a hundred megabytes without a line end so gives a short line,
+// and a NUL can neither cut the message nor reach the terminal.
+std::string Excerpt(std::string_view text);
 
 // The pattern of a kind in either language, for tests.
 const char* EnglishPattern(MessageId id);

@@ -156,6 +156,44 @@ TEST_F(Cli, TablesEscapeQuoteAndConvertToUtf8InEveryFormat) {
     }
 }
 
+// A name of the file cannot act on the terminal: in the text format every control byte
+// but tab, CR and LF shows as \xNN (an escape sequence, BEL, DEL), and the columns are as
+// wide as the escaped names. TSV keeps the bytes, as the data they are.
+TEST_F(Cli, TextOutputShowsControlBytesOfNamesAsHex) {
+    const std::string file = File("esc.txt", "Dornaveltis\r\nT\r\n1\r\nA\x1b]0;x\x07\r\nP\x1b[31mop\r\n1      1122\r\n"
+                                             "2      1111\r\nQ\x7f\r\n3      1234\r\n");
+    const ArgsCase cases[] = {
+        {{"tables", file},
+         "samples (4 columns, 4 rows)\n"
+         "Zeile  Population   Probe  A\\x1B]0;x\\x07\n"
+         "1      P\\x1B[31mop  1      1122\n"
+         "2      P\\x1B[31mop  2      1111\n"
+         "3      Q\\x7F        3      1234\n"
+         "\n"
+         "populations (3 columns, 3 rows)\n"
+         "Population   Erste Zeile  letzte Zeile\n"
+         "P\\x1B[31mop  1            2\n"
+         "Q\\x7F        3            3\n"},
+        // 1/d of P: alleles 1 and 2 at 6/8 and 2/8, 1 / (0.5625 + 0.0625) = 1.6; Q: four alleles.
+        {{"analyse", file, "--only", "diversity", "--format", "text"},
+         "diversity (3 columns, 3 rows)\n"
+         "Population   Mittelwert  A\\x1B]0;x\\x07\n"
+         "P\\x1B[31mop  1.60000     1.60000\n"
+         "Q\\x7F        4.00000     4.00000\n"},
+        {{"analyse", file, "--only", "diversity", "--format", "tsv"},
+         "## diversity 3 3\n"
+         "Population\tMittelwert\tA\x1b]0;x\x07\n"
+         "P\x1b[31mop\t1.60000\t1.60000\n"
+         "Q\x7f\t4.00000\t4.00000\n"},
+    };
+    for (const ArgsCase& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
 TEST_F(Cli, FailuresGoToStderrWithTheirExitStatus) {
     const std::string good = File("good.txt", kTwoPopulations);
     const std::string missing = (dir_ / "fehlt.txt").string();
@@ -173,7 +211,7 @@ TEST_F(Cli, FailuresGoToStderrWithTheirExitStatus) {
         {{"analyse", badMagic}, 1, "Datei nicht g\xc3\xbcltig"},
         {{"tables", badCount}, 1, "Ung\xc3\xbcltige numerische Eingabe\nZeile 3"},
         {{"export", good, "--ha", "all", "--output", (dir_ / "fehlt" / "x.txt").string()}, 1,
-         "Speichern fehlgeschlagen: Datei oder Ordner nicht vorhanden\nDatei: " + (dir_ / "fehlt" / "x.txt").string()},
+         "cannot write " + (dir_ / "fehlt" / "x.txt").string() + ": No such file or directory\n"},
         {{"analyse", noLoci}, 1, "no locus selected"},
         {{"export", noLoci, "--ha", "all", "--output", (dir_ / "x.txt").string()}, 1, "no locus selected"},
         {{}, 2, "Usage"},
@@ -200,6 +238,55 @@ TEST_F(Cli, FailuresGoToStderrWithTheirExitStatus) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
+}
+
+// The tool's own failures of its folders and writes are in its language, English, with
+// the system's reason, whichever way the file is written; the reader's and the analyses'
+// messages stay the German ones the window shows.
+TEST_F(Cli, FailuresOfFoldersAndWritesNameTheTargetAndTheReason) {
+    const std::string file = File("g.txt", kTwoPopulations);
+    const std::string plain = File("plain", "");
+    std::string text = "Dornaveltis\r\nT\r\n1\r\nA\r\n";
+    for (int i = 0; i < 200; ++i) text += "P" + std::to_string(i) + "\r\n1      1111\r\n";
+    const std::string many = File("many.txt", text);
+    const fs::path full = dir_ / "full";
+    fs::create_directory(full);
+    fs::create_symlink("/dev/full", full / "diversity.txt");
+    fs::create_symlink("/dev/full", full / "converted.txt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string limits;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"analyse", file, "--output-dir", plain + "/x"}, "",
+         "cannot create the folder " + plain + "/x: Not a directory\n"},
+        {{"analyse", file, "--only", "diversity,heterozygosity", "--output-dir", full.string()}, "",
+         "cannot write " + (full / "diversity.txt").string() + ": No space left on device\n"},
+        {{"analyse", file, "--only", "diversity"}, "exec >/dev/full",
+         "cannot write to standard output: No space left on device\n"},
+        {{"export", file, "--ha", "all", "--output", "-"}, "exec >/dev/full",
+         "cannot write to standard output: No space left on device\n"},
+        {{"convert", File("d.tsv", "marker\tS1\tS2\nm1\t0\t4\n"), "--output", (full / "converted.txt").string()}, "",
+         "cannot write " + (full / "converted.txt").string() + ": No space left on device\n"},
+        {{"distance", file, "--output", (dir_ / "none" / "d.tsv").string()}, "",
+         "cannot write " + (dir_ / "none" / "d.tsv").string() + ": No such file or directory\n"},
+        // Past the file size limit (64 KiB; the 19,900 pairs take more), also when the failure came
+        // before the last block; the stream's files are all written before any is kept, and the
+        // one named is the one whose write failed.
+        {{"analyse", many, "--only", "distance", "--layout", "long", "--output-dir", (dir_ / "long").string()},
+         "ulimit -f 64",
+         "cannot write " + (dir_ / "long" / "distance.tsv").string() + ": File too large\ncannot write " +
+             (dir_ / "long" / "pair-summary.tsv").string() + ": File too large\n"},
+        {{"analyse", many, "--only", "distance", "--layout", "long", "--stream", "--output-dir", (dir_ / "stream").string()},
+         "ulimit -f 64", "cannot write " + (dir_ / "stream" / "distance.tsv").string() + ": File too large\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        const RunResult r = Run(c.args, c.limits);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST_F(Cli, HelpAndVersionSucceed) {
@@ -676,6 +763,33 @@ TEST_F(Cli, ImportWarningsKeepTheExitStatusAndFailuresKeepTheOutput) {
     const RunResult copied = Run({"convert", File("own.txt", kTwoPopulations), "--from", "own", "--output", out});
     EXPECT_EQ(copied.status, 0) << copied.err;
     EXPECT_EQ(ReadAll(out), kTwoPopulations);
+}
+
+// A message quotes a short excerpt of what the file holds: a field of 100 MB without a
+// line end gives a line of message, and a NUL or an escape sequence in a quoted name or
+// GT shows as \xNN without cutting the message short.
+TEST_F(Cli, ImportMessagesQuoteAShortPrintableExcerpt) {
+    const std::string header = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // after "FILE, "
+    };
+    const Case cases[] = {
+        {"a field of 100 MB without a line end", header + "S1\n" + std::string(100'000'000, 'A'),
+         "line 3, site 1 (" + std::string(60, 'A') + "...): the line has 1 fields\n"},
+        {"a NUL in a sample name", header + std::string("S\0" "1\tS\0" "1\n", 8),
+         "line 2: sample 'S\\x001' appears twice in the header\n"},
+        {"a NUL and an escape sequence in a GT", header + "S1\n1\t5\t.\tA\tC\t.\t.\t.\tGT\t0/1/\x1b[2J" + std::string(1, '\0') + "/1\n",
+         "line 3, site 1 (1:5): sample 'S1': GT '0/1/\\x1B[2J\\x00/1' cannot be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = File("m.vcf", c.text);
+        const RunResult r = Run({"analyse", file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, file + ", " + c.message);
+    }
 }
 
 // ---- Tidy tables (--layout long) and distance matrices ----

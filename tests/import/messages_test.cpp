@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/import.h"
@@ -269,6 +270,84 @@ TEST(ImportMessages, PlacesListsFormatsAndTheWritersTexts) {
         EXPECT_EQ(English(m), w.english);
         EXPECT_EQ(German(m), w.german);
     }
+}
+
+// A text of the file stands in a message as a short excerpt: at most 60 bytes, cut
+// before a UTF-8 letter that would not fit, "..." where cut, control bytes as \xNN; the
+// message's own texts (numbers, the system's and the writer's texts) stay whole.
+TEST(ImportMessages, QuotedTextsOfTheFileAreShortPrintableExcerpts) {
+    const std::string a60(60, 'a'), a59(59, 'a');
+    const std::string huge(100000, 'g');
+    struct Quoted {
+        const char* name;
+        Message message;
+        std::string english;
+        std::string german;
+    };
+    Message site;
+    site.place = {"x.vcf", 4, 1, "chr1:" + std::string(200, '7')};
+    site.id = MessageId::GtUnreadable;
+    site.args = {std::string("S\0" "1", 3), huge};
+    Message names;
+    names.place.file = "m.map";
+    names.id = MessageId::MapSamplesNotInData;
+    names.args = {"2"};
+    names.names = {"\x1b[31mrot", a60 + "b"};
+    names.total = 2;
+    const Quoted cases[] = {
+        {"NUL in a name, a GT and a site name of the file cut", site,
+         "x.vcf, line 4, site 1 (chr1:" + std::string(55, '7') + "...): sample 'S\\x001': GT '" + std::string(60, 'g') +
+             "...' cannot be read",
+         "x.vcf, Zeile 4, Position 1 (chr1:" + std::string(55, '7') + "...): Probe 'S\\x001': GT '" +
+             std::string(60, 'g') + "...' l\u00e4sst sich nicht lesen"},
+        {"an escape sequence and a name one byte too long in a list", names,
+         "m.map: 2 sample(s) of the population map are not in the data: '\\x1B[31mrot', '" + a60 + "...'",
+         "m.map: 2 Probe(n) der Populationskarte sind nicht in den Daten: '\\x1B[31mrot', '" + a60 + "...'"},
+        {"a letter of two bytes not split", At(MessageId::NoDosage, {"12", a59 + "\u00e4"}),
+         "f.txt, line 3: column 12: '" + a59 + "...' is no dosage (0 to 4, or NA, ., -9, empty for missing)",
+         "f.txt, Zeile 3: Spalte 12: '" + a59 + "...' ist keine Dosis (0 bis 4, oder NA, ., -9, leer f\u00fcr fehlend)"},
+        {"exactly 60 bytes whole", At(MessageId::SampleTwice, {a60}), "f.txt, line 3: sample '" + a60 + "' appears twice",
+         "f.txt, Zeile 3: die Probe '" + a60 + "' kommt zweimal vor"},
+        {"a tab and a line end", At(MessageId::NoPopulationNumber, {"1\t2\r\n", "3"}),
+         "f.txt, line 3: '1\\x092\\x0D\\x0A' is no population number from 1 to 3",
+         "f.txt, Zeile 3: '1\\x092\\x0D\\x0A' ist keine Populationsnummer von 1 bis 3"},
+    };
+    for (const Quoted& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(English(c.message), c.english);
+        EXPECT_EQ(German(c.message), c.german);
+    }
+    // The error's own text is as short, and a NUL cannot cut it.
+    const dv::import::ImportError error(site);
+    EXPECT_EQ(error.what(), English(site));
+
+    // Texts that are not quoted from the file stay whole.
+    const std::string writer = "population names that would read as a sample line or an empty line got the prefix "
+                               "'Pop_'; first: '" + a60 + "'";
+    Message w;
+    w.id = MessageId::WriterText;
+    w.args = {writer};
+    EXPECT_EQ(English(w), writer);
+    EXPECT_EQ(English(At(MessageId::SystemError, {huge, "5"})), "f.txt, line 3: " + huge);
+}
+
+// Both languages quote the same arguments, so a text of the file is cut in either.
+TEST(ImportMessages, BothLanguagesQuoteTheSameArguments) {
+    const auto quoted = [](std::string_view pattern) {
+        std::set<char> args;
+        for (std::size_t i = 0; i + 3 < pattern.size(); ++i)
+            if (pattern[i] == '\'' && pattern[i + 1] == '%' && pattern[i + 3] == '\'') args.insert(pattern[i + 2]);
+        return args;
+    };
+    std::size_t kindsQuoting = 0;
+    for (int k = 0; k < dv::import::kMessageIdCount; ++k) {
+        const auto id = static_cast<MessageId>(k);
+        SCOPED_TRACE(dv::import::EnglishPattern(id));
+        const std::set<char> english = quoted(dv::import::EnglishPattern(id));
+        EXPECT_EQ(english, quoted(dv::import::GermanPattern(id)));
+        kindsQuoting += !english.empty();
+    }
+    EXPECT_GE(kindsQuoting, 9u);
 }
 
 }  // namespace

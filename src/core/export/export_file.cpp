@@ -87,10 +87,10 @@ std::string FailureReason(int err) {
     }
 }
 
-[[noreturn]] void Fail(int err) { throw Error("Speichern fehlgeschlagen: " + FailureReason(err)); }
+[[noreturn]] void Fail(int err) { throw Error("Speichern fehlgeschlagen: " + FailureReason(err), {}, err); }
 // The same for the file at path, which the message names on its second line.
 [[noreturn]] void FailFor(const std::string& path, int err) {
-    throw Error("Speichern fehlgeschlagen: " + FailureReason(err), "Datei: " + path);
+    throw Error("Speichern fehlgeschlagen: " + FailureReason(err), "Datei: " + path, err);
 }
 
 // Writes every line of the grid to an open file; returns 0 or the error number.

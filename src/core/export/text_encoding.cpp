@@ -51,17 +51,22 @@ inline void AppendHigh(std::string& out, unsigned char byte) {
 }
 
 // Which ASCII bytes an escape kind writes differently: 1 = escaped with a backslash
-// (TSV, text), 2 = a quote to be doubled (CSV).
+// (TSV, text), 2 = a quote to be doubled (CSV), 3 = written \xNN (text: the other
+// control bytes, which a terminal would act on).
 using Specials = std::array<unsigned char, 128>;
 
 Specials MakeSpecials(CellEscape kind) {
     Specials s{};
     if (kind == CellEscape::Csv) {
         s['"'] = 2;
-    } else {
-        s['\t'] = s['\r'] = s['\n'] = 1;
-        if (kind == CellEscape::Tsv) s['\\'] = 1;
+        return s;
     }
+    if (kind == CellEscape::Text) {
+        for (int b = 0; b < 32; ++b) s[b] = 3;
+        s[127] = 3;
+    }
+    s['\t'] = s['\r'] = s['\n'] = 1;
+    if (kind == CellEscape::Tsv) s['\\'] = 1;
     return s;
 }
 
@@ -107,6 +112,11 @@ void AppendEscapedCell(std::string& out, std::string_view cell, CellEscape kind)
             AppendHigh(out, b);
         } else if (sp[b] == 2) {
             out += "\"\"";
+        } else if (sp[b] == 3) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
         } else {
             out += '\\';
             out += b == '\t' ? 't' : b == '\r' ? 'r' : b == '\n' ? 'n' : '\\';

@@ -18,7 +18,8 @@ std::string ToUtf8(std::string_view cp1252);
 
 // How a cell is escaped inside a line of its table.
 enum class CellEscape {
-    Text,  // a tab, CR or LF is written \t, \r or \n
+    Text,  // a tab, CR or LF is written \t, \r or \n, any other control byte (ESC, NUL,
+           // DEL ...) \xNN: a name of the file cannot act on the terminal
     Tsv,   // a backslash, tab, CR or LF is written \\, \t, \r or \n
     Csv,   // a quote is doubled (the caller puts the quotes around the field)
 };

@@ -14,6 +14,9 @@ class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     Error(const std::string& message, std::string place) : std::runtime_error(message), place_(std::move(place)) {}
+    // A failed file operation: the system's error number beside the message.
+    Error(const std::string& message, std::string place, int systemError)
+        : std::runtime_error(message), place_(std::move(place)), systemError_(systemError) {}
 
     // Where it happened, shown as a line of its own under the message: the file of a
     // file error ("Datei: ..."), the line of a reading error ("Zeile 12"), the
@@ -25,8 +28,13 @@ public:
         if (place_.empty()) place_ = std::move(place);
     }
 
+    // The system's error number of a failed file operation (0: none), from which the
+    // command line gives the reason in its own words.
+    int systemError() const { return systemError_; }
+
 private:
     std::string place_;
+    int systemError_ = 0;
 };
 
 // A text taken from a file, made fit to stand inside a message: every control byte

@@ -310,8 +310,11 @@ void CheckOutputSize(Quantity rows, Quantity columns, std::uint64_t gridBytes, s
         throw Error(TooLargeText(rows, columns) + " (mindestens " + SizeText(bytes) + " Text) \xfc" "bersteigen " +
                      where + " (" + SizeText(roomBytes) + ")");
     };
-    if (total > room.disk) refuse(total, "den freien Speicherplatz der Ausgabe", room.disk);
-    if (inOneFile > room.file) refuse(inOneFile, "die erlaubte Dateigr\xf6\xdf" "e", room.file);
+    // Past both: the tighter of the two is named.
+    const bool overDisk = total > room.disk, overFile = inOneFile > room.file;
+    if (overFile && (!overDisk || room.file <= room.disk))
+        refuse(inOneFile, "die erlaubte Dateigr\xf6\xdf" "e", room.file);
+    if (overDisk) refuse(total, "den freien Speicherplatz der Ausgabe", room.disk);
 }
 
 namespace {
