@@ -25,6 +25,12 @@ run() {
     "$@" >"$out/$name.out" 2>"$out/$name.err"
     echo "exit $?" >>"$out/$name.err"
 }
+# runsum NAME COMMAND...: the same for an output of gigabytes, of which only its md5 sum is
+# kept (in NAME.out.md5, which the list of sums takes for NAME.out)
+runsum() {
+    name=$1; shift
+    { "$@" 2>"$out/$name.err"; echo "exit $?" >>"$out/$name.err"; } | md5sum | sed "s/-$/$name.out/" >"$out/$name.out.md5"
+}
 
 own=$ex/kartoffel_linien.txt
 vcf=$ex/kartoffel_sorten.vcf
@@ -73,9 +79,9 @@ if [ -f "$peer/gen_large.py" ]; then
     gen manypop 200 10 200 8 4
     gen medium 20 50 1000 6 2
     for f in large manypop medium; do
-        run bench-$f "$cli" analyse "$data/$f.txt" --only diversity,heterozygosity,distance,differentiation --format tsv
+        runsum bench-$f "$cli" analyse "$data/$f.txt" --only diversity,heterozygosity,distance,differentiation --format tsv
     done
-    run bench-medium-all "$cli" analyse "$data/medium.txt" --format tsv
+    runsum bench-medium-all "$cli" analyse "$data/medium.txt" --format tsv
     run bench-medium-long "$cli" analyse "$data/medium.txt" --layout long
     run bench-medium-stream "$cli" analyse "$data/medium.txt" --layout long --stream --stream-block 300
     run bench-medium-stats "$cli" stats "$data/medium.txt" --bootstrap 20 --permutations 20
@@ -83,6 +89,10 @@ fi
 
 # Sums of everything but the messages of the Qt platform
 cd "$out" && for f in *; do
-    case $f in *.err) grep -v '^QStandardPaths' "$f" | md5sum | sed "s/-$/$f/" ;; *) md5sum "$f" ;; esac
+    case $f in
+        *.err) grep -v '^QStandardPaths' "$f" | md5sum | sed "s/-$/$f/" ;;
+        *.out.md5) cat "$f" ;;
+        *) md5sum "$f" ;;
+    esac
 done >../"$(basename "$out")".md5
 cat ../"$(basename "$out")".md5 | wc -l
