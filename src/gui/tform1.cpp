@@ -919,35 +919,10 @@ void TForm1::showHelp() {
 void TForm1::Import1Click() {
     const std::optional<ImportRequest> choice = chooseImport();
     if (!choice) return;
-    const std::string path = QFile::encodeName(choice->file).toStdString();
-    dv::import::ImportOptions options;
-    options.from = choice->from;
-    options.popmap = QFile::encodeName(choice->popmap).toStdString();
-    options.samplesInRows = choice->samplesInRows;
-
-    // The conversion runs before anything of the open data changes.
-    dv::import::Imported imported;
-    std::optional<QString> error;
-    {
-        BusyCursor busy;
-        try {
-            imported = dv::import::ImportFile(path, options);
-        } catch (const dv::import::ImportError& e) {
-            error = ImportMessageText(e.message());
-        } catch (const dv::import::OptionError& e) {
-            error = ImportMessageText(e.message());
-        } catch (const std::bad_alloc&) {
-            error = QStringLiteral("Zu wenig Arbeitsspeicher");
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-    }
-    if (error) {
-        showMessage(MessageKind::Error, *error);
-        return;
-    }
-    if (imported.ownBytes.empty()) {
-        if (imported.format != dv::import::SourceFormat::Own) {
+    std::optional<dv::import::Imported> imported = convertImport(*choice);
+    if (!imported) return;
+    if (imported->ownBytes.empty()) {
+        if (imported->format != dv::import::SourceFormat::Own) {
             beep();
             showMessage(MessageKind::Notice, QStringLiteral("Das Format der Datei ist nicht erkannt: ") + choice->file);
             return;
@@ -960,15 +935,42 @@ void TForm1::Import1Click() {
     const QString status = QFileInfo(choice->file).absoluteFilePath();
     forgetResults();
     const bool readOk =
-        perform([&] { dv::ReadGenotypeText(ws_, imported.ownBytes, QFile::encodeName(status).toStdString()); },
+        perform([&] { dv::ReadGenotypeText(ws_, imported->ownBytes, QFile::encodeName(status).toStdString()); },
                 allGrids(), true);
     if (ResultsWindow_) ResultsWindow_->dataChanged();
     if (!readOk) return;
     RememberFolderOf(choice->file);
-    importedBytes_ = std::move(imported.ownBytes);
+    importedBytes_ = std::move(imported->ownBytes);
     importedName_ = QFileInfo(choice->file).fileName();
     SaveAs1_->setEnabled(true);
+    showImportReport(importReport(*imported), LegendText(*imported));
+}
 
+std::optional<dv::import::Imported> TForm1::convertImport(const ImportRequest& choice) {
+    dv::import::ImportOptions options;
+    options.from = choice.from;
+    options.popmap = QFile::encodeName(choice.popmap).toStdString();
+    options.samplesInRows = choice.samplesInRows;
+    std::optional<QString> error;
+    {
+        BusyCursor busy;
+        try {
+            return dv::import::ImportFile(QFile::encodeName(choice.file).toStdString(), options);
+        } catch (const dv::import::ImportError& e) {
+            error = ImportMessageText(e.message());
+        } catch (const dv::import::OptionError& e) {
+            error = ImportMessageText(e.message());
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    showMessage(MessageKind::Error, *error);
+    return std::nullopt;
+}
+
+QString TForm1::importReport(const dv::import::Imported& imported) const {
     const int samples = std::max(0, ws_.StringGrid1.rowCount() - 1);
     const int populations = std::max(0, ws_.StringGrid2.rowCount() - 1);
     QString text = QStringLiteral("%1 importiert (%2): %3 Loci, %4 Proben, %5 Populationen.")
@@ -980,7 +982,7 @@ void TForm1::Import1Click() {
         text += QStringLiteral("\n\nWarnungen:");
         for (const dv::import::Message& w : imported.warningMessages) text += QStringLiteral("\n- ") + ImportMessageText(w);
     }
-    showImportReport(text, LegendText(imported));
+    return text;
 }
 
 void TForm1::SaveAs1Click() {

@@ -171,6 +171,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The import of Import1Click in its steps: the conversion (nothing of the open data
+    // changes; a failure is shown and gives nothing), and the report of what was read.
+    std::optional<dv::import::Imported> convertImport(const ImportRequest& choice);
+    QString importReport(const dv::import::Imported& imported) const;
     void buildMenus();
     QAction* addItem(QMenu* menu, const QString& caption, const char* name, void (TForm1::*handler)());
     void buildFileMenu(QMenu* file);
