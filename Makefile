@@ -3,19 +3,21 @@
 #   make test   install what is missing, build, run every test
 #   make asan   the tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #               leaks reported too
-#   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all,
-#               as many side by side as there are cores
+#   make fuzz   install clang, build the fuzz targets and run them for FUZZ_SECONDS in all
+#               (default 120), as many side by side as there are cores (or FUZZ_JOBS)
+#   make fuzz-long  the same for an hour (FUZZ_SECONDS, default 3600), findings kept and the
+#               run going on; then the corpus kept in tests/fuzz/corpus is merged anew
 #   make bench  build and run the benchmarks
 #   make package  build the Debian package build/dornaveltis_*.deb (apt install ./build/dornaveltis_*.deb)
 
 PACKAGES := python3 qt6-base-dev qt6-svg-dev libxkbcommon-dev libgtest-dev libbenchmark-dev libcli11-dev libhts-dev zlib1g-dev pkg-config cmake g++ make python3-dendropy qt6-translations-l10n dpkg-dev file
 # What the fuzz targets need besides: clang and its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
-FUZZ_SECONDS ?= 120
+FUZZ_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps deps-fuzz install-packages run test asan fuzz bench build package clean
+.PHONY: deps deps-fuzz install-packages run test asan fuzz fuzz-long fuzz-build bench build package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES)"
@@ -48,10 +50,15 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-fuzz: deps-fuzz
+fuzz-build: deps-fuzz
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DDV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz --target dv_fuzz_targets -j $(JOBS)
-	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz: fuzz-build
+	FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run.sh build-fuzz $(or $(FUZZ_SECONDS),120)
+
+fuzz-long: fuzz-build
+	FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run.sh build-fuzz $(or $(FUZZ_SECONDS),3600) long
 
 bench: build
 	./build/bench/dornaveltis_bench

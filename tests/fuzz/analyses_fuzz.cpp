@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     dv::fuzz::SmallBudget();
+    dv::fuzz::FewThreads(bytes);
     dv::Workspace ws;
     const std::string readOutcome = dv::fuzz::Attempt([&] { dv::ReadGenotypeText(ws, bytes, "f"); });
     if (readOutcome != "ok") return 0;

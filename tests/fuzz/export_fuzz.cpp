@@ -2,11 +2,8 @@
 // dialog, and the export file written to a stream and to a file. The file holds exactly
 // R x (12 C + 2) bytes for a grid of R rows and C columns, and the same bytes as the
 // stream.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,15 +12,12 @@
 #include "export/export_grid.h"
 #include "export/export_lists.h"
 #include "fuzz_support.h"
+#include "scratch_folder.h"
 
 namespace {
 
 const std::string& Target() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv_fuzz_export_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern + "/export.txt";
-    }();
+    static const std::string path = (dv::fuzz::ScratchFolder() / "export.txt").string();
     return path;
 }
 
@@ -45,6 +39,7 @@ void Check(const dv::TextTable& exportTable) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     dv::fuzz::SmallBudget();
+    dv::fuzz::FewThreads(bytes);
     dv::Workspace ws;
     if (dv::fuzz::Attempt([&] { dv::ReadGenotypeText(ws, bytes, "f"); }) != "ok") return 0;
     dv::fuzz::RunAnalyses(ws, bytes);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the fuzz targets: a workspace read from the input, its tables as text for
 // comparison, the loci ticked and the analyses run as a user would run them, within a
-// small memory budget.
+// small memory budget and on few threads.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "analyses/diversity.h"
 #include "analyses/heterozygosity.h"
 #include "analyses/structure.h"
+#include "concurrency/parallel_for.h"
 #include "genotype_data/errors.h"
 #include "genotype_data/locus_selection.h"
 #include "genotype_data/memory_budget.h"
@@ -114,5 +115,11 @@ inline void RunAnalyses(Workspace& ws, std::string_view input) {
 // A small budget for the results of one input: what the process holds now and 256 MiB
 // more, far below the fuzzer's own memory limit.
 inline void SmallBudget() { SetMemoryLimit(ResidentMemory() + (std::uint64_t{256} << 20)); }
+
+// The threads the analyses share their work over: one for three inputs in four, two for
+// the rest (by the input's length), so that the runs handed to a second thread are
+// fuzzed too. The results do not depend on it; on every core of the machine, starting
+// the threads of each step under the sanitizers cost most of an input's time.
+inline void FewThreads(std::string_view input) { SetThreadCount(input.size() % 4 == 0 ? 2 : 1); }
 
 }  // namespace dv::fuzz

@@ -1,6 +1,9 @@
 // The reader alone: the bytes read from memory and the same bytes read through the file
-// path in tiny blocks (1 to 16 bytes, by the input's length) must leave the same tables,
-// the same outcome and the same message.
+// path in small blocks must leave the same tables, the same outcome and the same message.
+// A block holds 1 to 16 bytes (by the input's length) and a 32nd of the input: lines
+// still span blocks, and an input of more than 16 blocks (from about 550 bytes) is read
+// ahead on a second thread, but handed over at most 32 times (block by block of a few
+// bytes, handing them over cost most of an input's time).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     dv::Workspace fromText, fromFile;
     const std::string a = ReadOutcome([&] { return dv::ReadGenotypeText(fromText, bytes, path); });
-    const std::string b = ReadOutcome([&] { return dv::ReadGenotypeFile(fromFile, path, 1 + size % 16); });
+    const std::string b = ReadOutcome([&] { return dv::ReadGenotypeFile(fromFile, path, 1 + size % 16 + size / 32); });
     if (a != b || !dv::fuzz::ReadTheSame(fromText, fromFile))
         dv::fuzz::Mismatch("memory and file reads", dv::fuzz::ReadState(fromText, a),
                              dv::fuzz::ReadState(fromFile, b));
