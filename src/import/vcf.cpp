@@ -164,7 +164,11 @@ void ReadBcfRecords(htsFile* fp, bcf_hdr_t* hdr, SiteCollector& sites, const std
         std::vector<std::string> alleles(rec->d.allele, rec->d.allele + rec->n_allele);
         sites.begin(id == "." ? std::string(bcf_seqname_safe(hdr, rec.get())) + "_" + std::to_string(rec->pos + 1) : id,
                     std::move(alleles), std::move(where));
-        const int ngt = bcf_get_genotypes(hdr, rec.get(), &gt, &ngtArr);
+        // A GT field that no sample fills is stored without a type; htslib's reading of it
+        // ends the process, so it is taken as all missing here.
+        bcf_unpack(rec.get(), BCF_UN_FMT);
+        const bcf_fmt_t* gtField = bcf_get_fmt(hdr, rec.get(), "GT");
+        const int ngt = gtField && gtField->type != BCF_BT_NULL ? bcf_get_genotypes(hdr, rec.get(), &gt, &ngtArr) : 0;
         if (ngt > 0) {
             const int per = ngt / S;
             for (int s = 0; s < S; ++s) {

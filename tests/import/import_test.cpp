@@ -199,6 +199,20 @@ TEST_F(Import, GenotypesOfMoreThanFourAllelesAreMissing) {
     }
 }
 
+// A BCF site whose GT no sample fills (FORMAT DP:GT, cells of DP alone): htslib stores
+// the GT without a type and ends the process when asked for its values. It reads as
+// missing, as in the text VCF.
+TEST_F(Import, ABcfSiteWhoseGtNoSampleFillsReadsAsInTheText) {
+    const std::string vcf = Data("gt_lacking.vcf");
+    const std::string expected = ImportFile(vcf, {}).ownBytes;
+    ASSERT_NE(expected.find("xxxx"), std::string::npos);
+    std::string got = ImportFile(Bcf("gt_lacking.bcf", vcf), {}).ownBytes;
+    const size_t title = got.find("gt_lacking.bcf\r\n");
+    ASSERT_NE(title, std::string::npos);
+    got.replace(title, 14, "gt_lacking.vcf");
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(Import, CompressedAndBinaryVcfGiveTheSameFileAsPlainText) {
     const std::string vcf = ReadAll(Data("tetraploid.vcf"));
     const std::string plain = ImportFile(Data("tetraploid.vcf"), {}).ownBytes;
