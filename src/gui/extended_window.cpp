@@ -208,9 +208,9 @@ ExtendedResultsWindow::Origin ExtendedResultsWindow::currentOrigin(const QString
     // A few loci by name; many only by count (the tooltip lists them).
     constexpr int kNamed = 5;
     if (n != all && n <= kNamed) o.loci += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
-    constexpr int kListed = 60;
-    o.lociList = QStringList(names.mid(0, kListed)).join(QStringLiteral(", ")) +
-                 (n > kListed ? QStringLiteral(", ...") : QString());
+    constexpr int kLociShown = 60;
+    o.lociList = QStringList(names.mid(0, kLociShown)).join(QStringLiteral(", ")) +
+                 (n > kLociShown ? QStringLiteral(", ...") : QString());
     o.computation = computation;
     return o;
 }

@@ -723,13 +723,13 @@ QTabWidget* TForm1::buildUpperNotebook() {
     QPalette pal = g4->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Window).lighter(104));
     g4->setPalette(pal);
-    notebook->addTab(Page(dv::pages::AllelicStructure,
+    notebook->addTab(Page(dv::pages::AlleleStructure,
                           Frame(QStringLiteral("Relative und absolute Frequenz  je Allel "), "GroupBoxAllel", g4)),
-                     DecodeText(dv::pages::AllelicStructure));
+                     DecodeText(dv::pages::AlleleStructure));
     TextTableView* g3 = makeGrid(3, ws_.StringGrid3);
-    notebook->addTab(Page(dv::pages::GenotypicStructure,
+    notebook->addTab(Page(dv::pages::GenotypeStructure,
                           Frame(QStringLiteral("Relative und absolute Frequenz  je Genotyp"), "GroupBoxGenotyp", g3)),
-                     DecodeText(dv::pages::GenotypicStructure));
+                     DecodeText(dv::pages::GenotypeStructure));
     return notebook;
 }
 

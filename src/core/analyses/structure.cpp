@@ -517,7 +517,7 @@ void BadAlleleText(const GenotypeCodes& codes, std::uint32_t code, std::string& 
 // The allelic structure cell of one population from its genotypes [startPos, endPos),
 // table: AllelesPerGenotype of the codes. Appends the entries to out and counts Ha on the
 // way, or returns false with the text that is no allele.
-bool AllelicCell(const GenotypeCodes& codes, const ByteLanes* table, const LocusGenotypes::Genotype* startPos,
+bool CountAlleleCell(const GenotypeCodes& codes, const ByteLanes* table, const LocusGenotypes::Genotype* startPos,
                  const LocusGenotypes::Genotype* endPos, std::vector<ShortEntry>& out, std::string& badText,
                  HaCounts& ha) {
     // The copies of each label, summed in the lanes of a register over a run of genotypes
@@ -576,7 +576,7 @@ void allelischeStruktur1Click(Workspace& ws) {
         [&](const GenotypeCodes& codes, const LocusGenotypes::Genotype* startPos, const LocusGenotypes::Genotype* endPos,
             std::vector<ShortEntry>& out, std::string& badText, HaCounts& ha) {
             std::call_once(built, [&] { perGenotype = AllelesPerGenotype(codes); });
-            return AllelicCell(codes, perGenotype.data(), startPos, endPos, out, badText, ha);
+            return CountAlleleCell(codes, perGenotype.data(), startPos, endPos, out, badText, ha);
         },
         true);
     ws.RechenStand = kStructureCurrent;
@@ -584,7 +584,7 @@ void allelischeStruktur1Click(Workspace& ws) {
 }
 
 void ZeigenFreqAS(Workspace& ws) {
-    ShowStructure(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", pages::AllelicStructure);
+    ShowStructure(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", pages::AlleleStructure);
 }
 
 void genotypischeStruktur1Click(Workspace& ws) {
@@ -617,7 +617,7 @@ void genotypischeStruktur1Click(Workspace& ws) {
 }
 
 void ZeigenFreqGS(Workspace& ws) {
-    ShowStructure(ws, ws.GenotypStruktur, ws.StringGrid3, "Gtyp_", "    ", pages::GenotypicStructure);
+    ShowStructure(ws, ws.GenotypStruktur, ws.StringGrid3, "Gtyp_", "    ", pages::GenotypeStructure);
 }
 
 }  // namespace dv

@@ -20,10 +20,10 @@ namespace {
 using namespace plot_feed;
 
 const std::vector<ResultGrid> kResultGrids = {
-    {1, "allelic-structure", "allele-frequencies", &Workspace::StringGrid4, 4, pages::AllelicStructure,
+    {1, "allelic-structure", "allele-frequencies", &Workspace::StringGrid4, 4, pages::AlleleStructure,
      "Allelische Struktur", ExportPage::Structure, "Allelische Struktur", "", WriteStructureTidy, "allele",
      &Workspace::AllelStruktur, nullptr, 0, kAlleles},
-    {2, "genotypic-structure", "genotype-frequencies", &Workspace::StringGrid3, 3, pages::GenotypicStructure,
+    {2, "genotypic-structure", "genotype-frequencies", &Workspace::StringGrid3, 3, pages::GenotypeStructure,
      "Genotypische Struktur", ExportPage::Structure, "Genotypische Struktur", "", WriteStructureTidy, "genotype",
      &Workspace::GenotypStruktur, nullptr, 0, kNone},
     {3, "diversity", "diversity", &Workspace::StringGrid7, 7, pages::Diversity, "Diversit\xe4t",

@@ -225,8 +225,8 @@ struct SelectionRow {
 namespace pages {
 inline constexpr const char* General = "Allgemein";
 inline constexpr const char* BasicData = "Grunlegende Daten";
-inline constexpr const char* AllelicStructure = "Allelische Struktur";
-inline constexpr const char* GenotypicStructure = "Genotypische Struktur";
+inline constexpr const char* AlleleStructure = "Allelische Struktur";
+inline constexpr const char* GenotypeStructure = "Genotypische Struktur";
 inline constexpr const char* Diversity = "Diversit\xe4t";  // Windows-1252 "Diversität"
 inline constexpr const char* Heterozygosity = "Heterozygotie";
 inline constexpr const char* GeneticDistance = "Genetischer Abstand";

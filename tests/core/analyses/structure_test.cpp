@@ -107,7 +107,7 @@ TEST(AllelStruktur, WorkedExampleAndUnusedIndexZero) {
     EXPECT_EQ(Entries(t, 1, 0), (std::vector<Entry>{{0, 0, 0}}));
     EXPECT_EQ(t.n(1, 1), 3);
     EXPECT_EQ(ws.RechenStand, kStructureCurrent);
-    EXPECT_EQ(ws.viewState.upperPage, pages::AllelicStructure);
+    EXPECT_EQ(ws.viewState.upperPage, pages::AlleleStructure);
 }
 
 TEST(AllelStruktur, CasesOfOnePopulation) {
@@ -169,7 +169,7 @@ TEST(GenotypStruktur, WorkedExampleLeavesRechenStandAlone) {
     EXPECT_EQ(Entries(ws.GenotypStruktur, 0, 1), (std::vector<Entry>{{0, 0, 0}}));
     EXPECT_EQ(Entries(ws.GenotypStruktur, 1, 0), (std::vector<Entry>{{0, 0, 0}}));
     EXPECT_EQ(ws.RechenStand, 4711);
-    EXPECT_EQ(ws.viewState.upperPage, pages::GenotypicStructure);
+    EXPECT_EQ(ws.viewState.upperPage, pages::GenotypeStructure);
 }
 
 TEST(GenotypStruktur, CasesOfOnePopulation) {
@@ -409,7 +409,7 @@ TEST(StructureDisplay, GenotypeGridCellForCell) {
         {"L2", "1.00000", d, d, d, "1", d, d, d},
     };
     EXPECT_EQ(Cells(ws.StringGrid3), expected);
-    EXPECT_EQ(ws.viewState.upperPage, pages::GenotypicStructure);
+    EXPECT_EQ(ws.viewState.upperPage, pages::GenotypeStructure);
     EXPECT_EQ(GenotypeOnDemand(ws), expected);
     EXPECT_EQ(ws.StringGrid4.cell(1, 0), "");  // the allelic grid is not touched
 }
@@ -519,7 +519,7 @@ TEST(StructureDisplay, GridComputedOnReadShowsItsOwnRun) {
     Workspace ws = SmallCase();
     allelischeStruktur1Click(ws);
     const Rows shown = Cells(ws.StringGrid4);
-    ShowStructure(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", pages::AllelicStructure, 0);
+    ShowStructure(ws, ws.AllelStruktur, ws.StringGrid4, "Allel_", "   ", pages::AlleleStructure, 0);
     ASSERT_TRUE(ws.StringGrid4.hasSource());
     EXPECT_EQ(Cells(ws.StringGrid4), shown);
 

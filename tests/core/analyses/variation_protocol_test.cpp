@@ -82,7 +82,7 @@ TEST(CalculationState, StructureIsComputedFirstWhenNotCurrent) {
         ASSERT_EQ(ws.RechenStand, 0);
         b.run(ws);
         EXPECT_EQ(ws.RechenStand, kStructureCurrent) << b.name;
-        EXPECT_EQ(ws.viewState.upperPage, pages::AllelicStructure) << b.name;
+        EXPECT_EQ(ws.viewState.upperPage, pages::AlleleStructure) << b.name;
         EXPECT_NE(ws.StringGrid4.cell(1, 1), "") << b.name;
         EXPECT_EQ(ws.viewState.lowerPage, b.pages) << b.name;
         EXPECT_EQ((ws.*b.grid).cell(b.columnA, 1), b.value) << b.name;
@@ -108,7 +108,7 @@ TEST(CalculationState, CurrentStructureIsUsedAsItIsAndStaleOneRecomputed) {
         ActivarCal(ws);  // as a click on the locus checklist does
         b.run(ws);
         EXPECT_EQ((ws.*b.grid).cell(b.columnA, 1), b.value) << b.name << ": recomputed from the genotypes";
-        EXPECT_EQ(ws.viewState.upperPage, pages::AllelicStructure) << b.name;
+        EXPECT_EQ(ws.viewState.upperPage, pages::AlleleStructure) << b.name;
         EXPECT_EQ(ws.RechenStand, kStructureCurrent) << b.name;
     }
 }
@@ -121,7 +121,7 @@ TEST(CalculationState, ConversionErrorEndsEachCommandWithItsResultsUnchanged) {
         ws.StringGrid1.setCell(3, 5, "XXXX");  // S at locus A: 1111, XXXX
         ActivarCal(ws);
         ws.viewState.upperPage = pages::General;
-        ws.viewState.lowerPage = pages::GenotypicStructure;
+        ws.viewState.lowerPage = pages::GenotypeStructure;
         const ResultTables before(ws);
         const auto gridBefore = Contents(ws.*b.grid);
         const auto structureBefore = Contents(ws.StringGrid4);
@@ -136,7 +136,7 @@ TEST(CalculationState, ConversionErrorEndsEachCommandWithItsResultsUnchanged) {
         EXPECT_EQ(Contents(ws.StringGrid4), structureBefore) << b.name;
         EXPECT_EQ(ws.RechenStand, 0) << b.name;
         EXPECT_EQ(ws.viewState.upperPage, pages::General) << b.name;
-        EXPECT_EQ(ws.viewState.lowerPage, pages::GenotypicStructure) << b.name;
+        EXPECT_EQ(ws.viewState.lowerPage, pages::GenotypeStructure) << b.name;
         if (std::string(b.name) == "Heterozygotie") {
             // Ha ran before He: its table and grid show the new genotype (homozygous),
             // He's stay as they were.

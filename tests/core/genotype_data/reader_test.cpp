@@ -567,7 +567,7 @@ TEST(Reader, SuccessfulReadSetsTheViewState) {
     Workspace ws;
     ws.RechenStand = kStructureCurrent;
     ws.viewState.analysisMenusEnabled = true;
-    ws.viewState.upperPage = pages::AllelicStructure;
+    ws.viewState.upperPage = pages::AlleleStructure;
     ws.StringGrid5.setCell(1, 1, "0.50000");
     ws.AuswahlAnzahl = 3;
     ASSERT_EQ(ReadGenotypeText(ws, Contents(DataFile("two_populations.txt")), "/daten/nord.txt"), ReadResult::Read);
