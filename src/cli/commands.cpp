@@ -81,7 +81,7 @@ std::optional<import::Imported> Convert(const InputOptions& in) {
     options.samplesInRows = in.samplesInRows;
     try {
         import::Imported imported = import::ImportFile(in.file, options);
-        for (const std::string& w : imported.warnings) WriteToStderr("warning: " + w + "\n");
+        for (const std::string& w : imported.warnings()) WriteToStderr("warning: " + w + "\n");
         return imported;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());

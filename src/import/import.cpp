@@ -148,8 +148,13 @@ Imported ImportFile(const std::string& path, const ImportOptions& options) {
         m.args = {std::move(r)};
         result.warningMessages.push_back(std::move(m));
     }
-    for (const Message& m : result.warningMessages) result.warnings.push_back(English(m));
     return result;
+}
+
+std::vector<std::string> Imported::warnings() const {
+    std::vector<std::string> texts;
+    for (const Message& m : warningMessages) texts.push_back(English(m));
+    return texts;
 }
 
 std::string LegendTsv(const std::vector<LegendEntry>& legend) {

@@ -62,8 +62,9 @@ struct Imported {
     bool compressed = false;          // the file was gzip or BGZF compressed
     std::string ownBytes;             // the converted genotype file
     std::vector<Message> warningMessages;
-    std::vector<std::string> warnings;  // the English texts of warningMessages
     std::vector<LegendEntry> legend;
+    // The English texts of warningMessages, as the command line writes them.
+    std::vector<std::string> warnings() const;
 };
 
 // Recognises the format of a file from its content: the own magic word on line 1; gzip

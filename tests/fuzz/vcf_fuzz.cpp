@@ -243,12 +243,13 @@ void Check(const char* form, const std::string& path, const Expected& e, const s
     if (e.failure) Differs(form, "success", im.ownBytes, "a failure", vcf);
     if (im.format != dv::import::SourceFormat::Vcf) Differs(form, "format", dv::import::FormatName(im.format), "vcf", vcf);
     if (im.ownBytes != e.own) Differs(form, "converted file", im.ownBytes, e.own, vcf);
-    bool warningsDiffer = im.warnings.size() != e.warnings.size();
+    const std::vector<std::string> warnings = im.warnings();
+    bool warningsDiffer = warnings.size() != e.warnings.size();
     for (std::size_t i = 0; !warningsDiffer && i < e.warnings.size(); ++i)
-        warningsDiffer = im.warnings[i].find(e.warnings[i]) == std::string::npos;
+        warningsDiffer = warnings[i].find(e.warnings[i]) == std::string::npos;
     if (warningsDiffer) {
         std::string got, wanted;
-        for (const std::string& w : im.warnings) got += w + "\n";
+        for (const std::string& w : warnings) got += w + "\n";
         for (const std::string& w : e.warnings) wanted += w + "...\n";
         Differs(form, "warnings", got, wanted, vcf);
     }

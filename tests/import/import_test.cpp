@@ -42,7 +42,7 @@ std::string Own(const std::vector<std::string>& lines) {
 
 std::string AllWarnings(const Imported& im) {
     std::string s;
-    for (const auto& w : im.warnings) s += w + "\n";
+    for (const auto& w : im.warnings()) s += w + "\n";
     return s;
 }
 
@@ -171,7 +171,7 @@ TEST_F(Import, FixturesGiveTheirOwnFiles) {
             EXPECT_EQ(e.locus + " " + std::to_string(e.code) + " " + e.allele, c.legend[i]);
         }
         if (c.warningsHave.empty()) {
-            EXPECT_TRUE(im.warnings.empty()) << AllWarnings(im);
+            EXPECT_TRUE(im.warnings().empty()) << AllWarnings(im);
         }
         for (const std::string& w : c.warningsHave) EXPECT_NE(AllWarnings(im).find(w), std::string::npos) << AllWarnings(im);
 

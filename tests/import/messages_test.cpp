@@ -379,14 +379,15 @@ TEST(ImportMessages, WarningsOfARealImportAreGerman) {
     }
     const dv::import::Imported im = dv::import::ImportFile(path, {});
     ASSERT_EQ(im.warningMessages.size(), 2u);
-    ASSERT_EQ(im.warnings.size(), 2u);
+    ASSERT_EQ(im.warnings().size(), 2u);
     EXPECT_EQ(German(im.warningMessages[0]),
               "Steuerzeichen (CR, LF, Tabulator ...) wurden als Leerzeichen geschrieben; zuerst im Locusnamen 'm 1'");
     EXPECT_EQ(German(im.warningMessages[1]).rfind("Zeichen, die Windows-1252 nicht kennt, wurden als '?' geschrieben; "
                                                   "zuerst im ", 0),
               0u)
         << German(im.warningMessages[1]);
-    for (std::size_t i = 0; i < im.warnings.size(); ++i) EXPECT_EQ(im.warnings[i], English(im.warningMessages[i]));
+    const std::vector<std::string> texts = im.warnings();
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], English(im.warningMessages[i]));
     std::remove(path.c_str());
 }
 
